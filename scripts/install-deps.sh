@@ -12,6 +12,17 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
 )
 
+# Areas of the project list the extra packages they need, one a line, in
+# scripts/deps/*.txt ('#' starts a comment).
+here="$(cd "$(dirname "$0")" && pwd)"
+for f in "$here"/deps/*.txt; do
+  [ -f "$f" ] || continue
+  while read -r line; do
+    line="${line%%#*}"
+    for word in $line; do PACKAGES+=("$word"); done
+  done < "$f"
+done
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
