@@ -1,0 +1,200 @@
+#include "engine/store/PersistentStore.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/StoreLog.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* RECORD_SUFFIX = ".json";
+constexpr const char* TEMP_SUFFIX = ".tmp";
+constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+// Encoded names longer than this are cut and completed with a hash, to stay under the
+// file system's 255-byte limit with the suffixes added.
+constexpr size_t MAX_ENCODED_NAME = 200;
+
+bool isSafeChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+
+std::string errnoText(const std::string& what, const std::filesystem::path& path) {
+    return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+PersistentStore::PersistentStore(std::filesystem::path dataDirectory, PersistentStoreOptions options)
+    : _dataDirectory(std::move(dataDirectory)), _options(std::move(options)) {}
+
+PersistentStore::~PersistentStore() = default;
+
+std::string PersistentStore::sanitizeName(const std::string& name) {
+    static const char* HEX = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        // '%' is the escape itself and a leading '.' would make "." , ".." or a hidden file.
+        if (isSafeChar(c) && !(i == 0 && c == '.')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    if (out.size() > MAX_ENCODED_NAME) {
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a of the whole name keeps cut names distinct
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+        std::ostringstream tail;
+        tail << std::hex << hash;
+        out = out.substr(0, MAX_ENCODED_NAME - 17) + "~" + tail.str();
+    }
+    return out;
+}
+
+std::filesystem::path PersistentStore::fileFor(const std::string& name) const {
+    return _dataDirectory / (sanitizeName(name) + RECORD_SUFFIX);
+}
+
+std::filesystem::path PersistentStore::defaultDataDirectory(const std::string& application) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / application;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::filesystem::path(home) / ".local" / "share" / application;
+    return std::filesystem::current_path() / (application + "-data");
+}
+
+PersistentRecord& PersistentStore::getLocal(const std::string& name) {
+    if (name.empty()) throw std::invalid_argument("PersistentStore: a record name cannot be empty");
+    auto it = _records.find(name);
+    if (it != _records.end()) return *it->second;
+    auto record = std::make_unique<PersistentRecord>(*this, name);
+    _load(*record);
+    return *_records.emplace(name, std::move(record)).first->second;
+}
+
+void PersistentStore::_load(PersistentRecord& record) {
+    const auto path = fileFor(record._name);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        storeLog("PersistentStore: cannot read record \"" + record._name + "\" from " + path.string() +
+                 "; it starts empty");
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    try {
+        auto parsed = nlohmann::json::parse(text.str());
+        if (parsed.is_object()) {
+            *record._data = std::move(parsed);
+            return;
+        }
+        why = "not a JSON object";
+    } catch (const nlohmann::json::exception& e) {
+        why = e.what();
+    }
+    // Keep the broken file for inspection under a name no record can have.
+    auto aside = path;
+    aside += CORRUPT_SUFFIX;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = path;
+        aside += std::string(CORRUPT_SUFFIX) + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(path, aside, ec);
+    storeLog("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" + why +
+             "); moved aside to " + (ec ? std::string("nowhere: ") + ec.message() : aside.string()) +
+             "; it starts empty");
+}
+
+FlushResult PersistentStore::_flush(PersistentRecord& record) {
+    if (_options.askPermission) {
+        if (std::find(_pending.begin(), _pending.end(), &record) == _pending.end()) _pending.push_back(&record);
+        return {FlushStatus::Pending, {}};
+    }
+    return _write(record);
+}
+
+void PersistentStore::answerPermission(bool granted) {
+    auto pending = std::move(_pending);
+    _pending.clear();
+    for (PersistentRecord* record : pending) {
+        bool written = false;
+        if (granted) {
+            auto result = _write(*record);
+            written = result.status == FlushStatus::Written;
+            if (!written) storeLog("PersistentStore: " + result.error);
+        }
+        if (record->_statusListener) record->_statusListener(written);
+    }
+}
+
+FlushResult PersistentStore::_write(PersistentRecord& record) {
+    std::error_code ec;
+    std::filesystem::create_directories(_dataDirectory, ec);
+    if (ec) return {FlushStatus::Error, "cannot create " + _dataDirectory.string() + ": " + ec.message()};
+
+    const auto path = fileFor(record._name);
+    auto temp = path;
+    temp += TEMP_SUFFIX;
+    const std::string bytes = record._data->dump(2) + "\n";
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return {FlushStatus::Error, errnoText("cannot create", temp)};
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        auto error = errnoText("cannot write", temp);
+        ::close(fd);
+        std::filesystem::remove(temp, ec);
+        return {FlushStatus::Error, error};
+    }
+    if (::close(fd) != 0) {
+        auto error = errnoText("cannot write", temp);
+        std::filesystem::remove(temp, ec);
+        return {FlushStatus::Error, error};
+    }
+    if (_options.beforeRename) _options.beforeRename();
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        auto error = errnoText("cannot replace", path);
+        std::filesystem::remove(temp, ec);
+        return {FlushStatus::Error, error};
+    }
+    // The rename itself must reach the disk too.
+    int dir = ::open(_dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {FlushStatus::Written, {}};
+}
+
+}  // namespace engine
