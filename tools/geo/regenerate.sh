@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Rewrites the committed geography data from its public sources. Needs node and
+# npm and network access to the npm registry; the normal build needs neither.
+#
+#   tools/geo/regenerate.sh
+#
+# Sources (installed into a temporary directory, never into the tree):
+#   world-atlas         Natural Earth admin-0 countries, 50m TopoJSON (public domain)
+#   i18n-iso-countries  country names in es, fr, pt, zh (MIT)
+#   flag-icons          4x3 flag SVGs (MIT)
+#   polylabel           pole of inaccessibility for the reference positions (ISC)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && npm init -y >/dev/null &&
+  npm install --no-audit --no-fund --silent \
+    world-atlas@2.0.2 i18n-iso-countries@7 flag-icons@7 polylabel@2)
+
+NODE_PATH="$work/node_modules" node "$here/regenerate.mjs" "$root" "$work/node_modules"
