@@ -1,10 +1,10 @@
-#include "engine/store/PersistentRecord.hpp"
+#include "engine/store/PersistentRecord.h"
 
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/store/PersistentStore.hpp"
+#include "engine/store/PersistentStore.h"
 
 namespace engine {
 

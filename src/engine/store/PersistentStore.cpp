@@ -1,4 +1,4 @@
-#include "engine/store/PersistentStore.hpp"
+#include "engine/store/PersistentStore.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/store/StoreLog.hpp"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -107,7 +107,7 @@ void PersistentStore::_load(PersistentRecord& record) {
     if (!std::filesystem::exists(path, ec)) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        storeLog("PersistentStore: cannot read record \"" + record._name + "\" from " + path.string() +
+        Log::warning("PersistentStore: cannot read record \"" + record._name + "\" from " + path.string() +
                  "; it starts empty");
         return;
     }
@@ -132,7 +132,7 @@ void PersistentStore::_load(PersistentRecord& record) {
         aside += std::string(CORRUPT_SUFFIX) + "-" + std::to_string(n);
     }
     std::filesystem::rename(path, aside, ec);
-    storeLog("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" + why +
+    Log::warning("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" + why +
              "); moved aside to " + (ec ? std::string("nowhere: ") + ec.message() : aside.string()) +
              "; it starts empty");
 }
@@ -153,7 +153,7 @@ void PersistentStore::answerPermission(bool granted) {
         if (granted) {
             auto result = _write(*record);
             written = result.status == FlushStatus::Written;
-            if (!written) storeLog("PersistentStore: " + result.error);
+            if (!written) Log::warning("PersistentStore: " + result.error);
         }
         if (record->_statusListener) record->_statusListener(written);
     }

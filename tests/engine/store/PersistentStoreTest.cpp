@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/store/PersistentStore.hpp"
+#include "engine/core/Log.h"
+#include "engine/store/PersistentStore.h"
 
 namespace fs = std::filesystem;
 using engine::FlushStatus;
@@ -100,8 +101,11 @@ TEST_F(PersistentStoreTest, CorruptRecordIsSetAsideAndStartsEmpty) {
         const auto file = probe.fileFor("ACHIEVEMENTS_SHARED_OBJECT");
         writeFile(file, c.text);
 
+        engine::Log::clear();
         PersistentStore store(_dir);
         auto& rec = store.getLocal("ACHIEVEMENTS_SHARED_OBJECT");
+        EXPECT_TRUE(engine::Log::contains("is corrupt")) << "not logged";
+        EXPECT_TRUE(engine::Log::contains(file.string())) << "log does not name the file";
         EXPECT_TRUE(rec.data().is_object());
         EXPECT_TRUE(rec.data().empty());
         EXPECT_FALSE(fs::exists(file));

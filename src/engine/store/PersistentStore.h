@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/store/PersistentRecord.hpp"
+#include "engine/store/PersistentRecord.h"
 
 namespace engine {
 
