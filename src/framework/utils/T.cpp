@@ -1,0 +1,96 @@
+#include "framework/utils/T.h"
+
+#include "framework/utils/IDataSet.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace framework {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string join(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& s : list) out += (out.empty() ? "" : ",") + s;
+    return out;
+}
+
+}  // namespace
+
+T::T() : SingleInstance<T>("Instantiation failed: Use T.instance instead of new.") {}
+
+std::string T::normaliseLanguageCode(std::string_view code) {
+    std::string lang;
+    for (char c : code) {
+        if (c == '-' || c == '_' || c == '.' || c == '@') break;
+        lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lang;
+}
+
+void T::init(const IDataSet& data, const nlohmann::json* translations) {
+    if (translations) {
+        takeTable(*translations, "the given translations");
+        return;
+    }
+    _data = &data;
+    if (_userLanguage.empty()) {
+        std::string device = _deviceLanguage ? _deviceLanguage() : std::string();
+        std::string code = normaliseLanguageCode(device);
+        engine::Log::info("language " + code);
+        setLanguage(code);
+    } else {
+        loadTexts();
+    }
+}
+
+void T::setLanguage(const std::string& language) {
+    const bool available =
+        std::find(_availableLanguages.begin(), _availableLanguages.end(), language) != _availableLanguages.end();
+    const std::string chosen = available ? language : std::string(DEFAULT_LANGUAGE);
+    engine::Log::info("available languages " + join(_availableLanguages) + " => " + chosen);
+    if (chosen == _userLanguage) return;
+    _userLanguage = chosen;
+    if (_data) loadTexts();
+}
+
+void T::loadTexts() {
+    if (!_data) throw std::logic_error("T.loadTexts: no data set, call init first");
+    std::string name = TABLE_PREFIX + _userLanguage;
+    if (!_data->has(name)) name = std::string(TABLE_PREFIX) + DEFAULT_LANGUAGE;
+    const std::string text = _data->text(name);
+    nlohmann::json table;
+    try {
+        table = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("Translation table " + name + " is not valid JSON: " + e.what());
+    }
+    takeTable(table, name);
+}
+
+void T::takeTable(const nlohmann::json& table, const std::string& source) {
+    if (!table.is_object()) throw std::runtime_error("Translation table " + source + " is not a JSON object");
+    std::map<std::string, std::string> texts;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (it.value().is_string()) texts[it.key()] = it.value().get<std::string>();
+    _table = std::move(texts);
+}
+
+std::string T::trans(std::string_view tag) const {
+    std::string key = upper(tag);
+    auto it = _table.find(key);
+    return it != _table.end() ? it->second : key;
+}
+
+}  // namespace framework
