@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/Sound.h"
+
+using engine::AudioEngine;
+using engine::Sound;
+
+namespace {
+
+// A mono 16-bit 22050 Hz WAV of a sine tone lasting `seconds`.
+std::vector<std::uint8_t> makeWav(double seconds) {
+    const std::uint32_t rate = 22050;
+    const auto frames = static_cast<std::uint32_t>(seconds * rate);
+    std::vector<std::uint8_t> out;
+    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xff); };
+    auto put16 = [&](std::uint16_t v) { out.push_back(v & 0xff); out.push_back(v >> 8); };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF"); put32(36 + frames * 2); tag("WAVE");
+    tag("fmt "); put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
+    tag("data"); put32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) put16(static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.1))));
+    return out;
+}
+
+std::shared_ptr<Sound> tone(double seconds) {
+    auto bytes = makeWav(seconds);
+    std::string error;
+    auto s = Sound::loadFromMemory(bytes.data(), bytes.size(), "tone", &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { AudioEngine::instance().setVirtualTime(true); }
+    void TearDown() override {
+        AudioEngine::instance().stopAll();
+        AudioEngine::instance().setVirtualTime(false);
+    }
+    // Advances the virtual clock frame by frame, noting when each end arrives.
+    void runFrames(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            _time += 1.0 / 60;
+            AudioEngine::instance().pump(1.0 / 60);
+        }
+    }
+    double _time = 0;
+};
+
+TEST_F(AudioEngineTest, DurationIsTheDecodedLength) {
+    auto s = tone(0.25);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(s->duration(), 0.25, 0.002);
+    EXPECT_GT(s->bytes(), 0u);
+}
+
+TEST_F(AudioEngineTest, EndsArriveInOrderAfterEachRealLengthOnTheVirtualClock) {
+    auto& audio = AudioEngine::instance();
+    struct Case {
+        const char* name;
+        double length;
+        int times;
+    };
+    const Case cases[] = {{"long", 0.5, 1}, {"short", 0.1, 1}, {"thrice", 0.1, 3}, {"mid", 0.2, 1}};
+    std::vector<std::pair<std::string, double>> ends;
+    for (const auto& c : cases) {
+        int ch = audio.play(tone(c.length), {.times = c.times, .volume = 0.5f, .pan = -0.5f},
+                            [&, name = c.name](int) { ends.emplace_back(name, _time); });
+        ASSERT_NE(ch, AudioEngine::NO_CHANNEL);
+    }
+    runFrames(1.0);
+    ASSERT_EQ(ends.size(), 4u);
+    const std::pair<const char*, double> expected[] = {{"short", 0.1}, {"mid", 0.2}, {"thrice", 0.3}, {"long", 0.5}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ends[i].first, expected[i].first);
+        EXPECT_GE(ends[i].second, expected[i].second - 1e-6);
+        EXPECT_LT(ends[i].second, expected[i].second + 1.0 / 60 + 0.01);
+    }
+    EXPECT_EQ(audio.playingCount(), 0);
+}
+
+TEST_F(AudioEngineTest, StopDropsTheEndAndFreesTheChannel) {
+    auto& audio = AudioEngine::instance();
+    int heard = 0;
+    int ch = audio.play(tone(0.1), {}, [&](int) { ++heard; });
+    EXPECT_TRUE(audio.isPlaying(ch));
+    audio.stop(ch);
+    EXPECT_FALSE(audio.isPlaying(ch));
+    runFrames(0.5);
+    EXPECT_EQ(heard, 0);
+    audio.stop(ch);  // stopping twice, or a bad channel, is harmless
+    audio.stop(-1);
+    audio.stop(AudioEngine::CHANNELS);
+}
+
+TEST_F(AudioEngineTest, NoChannelAvailableWhenAllThirtyTwoPlay) {
+    auto& audio = AudioEngine::instance();
+    auto s = tone(1.0);
+    std::vector<int> channels;
+    for (int i = 0; i < AudioEngine::CHANNELS; ++i) channels.push_back(audio.play(s));
+    for (int ch : channels) EXPECT_NE(ch, AudioEngine::NO_CHANNEL);
+    EXPECT_EQ(audio.play(s), AudioEngine::NO_CHANNEL);
+    audio.stop(channels[7]);
+    EXPECT_EQ(audio.play(s), channels[7]);
+    EXPECT_EQ(audio.play(nullptr), AudioEngine::NO_CHANNEL);
+}
+
+TEST_F(AudioEngineTest, EndCallbackMayStartAnotherSound) {
+    auto& audio = AudioEngine::instance();
+    auto s = tone(0.1);
+    std::vector<double> ends;
+    std::function<void(int)> again = [&](int) {
+        ends.push_back(_time);
+        if (ends.size() < 3) audio.play(s, {}, again);
+    };
+    audio.play(s, {}, again);
+    runFrames(1.0);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_NEAR(ends[2], 0.3, 3.0 / 60 + 0.01);
+}
+
+TEST(AudioEngineDeviceTest, RealTimeEndComesFromTheMixerThread) {
+    auto& audio = AudioEngine::instance();
+    audio.setVirtualTime(false);
+    auto s = tone(0.05);
+    ASSERT_TRUE(s);
+    bool ended = false, stoppedEnded = false;
+    int stopped = audio.play(s, {.times = 40}, [&](int) { stoppedEnded = true; });
+    audio.stop(stopped);
+    audio.play(s, {}, [&](int) { ended = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio.pump();
+    }
+    EXPECT_TRUE(ended) << "driver " << audio.driver();
+    EXPECT_FALSE(stoppedEnded);
+}
+
+TEST(SoundTest, UndecodableFileIsAnErrorNamingIt) {
+    const char junk[] = "this is not a sound at all, not even close";
+    std::string error;
+    EXPECT_FALSE(Sound::loadFromMemory(junk, sizeof junk, "audio/broken.ogg", &error));
+    EXPECT_NE(error.find("audio/broken.ogg"), std::string::npos) << error;
+    EXPECT_FALSE(Sound::load("/nonexistent/clic.mp3", &error));
+    EXPECT_NE(error.find("/nonexistent/clic.mp3"), std::string::npos) << error;
+}
+
+}  // namespace
