@@ -1,0 +1,67 @@
+// Builds the mascot characters' art from assets/mascots: renders the SVG parts of a rig at a
+// texture scale and writes previews of its animations.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "PartImage.h"
+#include "PreviewRenderer.h"
+#include "Rig.h"
+
+namespace fs = std::filesystem;
+using namespace mascots;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: mascots preview --rig FILE.json --out DIR [--frames N]\n";
+    return 2;
+}
+
+std::map<std::string, std::string> options(int argc, char** argv, int from) {
+    std::map<std::string, std::string> o;
+    for (int i = from; i + 1 < argc; i += 2) o[argv[i]] = argv[i + 1];
+    return o;
+}
+
+std::map<std::string, PartImage> renderParts(const Rig& rig, double scale) {
+    std::map<std::string, PartImage> parts;
+    for (const auto& slot : rig.slots) {
+        for (const auto& d : slot.displays) {
+            if (!parts.count(d)) parts.emplace(d, PartImage::render(rig.parts.at(d), scale));
+        }
+    }
+    return parts;
+}
+
+int preview(const std::map<std::string, std::string>& o) {
+    if (!o.count("--rig") || !o.count("--out")) return usage();
+    const Rig rig = Rig::load(o.at("--rig"));
+    const std::string stem = fs::path(o.at("--rig")).stem().string();
+    const int frames = o.count("--frames") ? std::stoi(o.at("--frames")) : 10;
+    fs::create_directories(o.at("--out"));
+    const auto parts = renderParts(rig, 1.0);
+    const PreviewRenderer renderer(rig, parts);
+    renderer.writeRest((fs::path(o.at("--out")) / (stem + "_rest.png")).string());
+    for (const auto& a : rig.animations) {
+        renderer.writeStrip(a, frames, (fs::path(o.at("--out")) / (stem + "_" + a.name + ".png")).string());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    try {
+        const std::string command = argv[1];
+        const auto o = options(argc, argv, 2);
+        if (command == "preview") return preview(o);
+        return usage();
+    } catch (const std::exception& e) {
+        std::cerr << "mascots: " << e.what() << "\n";
+        return 1;
+    }
+}
