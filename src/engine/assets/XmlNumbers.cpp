@@ -1,0 +1,36 @@
+#include "engine/assets/XmlNumbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/assets/XmlElement.h"
+
+namespace engine {
+
+std::optional<double> parseNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    if (!*begin) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(begin, &end);
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+float xmlNumber(const XmlElement& element, const std::string& key, const std::string& context,
+                std::optional<float> fallback) {
+    const std::string* value = element.attribute(key);
+    if (!value) {
+        if (fallback) return *fallback;
+        throw std::runtime_error(context + ": attribute " + key + " is missing");
+    }
+    auto n = parseNumber(*value);
+    if (!n) throw std::runtime_error(context + ": attribute " + key + "=\"" + *value + "\" is not a number");
+    return static_cast<float>(*n);
+}
+
+}  // namespace engine
