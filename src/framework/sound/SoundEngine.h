@@ -46,7 +46,7 @@ public:
     void purge();
 
     bool soundIsPlaying(int id) const { return _playing.count(id) != 0; }
-    bool hasSoundRegistered(const std::string& tag) const;
+    bool hasSoundRegistered(const std::string& tag) const override;
     void changeSoundVolume(int id, double volume);
     void setGlobalVolume(double volume);
     double globalVolume() const { return _globalVolume; }

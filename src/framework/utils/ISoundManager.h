@@ -15,6 +15,7 @@ public:
     /// Returns the play identifier, or -1 when no channel is free.
     virtual int playSound(const std::string& tag, double volume = 1, int repetitions = 1, double panning = 0) = 0;
     virtual void playMusic(const std::string& tag, double volume = 1, double panning = 0) = 0;
+    virtual bool hasSoundRegistered(const std::string& tag) const = 0;
 };
 
 }  // namespace framework

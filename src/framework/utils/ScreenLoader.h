@@ -1,0 +1,88 @@
+#pragma once
+
+#include "framework/utils/AssetEntry.h"
+#include "framework/utils/SingleInstance.h"
+
+#include "engine/animation/DelayedCall.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class AnimationClock;
+class Event;
+class ScreenNavigator;
+}  // namespace engine
+
+namespace framework {
+
+class ILoaderAssets;
+class ILoading;
+class ISoundManager;
+
+/// Moves between screens: unloads what the target does not need, shows the loader
+/// screen while it loads what is missing, registers the new sounds and shows the
+/// target `delayBeforeScreen` seconds after the load.
+class ScreenLoader : public SingleInstance<ScreenLoader> {
+public:
+    using Callback = std::function<void()>;
+
+    bool active = true;
+    double delayBeforeScreen = 0.4;
+    std::string loaderScreenID;
+    ISoundManager* soundManager = nullptr;
+    std::string soundAssetsPath = "audio";
+    std::string textureAssetsPath = "textures";
+    std::string textureAtlasAssetsPath = "textures";
+    double scaleFactor = 1;
+
+    /// Constructing it other than through `instance()` throws.
+    ScreenLoader();
+    ~ScreenLoader();
+
+    /// Keeps the navigator (weakly) and the store, and a copy of the manifest; the
+    /// loader screen and the callbacks are set only when given.
+    void init(const std::shared_ptr<engine::ScreenNavigator>& navigator, std::shared_ptr<ILoaderAssets> assets,
+              const AssetManifest& assetsByScreen, const std::string& loaderScreen = "", Callback onProgress = {},
+              Callback onComplete = {});
+    /// The clock the delay before the screen runs on (the stage clock).
+    void setClock(const std::shared_ptr<engine::AnimationClock>& clock) { _clock = clock; }
+
+    /// Moves to the screen named by the event's type, else `screenToShow`.
+    void loadScreen(const engine::Event* e = nullptr, const std::string& screenToShow = "");
+    void setAssetsForScreen(const std::string& screenID, AssetList assetsForScreen);
+    void unloadScreen(const std::string& screenToUnload);
+    void unloadLastLoadedScreen();
+
+    const std::string& lastLoadedScreen() const { return _lastLoadedScreen; }
+    const std::string& lastUnloadedScreen() const { return _lastUnloadedScreen; }
+    /// True from the start of a load until its screen is shown.
+    bool loading() const { return _loading; }
+    void setOnLoadProgress(Callback cb) { _onLoadProgress = std::move(cb); }
+    void setOnLoadComplete(Callback cb) { _onLoadComplete = std::move(cb); }
+    const AssetList* assetsFor(const std::string& screenID) const;
+
+private:
+    std::weak_ptr<engine::ScreenNavigator> _navigator;
+    std::shared_ptr<ILoaderAssets> _assets;
+    std::weak_ptr<engine::AnimationClock> _clock;
+    AssetManifest _assetsByScreen;
+    std::string _lastLoadedScreen;
+    std::string _lastUnloadedScreen;
+    std::string _target;
+    Callback _onLoadProgress;
+    Callback _onLoadComplete;
+    bool _loading = false;
+    bool _checkedLoaderScreen = false;
+    engine::DelayedCallHandle _pendingShow;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);  // ties store callbacks to this loader
+
+    void unloadAssets(const AssetList& assets);
+    void onProgress(double ratio);
+    void complete();
+    void show(const std::string& id);
+    ILoading* loaderScreen();
+};
+
+}  // namespace framework
