@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <string>
 
+#include "DescriptionWriter.h"
 #include "PartImage.h"
 #include "PreviewRenderer.h"
 #include "Rig.h"
@@ -16,7 +18,8 @@ using namespace mascots;
 namespace {
 
 int usage() {
-    std::cerr << "usage: mascots preview --rig FILE.json --out DIR [--frames N]\n";
+    std::cerr << "usage: mascots build --rig FILE.json --scale S --out DIR\n"
+                 "       mascots preview --rig FILE.json --out DIR [--frames N]\n";
     return 2;
 }
 
@@ -34,6 +37,17 @@ std::map<std::string, PartImage> renderParts(const Rig& rig, double scale) {
         }
     }
     return parts;
+}
+
+// The skeleton description and part pictures of one character at one texture scale.
+int build(const std::map<std::string, std::string>& o) {
+    if (!o.count("--rig") || !o.count("--scale") || !o.count("--out")) return usage();
+    const double scale = std::stod(o.at("--scale"));
+    if (scale != 1 && scale != 0.5) throw std::runtime_error("--scale must be 1 or 0.5");
+    const Rig rig = Rig::load(o.at("--rig"));
+    const auto parts = renderParts(rig, scale);
+    DescriptionWriter(rig, parts).write(o.at("--out"), fs::path(o.at("--rig")).stem().string());
+    return 0;
 }
 
 int preview(const std::map<std::string, std::string>& o) {
@@ -58,6 +72,7 @@ int main(int argc, char** argv) {
     try {
         const std::string command = argv[1];
         const auto o = options(argc, argv, 2);
+        if (command == "build") return build(o);
         if (command == "preview") return preview(o);
         return usage();
     } catch (const std::exception& e) {
