@@ -113,6 +113,13 @@ void PreviewRenderer::writeStrip(const RigAnimation& animation, int frames, cons
     frames = std::max(frames, 2);
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) times.push_back(animation.duration * i / (frames - 1));
+    writeStrip(animation, times, pngPath);
+}
+
+void PreviewRenderer::writeStrip(const RigAnimation& animation, const std::vector<double>& times,
+                                 const std::string& pngPath) const {
+    const int frames = static_cast<int>(times.size());
+    if (frames == 0) return;
     Box all;
     for (double t : times) {
         const Box b = bounds(Pose(_rig, animation, t));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "PartImage.h"
 #include "Pose.h"
@@ -18,6 +19,8 @@ public:
     /// A strip of `frames` poses spread evenly from the start to the end of the animation,
     /// each labelled with its time; the armature origin, the ground and the rig's marks are drawn.
     void writeStrip(const RigAnimation& animation, int frames, const std::string& pngPath) const;
+    /// The same at the given times.
+    void writeStrip(const RigAnimation& animation, const std::vector<double>& times, const std::string& pngPath) const;
     /// The rest pose, large, with every bone pivot.
     void writeRest(const std::string& pngPath) const;
 

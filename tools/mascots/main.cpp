@@ -5,7 +5,9 @@
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "DescriptionWriter.h"
 #include "PartImage.h"
@@ -19,7 +21,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: mascots build --rig FILE.json --scale S --out DIR\n"
-                 "       mascots preview --rig FILE.json --out DIR [--frames N]\n";
+                 "       mascots preview --rig FILE.json --out DIR [--frames N] [--animation NAME --times T1,T2,...]\n";
     return 2;
 }
 
@@ -58,6 +60,17 @@ int preview(const std::map<std::string, std::string>& o) {
     fs::create_directories(o.at("--out"));
     const auto parts = renderParts(rig, 1.0);
     const PreviewRenderer renderer(rig, parts);
+    if (o.count("--animation") && o.count("--times")) {
+        // A close look at chosen moments of one animation.
+        const int a = rig.animationIndex(o.at("--animation"));
+        if (a < 0) throw std::runtime_error(o.at("--rig") + ": no animation \"" + o.at("--animation") + "\"");
+        std::vector<double> times;
+        std::stringstream list(o.at("--times"));
+        for (std::string t; std::getline(list, t, ',');) times.push_back(std::stod(t));
+        renderer.writeStrip(rig.animations[a], times,
+                            (fs::path(o.at("--out")) / (stem + "_" + o.at("--animation") + "_at.png")).string());
+        return 0;
+    }
     renderer.writeRest((fs::path(o.at("--out")) / (stem + "_rest.png")).string());
     for (const auto& a : rig.animations) {
         renderer.writeStrip(a, frames, (fs::path(o.at("--out")) / (stem + "_" + a.name + ".png")).string());
