@@ -87,7 +87,8 @@ bool MaxRectsPacker::packAll(const std::vector<PackRect>& sizes, int maxSize, in
     std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) {
         const long long aa = static_cast<long long>(a.first) * a.second, bb = static_cast<long long>(b.first) * b.second;
         if (aa != bb) return aa < bb;
-        return a.first > b.first;  // wider pages first: atlases read better in contact sheets
+        // Among equal areas the squarer page: it reads better on a contact sheet.
+        return std::max(a.first, a.second) < std::max(b.first, b.second);
     });
     for (const auto& [w, h] : pages) {
         if (static_cast<long long>(w) * h < area) continue;
