@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/animation/DelayedCall.h"
+#include "engine/animation/IAnimatable.h"
+#include "engine/animation/TweenOptions.h"
+#include "engine/core/Lifetime.h"
+
+namespace engine {
+
+class DisplayObject;
+class Tween;
+
+/// Advances animatable objects: tweens, delayed calls, movie clips, particle systems, child clocks.
+/// Clocks nest: a child clock added to a parent advances with it; removing (detaching) it freezes
+/// everything on it, and adding it back resumes exactly where it stopped.
+///
+/// Adding and removing objects during advanceTime is safe: objects added during an advance first move
+/// at the next one; removed ones are never advanced again. Finished tweens and delayed calls, and
+/// those whose target is gone, are dropped.
+class AnimationClock : public IAnimatable, public std::enable_shared_from_this<AnimationClock> {
+public:
+    AnimationClock();
+    ~AnimationClock() override;
+
+    /// Adds an object (ignored when already there).
+    void add(std::shared_ptr<IAnimatable> object);
+    void remove(const IAnimatable* object);
+    bool contains(const IAnimatable* object) const;
+    /// Removes every tween animating `target` (a display object or a Tween targetKey).
+    void removeTweens(const void* target);
+    bool containsTweens(const void* target) const;
+    /// Removes delayed calls tied to an owner.
+    void removeDelayedCalls(const void* ownerKey);
+    /// Removes everything.
+    void purge();
+
+    /// Creates, adds and returns a tween on a display object (held weakly).
+    std::shared_ptr<Tween> tween(DisplayObject& target, double time, const TweenOptions& options);
+    /// Calls `fn` after `delay` seconds of this clock; tied to `owner` when given.
+    DelayedCallHandle delayCall(std::function<void()> fn, double delay, LifetimeToken owner = {});
+    /// Calls `fn` every `interval` seconds, `repeatCount` times (0 = forever).
+    DelayedCallHandle repeatCall(std::function<void()> fn, double interval, int repeatCount = 0,
+                                 LifetimeToken owner = {});
+
+    void advanceTime(double seconds) override;
+    /// Seconds this clock has advanced in total.
+    double elapsedTime() const { return _elapsedTime; }
+    /// Multiplies the time given to the objects (1 = normal).
+    double timeScale() const { return _timeScale; }
+    void setTimeScale(double s) { _timeScale = s < 0 ? 0 : s; }
+    int numObjects() const;
+
+private:
+    std::vector<std::shared_ptr<IAnimatable>> _objects;
+    double _elapsedTime = 0;
+    double _timeScale = 1;
+    int _advanceDepth = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/core/EventDispatcher.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+ListenerId g_nextListenerId = 1;
+}
+
+EventDispatcher::EventDispatcher() : _alive(std::make_shared<bool>(true)) {}
+
+EventDispatcher::~EventDispatcher() = default;
+
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener) {
+    return addEventListener(type, std::move(listener), LifetimeToken());
+}
+
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener, LifetimeToken owner) {
+    if (!listener) return 0;
+    ListenerId id = g_nextListenerId++;
+    _entries.push_back(Entry{id, type, std::make_shared<Listener>(std::move(listener)), std::move(owner)});
+    return id;
+}
+
+Connection EventDispatcher::connect(const std::string& type, Listener listener) {
+    ListenerId id = addEventListener(type, std::move(listener));
+    return Connection(weak_from_this(), id);
+}
+
+void EventDispatcher::removeEventListener(ListenerId id) {
+    for (auto& e : _entries) {
+        if (e.id == id && !e.removed) {
+            e.removed = true;
+            _needsCompact = true;
+        }
+    }
+    compact();
+}
+
+void EventDispatcher::removeEventListeners(const std::string& type) {
+    for (auto& e : _entries) {
+        if (e.type == type && !e.removed) {
+            e.removed = true;
+            _needsCompact = true;
+        }
+    }
+    compact();
+}
+
+void EventDispatcher::removeEventListeners() {
+    for (auto& e : _entries) e.removed = true;
+    _needsCompact = !_entries.empty();
+    compact();
+}
+
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+    return listenerCount(type) > 0;
+}
+
+int EventDispatcher::listenerCount(const std::string& type) const {
+    int n = 0;
+    for (const auto& e : _entries) {
+        if (!e.removed && e.type == type && e.owner.alive()) ++n;
+    }
+    return n;
+}
+
+void EventDispatcher::compact() {
+    // Entries are only erased outside dispatch so that indices stay valid while listeners run.
+    if (_dispatchDepth > 0 || !_needsCompact) return;
+    std::erase_if(_entries, [](const Entry& e) { return e.removed || !e.owner.alive(); });
+    _needsCompact = false;
+}
+
+void EventDispatcher::invokeListeners(Event& event) {
+    std::weak_ptr<bool> alive = _alive;
+    ++_dispatchDepth;
+    const size_t count = _entries.size();  // listeners added now run from the next dispatch
+    for (size_t i = 0; i < count; ++i) {
+        Entry& e = _entries[i];
+        if (e.removed || e.type != event.type()) continue;
+        if (!e.owner.alive()) {
+            e.removed = true;
+            _needsCompact = true;
+            continue;
+        }
+        std::shared_ptr<Listener> fn = e.fn;
+        (*fn)(event);
+        if (alive.expired()) return;  // the listener destroyed this dispatcher
+        if (event.stopsImmediatePropagation()) break;
+    }
+    --_dispatchDepth;
+    compact();
+}
+
+void EventDispatcher::dispatchEvent(Event& event) {
+    struct Link {
+        EventDispatcher* dispatcher;
+        std::shared_ptr<EventDispatcher> keep;
+        std::weak_ptr<bool> alive;
+    };
+    std::vector<Link> chain;
+    for (EventDispatcher* d = this; d; d = event.bubbles() ? d->bubbleParent() : nullptr) {
+        chain.push_back(Link{d, d->weak_from_this().lock(), d->_alive});
+        if (!event.bubbles()) break;
+    }
+    EventDispatcher* previousTarget = event._target;
+    if (!event._target) event._target = this;
+    for (auto& link : chain) {
+        if (link.alive.expired()) break;
+        event._currentTarget = link.dispatcher;
+        link.dispatcher->invokeListeners(event);
+        if (event.stopsPropagation()) break;
+    }
+    event._currentTarget = nullptr;
+    if (!previousTarget) event._target = nullptr;
+    (void)previousTarget;
+}
+
+void EventDispatcher::dispatchEventWith(const std::string& type, bool bubbles, std::any data) {
+    Event event(type, bubbles, std::move(data));
+    dispatchEvent(event);
+}
+
+}  // namespace engine

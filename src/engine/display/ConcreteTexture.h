@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/display/Texture.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+/// A texture that owns its pixels and its GPU texture. Pixels are RGBA32 with straight alpha.
+class ConcreteTexture : public Texture {
+public:
+    /// Takes the surface (converted to RGBA32); prefer the Texture::from* functions.
+    ConcreteTexture(SurfacePtr pixels, const TextureOptions& options);
+    /// An empty texture of a pixel size (render targets).
+    ConcreteTexture(int pixelWidth, int pixelHeight, const TextureOptions& options, bool renderTarget);
+    ~ConcreteTexture() override;
+
+    float regionWidth() const override { return static_cast<float>(_pixelWidth) / _scale; }
+    float regionHeight() const override { return static_cast<float>(_pixelHeight) / _scale; }
+    ConcreteTexture* root() override { return this; }
+    const ConcreteTexture* root() const override { return this; }
+
+    int pixelWidth() const { return _pixelWidth; }
+    int pixelHeight() const { return _pixelHeight; }
+    float textureScale() const { return _scale; }
+    bool smoothing() const { return _smoothing; }
+    bool isRenderTarget() const { return _renderTarget; }
+
+    /// Pixels kept in memory: before upload, with keepPixels, or always under the null renderer.
+    SDL_Surface* pixels() const { return _pixels.get(); }
+    /// Replaces the pixels (same or new size) and re-uploads.
+    void setPixels(SurfacePtr pixels);
+
+    // --- for renderer backends ---
+    void* nativeHandle() const { return _native; }
+    Renderer* nativeOwner() const { return _owner; }
+    void setNative(void* handle, Renderer* owner) { _native = handle; _owner = owner; }
+    /// Drops the kept pixels once uploaded unless asked to keep them.
+    void uploaded();
+
+private:
+    SurfacePtr _pixels;
+    int _pixelWidth = 0;
+    int _pixelHeight = 0;
+    float _scale = 1;
+    bool _smoothing = true;
+    bool _keepPixels = false;
+    bool _renderTarget = false;
+    void* _native = nullptr;
+    Renderer* _owner = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/display/DisplayObject.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <typeinfo>
+
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/FragmentFilter.h"
+#include "engine/display/Stage.h"
+
+namespace engine {
+
+DisplayObject::DisplayObject() = default;
+
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setRotation(float radians) {
+    // Normalise to [-pi, pi] like the usual display frameworks, so tweens take the short way.
+    constexpr float PI = std::numbers::pi_v<float>;
+    while (radians < -PI) radians += 2 * PI;
+    while (radians > PI) radians -= 2 * PI;
+    _rotation = radians;
+}
+
+float DisplayObject::width() const { return getBounds(_parent).width; }
+float DisplayObject::height() const { return getBounds(_parent).height; }
+
+void DisplayObject::setWidth(float w) {
+    // Measure unscaled so a zero scale can be recovered from.
+    float sx = _scaleX, sy = _scaleY;
+    _scaleX = 1;
+    _scaleY = 1;
+    float actual = getBounds(_parent).width;
+    _scaleY = sy;
+    _scaleX = actual != 0 ? w / actual : sx;
+    (void)sx;
+}
+
+void DisplayObject::setHeight(float h) {
+    float sx = _scaleX, sy = _scaleY;
+    _scaleX = 1;
+    _scaleY = 1;
+    float actual = getBounds(_parent).height;
+    _scaleX = sx;
+    _scaleY = actual != 0 ? h / actual : sy;
+}
+
+DisplayObject* DisplayObject::root() {
+    DisplayObject* d = this;
+    while (d->_parent) d = d->_parent;
+    return d;
+}
+
+Stage* DisplayObject::stage() { return dynamic_cast<Stage*>(root()); }
+
+Matrix DisplayObject::transformationMatrix() const {
+    Matrix m;
+    if (_pivotX != 0 || _pivotY != 0) m = Matrix::translation(-_pivotX, -_pivotY);
+    if (_scaleX != 1 || _scaleY != 1) m = m.then(Matrix::scaling(_scaleX, _scaleY));
+    if (_rotation != 0) m = m.then(Matrix::rotationMatrix(_rotation));
+    m.tx += 0;
+    return m.then(Matrix::translation(_x, _y));
+}
+
+Matrix DisplayObject::getTransformationMatrix(const DisplayObject* targetSpace) const {
+    if (targetSpace == this) return {};
+    Matrix toRoot;
+    const DisplayObject* d = this;
+    while (d && d != targetSpace) {
+        toRoot = toRoot.then(d->transformationMatrix());
+        d = d->_parent;
+    }
+    if (d == targetSpace) return toRoot;
+    // targetSpace is not an ancestor: go through the common root.
+    Matrix targetToRoot = targetSpace->getTransformationMatrix(nullptr);
+    return toRoot.then(targetToRoot.inverted());
+}
+
+Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) const {
+    Point p = getTransformationMatrix(targetSpace).transformPoint(0, 0);
+    return {p.x, p.y, 0, 0};
+}
+
+DisplayObject* DisplayObject::hitTest(Point localPoint) {
+    if (!hitTestable()) return nullptr;
+    return getBounds(this).contains(localPoint) ? this : nullptr;
+}
+
+Point DisplayObject::localToGlobal(Point local) const {
+    return getTransformationMatrix(nullptr).transformPoint(local);
+}
+
+Point DisplayObject::globalToLocal(Point global) const {
+    return getTransformationMatrix(nullptr).inverted().transformPoint(global);
+}
+
+void DisplayObject::render(RenderSupport&) {}
+
+void DisplayObject::setFilter(std::shared_ptr<FragmentFilter> filter) { _filter = std::move(filter); }
+
+void DisplayObject::removeFromParent(bool dispose) {
+    if (_parent) {
+        _parent->removeChild(this, dispose);
+    } else if (dispose) {
+        this->dispose();
+    }
+}
+
+void DisplayObject::dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    _lifetime.end();
+    removeEventListeners();
+    _filter.reset();
+}
+
+LifetimeToken DisplayObject::lifetime() const {
+    if (_disposed) return LifetimeToken(std::weak_ptr<const void>());
+    return _lifetime.token();
+}
+
+ListenerId DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
+    return source.addEventListener(type, std::move(listener), lifetime());
+}
+
+std::string DisplayObject::className() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string result = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return result;
+}
+
+EventDispatcher* DisplayObject::bubbleParent() const { return _parent; }
+
+}  // namespace engine

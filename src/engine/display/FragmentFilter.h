@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Rectangle.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class ConcreteTexture;
+class DisplayObject;
+class RenderSupport;
+
+/// A filter draws its object into an offscreen bitmap, transforms the pixels and draws the result.
+/// The bitmap is at device resolution, so filtered objects look as sharp as unfiltered ones.
+class FragmentFilter {
+public:
+    virtual ~FragmentFilter();
+
+    /// Extra margin (stage units) the filter draws around the object's bounds (e.g. a shadow's blur).
+    virtual float margin() const { return 0; }
+    /// Transforms the pixels (RGBA32, straight alpha) in place; `scale` is pixels per stage unit.
+    virtual void process(SDL_Surface* pixels, float scale) = 0;
+
+    /// Draws `object` through the filter with the support's current state (called by the tree).
+    void render(DisplayObject& object, RenderSupport& support);
+
+private:
+    std::shared_ptr<ConcreteTexture> _output;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/display/DisplayObjectContainer.h"
+
+namespace engine {
+
+class AnimationClock;
+class NativeLayer;
+
+/// The root of the display tree: a logical size in stage units (may be non-integer, e.g. 1363.2 x 768)
+/// shown on a viewport in device pixels. Owns the stage clock, advanced every frame.
+class Stage : public DisplayObjectContainer {
+public:
+    Stage(float width, float height, std::uint32_t color = 0x000000);
+    ~Stage() override;
+
+    float stageWidth() const { return _stageWidth; }
+    float stageHeight() const { return _stageHeight; }
+    /// Changes the logical size and dispatches Event::RESIZE on the stage.
+    void setStageSize(float width, float height);
+    /// Where the stage is drawn, in device pixels.
+    const Rectangle& viewport() const { return _viewport; }
+    void setViewport(const Rectangle& viewport) { _viewport = viewport; }
+    /// Device pixels per stage unit (horizontally).
+    float contentScaleFactor() const;
+    std::uint32_t color() const { return _color; }
+    void setColor(std::uint32_t color) { _color = color; }
+
+    /// The stage clock: every tween, delayed call and child clock of the game hangs off it.
+    AnimationClock& clock() { return *_clock; }
+    const std::shared_ptr<AnimationClock>& clockPtr() const { return _clock; }
+
+    /// One frame of logic: advances the clock, then broadcasts ENTER_FRAME.
+    void advanceTime(double seconds);
+    /// Sends an EnterFrameEvent to each object on the stage that listens to it (a snapshot is taken
+    /// first, so objects added meanwhile wait for the next frame).
+    void broadcastEnterFrame(double seconds);
+
+    /// Stage point <-> device pixel.
+    Point stageToDevice(Point p) const;
+    Point deviceToStage(Point p) const;
+
+    /// The stage answers a hit test itself where no child does (so touches always have a target).
+    DisplayObject* hitTest(Point localPoint) override;
+    Rectangle getBounds(const DisplayObject* targetSpace) const override;
+
+    void addNativeLayer(std::shared_ptr<NativeLayer> layer);
+    void removeNativeLayer(const NativeLayer* layer);
+    const std::vector<std::shared_ptr<NativeLayer>>& nativeLayers() const { return _nativeLayers; }
+
+private:
+    float _stageWidth, _stageHeight;
+    std::uint32_t _color;
+    Rectangle _viewport;
+    std::shared_ptr<AnimationClock> _clock;
+    std::vector<std::shared_ptr<NativeLayer>> _nativeLayers;
+};
+
+}  // namespace engine

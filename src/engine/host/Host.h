@@ -1,0 +1,146 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/host/HostOptions.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class DisplayObject;
+class Renderer;
+class Runtime;
+class Stage;
+class TouchProcessor;
+
+/// Runs the game: SDL, window (or none when headless), renderer, runtime, stage and the frame loop.
+/// The same object is the C++ API of scenario tests and the engine of the script language.
+///
+/// Each frame: SDL events -> input (native layers first) -> due timers -> frame tasks -> stage clock ->
+/// ENTER_FRAME -> render. Headless runs use a fixed step of 1/fps seconds of virtual time and draw only
+/// when a screenshot is asked for.
+///
+///     engine::Host host(argc, argv);
+///     return host.run([](engine::Host& h) { return std::make_shared<Game>(h); });
+class Host {
+public:
+    using RootFactory = std::function<std::shared_ptr<DisplayObject>(Host&)>;
+    using StateProvider = std::function<nlohmann::json()>;
+
+    /// Parses the command line; a bad option makes run() print the usage and return 2.
+    Host(int argc, const char* const* argv);
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    /// Creates the root, adds it to the stage, then runs the script (exit code of the script) or the
+    /// interactive loop until quit (0). Returns 2 on bad options or start-up failure.
+    int run(const RootFactory& rootFactory);
+    /// Whether start-up succeeded (options valid, SDL and renderer up).
+    bool ok() const { return _ok; }
+    const std::string& error() const { return _error; }
+
+    const HostOptions& options() const { return _options; }
+    Stage& stage() { return *_stage; }
+    Runtime& runtime() { return *_runtime; }
+    Renderer& renderer() { return *_renderer; }
+    TouchProcessor& touchProcessor() { return *_touches; }
+    SDL_Window* window() const { return _window; }
+
+    /// Sets the logical stage size; the viewport stays the whole output.
+    void setStageSize(float width, float height);
+    /// Adds the root object to the stage (replacing a previous root, which is disposed).
+    void setRoot(std::shared_ptr<DisplayObject> root);
+    DisplayObject* root() const { return _root.get(); }
+
+    // --- time ---
+    /// One frame of `1/fps` seconds (or `seconds` when given).
+    void advanceFrame(double seconds = -1);
+    void advanceFrames(int count);
+    /// Advances whole frames until `seconds` have passed.
+    void advanceTime(double seconds);
+    /// Seconds of (virtual) time run so far.
+    double time() const { return _time; }
+    double frameTime() const { return 1.0 / _options.fps; }
+    long frameCount() const { return _frameCount; }
+
+    // --- input (stage units; applied at the next frame) ---
+    void touchDown(int id, float x, float y);
+    void touchMove(int id, float x, float y);
+    void touchUp(int id, float x, float y);
+    /// Touch began, one frame, touch ended, one frame.
+    void tap(float x, float y);
+    /// One finger from (x1, y1) to (x2, y2) over `seconds`, one move per frame.
+    void drag(float x1, float y1, float x2, float y2, double seconds);
+    /// Two fingers about (x, y) on a horizontal line, their distance going from -> to over `seconds`.
+    void pinch(float x, float y, float from, float to, double seconds);
+    void wheel(float x, float y, float delta);
+    void keyBack();
+    /// App to the background / foreground (runtime DEACTIVATE / ACTIVATE; touches are cancelled).
+    void background();
+    void foreground();
+
+    // --- inspection ---
+    /// First visible, touchable object with that name (depth first, children in order); null if none.
+    DisplayObject* findObject(const std::string& name) const;
+    /// Like findObject but ignoring visibility and touchability.
+    DisplayObject* findAnyObject(const std::string& name) const;
+    /// Taps the centre of findObject(name); false when there is none.
+    bool tapObject(const std::string& name);
+    /// Registers a part of `dump state` under a key; returns an id for removeStateProvider.
+    int addStateProvider(const std::string& key, StateProvider provider);
+    void removeStateProvider(int id);
+    nlohmann::json state() const;
+    /// The "screen" state, or the active id of the first ScreenNavigator on stage; "" for none.
+    std::string activeScreenID() const;
+    /// Draws a frame and saves it as PNG; false (and a log line) on failure.
+    bool screenshot(const std::string& path);
+    /// The display tree, one object a line, indented by depth.
+    std::string dumpTree() const;
+
+    // --- scripts ---
+    /// Runs script lines; returns the exit code (0 ok, 1 failed expect or time-out, 2 bad command).
+    /// Messages go to `err`, dumps to `out`.
+    int runScript(std::istream& in, const std::string& sourceName, std::ostream& out, std::ostream& err);
+    int runScriptText(const std::string& text, std::ostream& out, std::ostream& err);
+    bool quitRequested() const { return _quit; }
+    void requestQuit() { _quit = true; }
+
+private:
+    void start();
+    void shutdown();
+    void pumpEvents();
+    void render(bool present);
+    void runInteractive();
+
+    HostOptions _options;
+    bool _ok = false;
+    bool _sdlStarted = false;
+    std::string _error;
+    SDL_Window* _window = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<Runtime> _runtime;
+    std::shared_ptr<Stage> _stage;
+    std::unique_ptr<TouchProcessor> _touches;
+    std::shared_ptr<DisplayObject> _root;
+    struct Provider {
+        int id;
+        std::string key;
+        StateProvider fn;
+    };
+    std::vector<Provider> _providers;
+    int _nextProvider = 1;
+    double _time = 0;
+    long _frameCount = 0;
+    bool _quit = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Rectangle.h"
+#include "engine/render/BlendMode.h"
+#include "engine/render/Vertex.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class ConcreteTexture;
+
+/// Owning pointer on an SDL_Surface (freed with SDL_FreeSurface).
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+/// Draw statistics of the current frame (or render-target pass).
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+/// The drawing backend. Display objects never call it directly: they batch quads through RenderSupport,
+/// which transforms them and hands whole batches here. One renderer is current at a time (the host's);
+/// textures created while it is current are uploaded to it.
+class Renderer {
+public:
+    virtual ~Renderer();
+
+    /// Size of the output (window or offscreen surface) in device pixels.
+    virtual int outputWidth() const = 0;
+    virtual int outputHeight() const = 0;
+
+    /// Clears the current target to a colour (0xRRGGBB) and alpha 0..1.
+    virtual void clear(std::uint32_t color, float alpha) = 0;
+    /// Draws indexed triangles; vertices in pixels of the current target; `texture` may be null (solid).
+    virtual void drawTriangles(const ConcreteTexture* texture, const Vertex* vertices, int numVertices,
+                               const int* indices, int numIndices, BlendMode mode) = 0;
+    virtual void present() = 0;
+
+    /// Makes a render-target texture current (nullptr: the output). Returns false when unsupported.
+    virtual bool setRenderTarget(ConcreteTexture* target) = 0;
+    /// The current render target (nullptr: the output).
+    virtual ConcreteTexture* renderTarget() const = 0;
+    /// Reads pixels of the current target (RGBA32, straight alpha); rect in pixels, empty = whole target.
+    virtual SurfacePtr readPixels(const Rectangle& rect = {}) = 0;
+
+    /// Creates the native texture of a ConcreteTexture from its pixels (called on upload).
+    virtual void upload(ConcreteTexture& texture) = 0;
+    /// Releases the native texture (called by the texture's destructor or when the renderer goes).
+    virtual void release(ConcreteTexture& texture) = 0;
+    /// Creates a native render-target texture for `texture` (pixel size already set on it).
+    virtual bool createTarget(ConcreteTexture& texture) = 0;
+
+    /// True for renderers that produce pixels (false for the null renderer).
+    virtual bool producesPixels() const = 0;
+    virtual std::string name() const = 0;
+
+    RenderStats& stats() { return _stats; }
+
+    /// The renderer textures are uploaded to; nullptr before the host creates one.
+    static Renderer* current();
+    static void setCurrent(Renderer* renderer);
+
+protected:
+    /// Forgets every texture's native handle; called by backends before they destroy their device.
+    void releaseAllTextures();
+
+private:
+    RenderStats _stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include "engine/ui/ScreenNavigator.h"
+
+#include <stdexcept>
+
+#include "engine/display/Stage.h"
+#include "engine/input/KeyboardEvent.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+
+ScreenNavigator::ScreenNavigator() {
+    addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) {
+        if (e.target() != this) return;
+        Stage* s = stage();
+        if (!s || _backStage == s) return;
+        _backListener = listenTo(*s, KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); });
+        _backStage = s;
+    });
+    addEventListener(Event::REMOVED_FROM_STAGE, [this](Event& e) {
+        if (e.target() != this || !_backStage) return;
+        _backStage->removeEventListener(_backListener);
+        _backStage = nullptr;
+        _backListener = 0;
+    });
+}
+
+ScreenNavigator::~ScreenNavigator() = default;
+
+void ScreenNavigator::addScreen(const std::string& id, ScreenNavigatorItem item) {
+    if (!item.factory) throw std::invalid_argument("ScreenNavigator: screen " + id + " has no factory");
+    _items[id] = std::move(item);
+}
+
+void ScreenNavigator::removeScreen(const std::string& id) {
+    if (id == _activeID) clearScreen();
+    _items.erase(id);
+}
+
+bool ScreenNavigator::hasScreen(const std::string& id) const { return _items.count(id) > 0; }
+
+std::vector<std::string> ScreenNavigator::screenIDs() const {
+    std::vector<std::string> ids;
+    for (auto& [id, item] : _items) ids.push_back(id);
+    return ids;
+}
+
+DisplayObject* ScreenNavigator::showScreen(const std::string& id) {
+    if (!hasScreen(id)) throw std::invalid_argument("ScreenNavigator: no screen with id " + id);
+    if (_handlerDepth > 0) {
+        _hasPending = true;
+        _pending = id;
+        return nullptr;
+    }
+    apply(id);
+    return _active.get();
+}
+
+void ScreenNavigator::clearScreen() {
+    if (_handlerDepth > 0) {
+        _hasPending = true;
+        _pending.reset();
+        return;
+    }
+    apply(std::nullopt);
+}
+
+void ScreenNavigator::apply(const std::optional<std::string>& id) {
+    if (isDisposed()) return;
+    if (_active) {
+        std::shared_ptr<DisplayObject> old = std::move(_active);
+        for (ListenerId l : _activeListeners) old->removeEventListener(l);
+        _activeListeners.clear();
+        _activeID.clear();
+        removeChild(old.get(), true);
+    }
+    if (!id) {
+        dispatchEventWith(Event::CLEAR);
+        return;
+    }
+    const ScreenNavigatorItem& item = _items.at(*id);
+    std::shared_ptr<DisplayObject> screen = item.factory();
+    if (!screen) throw std::logic_error("ScreenNavigator: the factory of " + *id + " returned no screen");
+    if (auto* s = dynamic_cast<Screen*>(screen.get())) {
+        s->_screenID = *id;
+        s->_owner = this;
+    }
+    for (const auto& [type, handler] : item.events) {
+        auto h = handler;
+        ListenerId lid = screen->addEventListener(
+            type,
+            [this, h](Event& e) {
+                ++_handlerDepth;
+                if (const auto* target = std::get_if<std::string>(&h)) {
+                    showScreen(*target);
+                } else if (const auto& fn = std::get<std::function<void(Event&)>>(h)) {
+                    fn(e);
+                }
+                if (--_handlerDepth == 0 && _hasPending) {
+                    _hasPending = false;
+                    auto pending = _pending;
+                    apply(pending);
+                }
+            },
+            lifetime());
+        _activeListeners.push_back(lid);
+    }
+    _active = screen;
+    _activeID = *id;
+    addChild(screen);
+    dispatchEventWith(Event::CHANGE);
+}
+
+void ScreenNavigator::onBackKey(Event& event) {
+    auto* screen = dynamic_cast<Screen*>(_active.get());
+    if (!screen || !screen->backButtonHandler || event.isDefaultPrevented()) return;
+    event.preventDefault();
+    ++_handlerDepth;
+    auto handler = screen->backButtonHandler;  // the handler may replace the screen
+    handler();
+    if (--_handlerDepth == 0 && _hasPending) {
+        _hasPending = false;
+        auto pending = _pending;
+        apply(pending);
+    }
+}
+
+void ScreenNavigator::dispose() {
+    if (isDisposed()) return;
+    // The back-key listener is tied to this navigator's lifetime, which dispose ends.
+    _backStage = nullptr;
+    _active.reset();
+    _activeListeners.clear();
+    Sprite::dispose();
+}
+
+}  // namespace engine
