@@ -115,7 +115,7 @@ public:
         } else if (cmd == "tempo") {
             need(2);
             _score.tempo = toNumber(ws[1]);
-            if (_score.tempo < 10 || _score.tempo > 400) throw std::invalid_argument("tempo out of range");
+            if (_score.tempo < 10 || _score.tempo > 1000) throw std::invalid_argument("tempo out of range");
         } else if (cmd == "length") {
             need(3);
             double n = toNumber(ws[1]);
