@@ -81,14 +81,14 @@ std::vector<Polygon> MapArtBuilder::project(const std::vector<Polygon>& degrees,
     return out;
 }
 
-std::vector<std::size_t> MapArtBuilder::mainCluster(const std::vector<Polygon>& polygons) {
+std::vector<std::size_t> MapArtBuilder::mainCluster(const std::vector<Polygon>& polygons, double reachScale) {
     if (polygons.empty()) return {};
     std::size_t main = 0;
     for (std::size_t i = 1; i < polygons.size(); ++i) {
         if (polygonArea(polygons[i]) > polygonArea(polygons[main])) main = i;
     }
     const Box& mb = polygons[main].bounds;
-    const double reach = std::max(CLUSTER_MIN_REACH, CLUSTER_REACH * std::hypot(mb.w, mb.h));
+    const double reach = std::max(CLUSTER_MIN_REACH, reachScale * CLUSTER_REACH * std::hypot(mb.w, mb.h));
     std::vector<bool> taken(polygons.size(), false);
     std::vector<std::size_t> cluster{main};
     taken[main] = true;

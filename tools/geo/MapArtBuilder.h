@@ -27,8 +27,8 @@ public:
 
     /// Indexes of the polygons that make a shape's main land: its largest polygon and, step by step,
     /// every polygon close to one already taken (France without its overseas parts, Japan without
-    /// the far islands).
-    static std::vector<std::size_t> mainCluster(const std::vector<Polygon>& polygons);
+    /// the far islands). reach scales the distance allowed between neighbours.
+    static std::vector<std::size_t> mainCluster(const std::vector<Polygon>& polygons, double reach = 1);
     /// Projects polygons given in degrees.
     static std::vector<Polygon> project(const std::vector<Polygon>& degrees, const MercatorProjection& projection);
 };
