@@ -13,14 +13,14 @@ struct HostOptions {
     /// Device size in pixels; 0 = the display's (full screen) or 1024x768 (windowed, headless).
     int screenWidth = 0;
     int screenHeight = 0;
-    std::string lang;
-    std::string dataDir;
-    std::optional<std::uint64_t> seed;
+    std::string lang{};
+    std::string dataDir{};
+    std::optional<std::uint64_t> seed{};
     /// No window, no audio device: offscreen video, software rendering, virtual time.
     bool headless = false;
     int fps = 60;
     /// Script file, "-" for standard input, empty for none.
-    std::string script;
+    std::string script{};
     /// Draw nothing (logic tests; no SDL video at all).
     bool nullRenderer = false;
     /// Window title.

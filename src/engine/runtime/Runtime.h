@@ -18,11 +18,11 @@ struct RuntimeOptions {
     int screenWidth = 0;
     int screenHeight = 0;
     /// Overrides the device language ("en", "zh-CN").
-    std::string language;
+    std::string language{};
     /// Overrides the data directory.
-    std::string dataDir;
+    std::string dataDir{};
     /// Overrides the application directory (default: the executable's directory).
-    std::string appDir;
+    std::string appDir{};
     /// Virtual time: milliseconds and timers follow advanceVirtualTime, not the wall clock.
     bool virtualTime = false;
     /// Never open a browser (openURL only records and logs).

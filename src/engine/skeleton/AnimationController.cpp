@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 
 constexpr int MAX_LOOP_EVENTS_PER_ADVANCE = 64;
+// Frame steps of 1/60 s add up to a hair under a whole duration; that still ends the loop.
+constexpr double TIME_EPSILON = 1e-7;
 
 float lerp(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
 
@@ -76,7 +78,7 @@ void AnimationController::advance(double seconds, std::vector<std::pair<const ch
     _time += dt;
     const double duration = _current->duration;
     int raised = 0;
-    while (_time >= duration) {
+    while (_time >= duration - TIME_EPSILON) {
         ++_loops;
         if (raised++ < MAX_LOOP_EVENTS_PER_ADVANCE) events.emplace_back(LOOP_COMPLETE, _current->name);
         if (_playTimes > 0 && _loops >= _playTimes) {
@@ -85,7 +87,7 @@ void AnimationController::advance(double seconds, std::vector<std::pair<const ch
             events.emplace_back(COMPLETE, _current->name);
             return;
         }
-        _time -= duration;
+        _time = std::max(0.0, _time - duration);
         if (raised >= MAX_LOOP_EVENTS_PER_ADVANCE) _time = std::fmod(_time, duration);
     }
 }

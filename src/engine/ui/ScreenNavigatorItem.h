@@ -15,8 +15,8 @@ class Event;
 /// screen id to show, or to a function called with the event.
 struct ScreenNavigatorItem {
     using Handler = std::variant<std::string, std::function<void(Event&)>>;
-    std::function<std::shared_ptr<DisplayObject>()> factory;
-    std::map<std::string, Handler> events;
+    std::function<std::shared_ptr<DisplayObject>()> factory{};
+    std::map<std::string, Handler> events{};
 };
 
 }  // namespace engine
