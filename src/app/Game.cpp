@@ -1,0 +1,396 @@
+#include "app/Game.h"
+
+#include "app/embedded/EmbeddedData.h"
+#include "app/embedded/parseEmbeddedJson.h"
+#include "app/game/GlobalContent.h"
+#include "app/game/IGameAssets.h"
+#include "app/game/ILevelCatalogue.h"
+#include "app/game/IPauseMenu.h"
+#include "app/game/SessionLevelCatalogue.h"
+#include "app/game/geography/Geography.h"
+#include "app/screens/ScreenLoading.h"
+#include "app/screens/ScreenLose.h"
+#include "app/screens/ScreenMinigame.h"
+#include "app/screens/ScreenWin.h"
+#include "app/screens/screen_game/ScreenGame.h"
+#include "app/screens/screen_title/ScreenTitle.h"
+#include "app/screens/screen_worldmap/ScreenWorldMap.h"
+
+#include "framework/sound/SoundEngine.h"
+#include "framework/utils/ScreenLoader.h"
+#include "framework/utils/T.h"
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/ScreenNavigator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace app {
+
+using framework::KelvoScreen;
+using framework::ScreenLoader;
+
+namespace {
+
+std::shared_ptr<IGameAssets> g_assets;
+bool g_paused = false;
+std::shared_ptr<engine::AnimationClock> g_gameClock;
+std::weak_ptr<engine::AnimationClock> g_attachedTo;
+std::shared_ptr<ILevelCatalogue> g_levels;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The list of a screen followed by its companion list when the manifest has it.
+framework::AssetList listWith(const std::string& key, const std::string& extra) {
+    framework::AssetList list;
+    const auto& manifest = GlobalContent::ASSETS_DATA;
+    if (auto it = manifest.find(key); it != manifest.end()) list = it->second;
+    if (auto it = manifest.find(extra); it != manifest.end())
+        list.insert(list.end(), it->second.begin(), it->second.end());
+    return list;
+}
+
+template <class S>
+std::function<std::shared_ptr<engine::DisplayObject>()> screen() {
+    return KelvoScreen::factoryOf<S>();
+}
+
+}  // namespace
+
+std::shared_ptr<engine::DisplayObject> Game::hud;
+
+Game::Services& Game::services() {
+    static Services s;
+    return s;
+}
+
+Game::Game() {
+    // A new run: a new game clock, not yet attached.
+    g_gameClock = std::make_shared<engine::AnimationClock>();
+    g_attachedTo.reset();
+    g_paused = false;
+    g_levels.reset();
+    hud.reset();
+}
+
+Game::~Game() = default;
+
+const std::shared_ptr<IGameAssets>& Game::assets() { return g_assets; }
+void Game::setAssets(std::shared_ptr<IGameAssets> assets) { g_assets = std::move(assets); }
+bool Game::paused() { return g_paused; }
+
+engine::AnimationClock& Game::gameClock() { return *gameClockPtr(); }
+
+const std::shared_ptr<engine::AnimationClock>& Game::gameClockPtr() {
+    if (!g_gameClock) g_gameClock = std::make_shared<engine::AnimationClock>();
+    return g_gameClock;
+}
+
+bool Game::gameClockAttached() {
+    auto parent = g_attachedTo.lock();
+    return parent && g_gameClock && parent->contains(g_gameClock.get());
+}
+
+void Game::attachGameClock() {
+    if (auto parent = g_attachedTo.lock()) parent->add(gameClockPtr());
+}
+
+void Game::detachGameClock() {
+    if (auto parent = g_attachedTo.lock()) parent->remove(g_gameClock.get());
+}
+
+ILevelCatalogue& Game::levels() {
+    if (!g_levels) {
+        if (services().createLevelCatalogue) g_levels = services().createLevelCatalogue();
+        if (!g_levels) {
+            nlohmann::json catalogue;
+            if (g_assets)
+                if (auto levels = g_assets->getObject("levels")) catalogue = *levels;
+            g_levels = std::make_shared<SessionLevelCatalogue>(catalogue);
+        }
+    }
+    return *g_levels;
+}
+
+void Game::setLevels(std::shared_ptr<ILevelCatalogue> levels) { g_levels = std::move(levels); }
+
+void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IGameAssets> assets) {
+    if (engine::Stage* s = stage()) g_attachedTo = s->clockPtr();
+    const EmbeddedData& data = GlobalContent::EMBEDDED_DATA ? *GlobalContent::EMBEDDED_DATA : EmbeddedData::builtIn();
+
+    // 1. Language and translations.
+    auto& t = framework::T::instance();
+    t.setAvailableLanguages(GlobalContent::AVAILABLE_LANGUAGES);
+    if (engine::Runtime::current())
+        t.setDeviceLanguageSource([] { return engine::Runtime::instance().deviceLanguage(); });
+    t.init(data);
+
+    // 2, 3. Achievements and geography.
+    if (services().loadAchievements) services().loadAchievements(data);
+    if (services().initGeography)
+        services().initGeography(data);
+    else
+        Geography::instance().init(data);
+
+    // 4. The manifest and the store.
+    GlobalContent::ASSETS_DATA = framework::parseAssetManifest(parseEmbeddedJson(data, EmbeddedData::assets_json));
+    setAssets(std::move(assets));
+
+    // 5. The splash stays on screen as the first background.
+    if (background) {
+        _splash = std::make_shared<engine::Image>(background);
+        _splash->setName("splashBackground");
+        _splash->setWidth(static_cast<float>(GlobalContent::STAGE_WIDTH));
+        _splash->setHeight(static_cast<float>(GlobalContent::STAGE_HEIGHT));
+        addChild(_splash);
+    }
+
+    // 6. The navigator and its screens.
+    _navigator = std::make_shared<engine::ScreenNavigator>();
+    _navigator->setName("navigator");
+    addChild(_navigator);
+    registerScreens();
+
+    // 7. Companion lists, only above scale 1.
+    if (GlobalContent::SCALE_FACTOR > 1) {
+        for (auto& [key, list] : GlobalContent::ASSETS_DATA) {
+            auto it = GlobalContent::ASSETS_DATA.find(key + "_2x");
+            if (it != GlobalContent::ASSETS_DATA.end() && !it->second.empty() && key.size() > 0)
+                list.insert(list.end(), it->second.begin(), it->second.end());
+        }
+    }
+
+    // 8 to 11. The first load.
+    auto& loader = ScreenLoader::instance();
+    loader.scaleFactor = GlobalContent::SCALE_FACTOR;
+    const std::string scale = GlobalContent::scaleDirectory();
+    if (!g_assets) throw std::logic_error("Game.start: no asset store");
+    g_assets->enqueueFontDirectory("fonts/" + scale + "x");
+    g_assets->enqueueDirectory("textures/" + scale + "x/loading");
+    g_assets->enqueue("data/game/levels/levels.json", false);
+    auto token = lifetime();
+    g_assets->loadQueue([this, token](double ratio) {
+        if (token.alive()) onFirstLoadProgress(ratio);
+    });
+}
+
+void Game::onFirstLoadProgress(double ratio) {
+    if (ratio < 1) return;
+    engine::Stage* s = stage();
+    if (!s) {
+        startLoader();
+        return;
+    }
+    s->clock().delayCall([this] { startLoader(); }, FIRST_LOAD_DELAY, lifetime());
+}
+
+void Game::startLoader() {
+    if (engine::Stage* s = stage()) g_attachedTo = s->clockPtr();
+    auto& loader = ScreenLoader::instance();
+    if (engine::Stage* s = stage()) loader.setClock(s->clockPtr());
+    auto token = lifetime();
+    loader.init(_navigator, g_assets, GlobalContent::ASSETS_DATA, "", {}, [token] {
+        if (!token.alive()) return;
+        // Once: the title's assets are in, the game clock starts.
+        ScreenLoader::instance().setOnLoadComplete(nullptr);
+        attachGameClock();
+    });
+    loader.loaderScreenID = SCREEN_LOADING;
+    loader.soundManager = &framework::SoundEngine::instance();
+    loader.loadScreen(nullptr, SCREEN_TITLE);
+    if (_splash) {
+        _splash->removeFromParent(true);
+        _splash.reset();
+    }
+}
+
+void Game::registerScreens() {
+    auto handler = [this](void (Game::*fn)()) {
+        return std::function<void(engine::Event&)>([this, fn](engine::Event&) { (this->*fn)(); });
+    };
+    auto withEvent = [this](void (Game::*fn)(engine::Event&)) {
+        return std::function<void(engine::Event&)>([this, fn](engine::Event& e) { (this->*fn)(e); });
+    };
+    auto& nav = *_navigator;
+    nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>()));
+    nav.addScreen(SCREEN_TITLE,
+                  KelvoScreen::createNavigatorItem(screen<ScreenTitle>(), SELECT_GAME_MODE, handler(&Game::loadWorldMap)));
+    nav.addScreen(SCREEN_GAME, KelvoScreen::createNavigatorItem(
+                                   screen<ScreenGame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
+                                   handler(&Game::closePauseMenu), RETRY_GAME, handler(&Game::enterLevel),
+                                   BACK_TO_WORLDMAP, handler(&Game::onBackToWorldMap), FINISH_LEVEL,
+                                   withEvent(&Game::onFinishLevel)));
+    nav.addScreen(SCREEN_MINIGAME,
+                  KelvoScreen::createNavigatorItem(
+                      screen<ScreenMinigame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
+                      handler(&Game::closePauseMenu), FINISH_MINIGAME, handler(&Game::onFinishMinigame),
+                      BACK_TO_WORLDMAP, handler(&Game::onBackToWorldMap), GAME_WIN,
+                      std::function<void(engine::Event&)>([this](engine::Event& e) {
+                          // Answered here; Game's own listener must not answer it again.
+                          e.stopPropagation();
+                          onGameWin();
+                      })));
+    nav.addScreen(SCREEN_WIN,
+                  KelvoScreen::createNavigatorItem(screen<ScreenWin>(), BACK_TO_TITLE, handler(&Game::onBackToTitle)));
+    nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(), BACK_TO_TITLE,
+                                                                handler(&Game::onBackToTitle), RETRY_GAME,
+                                                                handler(&Game::enterLevel)));
+    nav.addScreen(SCREEN_WORLDMAP, KelvoScreen::createNavigatorItem(screen<ScreenWorldMap>(), BACK_TO_TITLE,
+                                                                    handler(&Game::onBackToTitle), CHOOSE_LEVEL,
+                                                                    withEvent(&Game::onChooseLevel)));
+
+    addEventListener(GAME_WIN, [this](engine::Event&) { onGameWin(); });
+    addEventListener(GAME_LOSE, [this](engine::Event&) { onGameLose(); });
+    addEventListener(LEAVE_GAME, [this](engine::Event&) { onLeaveGame(); });
+}
+
+void Game::loadScreen(const std::string& id) { ScreenLoader::instance().loadScreen(nullptr, id); }
+
+void Game::loadWorldMap() { loadScreen(SCREEN_WORLDMAP); }
+
+void Game::onChooseLevel(engine::Event& e) {
+    int index = -1;
+    if (auto* d = e.dataAs<ChooseLevelData>())
+        index = d->levelIndex;
+    else if (auto* i = e.dataAs<int>())
+        index = *i;
+    if (!levels().setCurrentLevel(index)) {
+        engine::Log::info("Level " + std::to_string(index) + " is not unlocked yet!");
+        return;
+    }
+    enterLevel();
+}
+
+void Game::enterLevel() {
+    auto& s = services();
+    if (s.resetAchievements) s.resetAchievements(std::string("level_specific"));
+    if (s.createAchievements) s.createAchievements(std::string("level_specific"));
+    const std::string theme = GlobalContent::currentTheme.value_or("");
+    auto list = listWith(SCREEN_GAME, theme.empty() ? std::string() : std::string(SCREEN_GAME) + "-" + theme);
+    ScreenLoader::instance().setAssetsForScreen(SCREEN_GAME, std::move(list));
+    loadScreen(SCREEN_GAME);
+}
+
+void Game::onFinishLevel(engine::Event&) {
+    closePauseMenu();
+    std::string minigame;
+    if (auto data = levels().getLevelData(levels().currentLevel()))
+        if (data->is_object() && data->contains("minigame") && (*data)["minigame"].is_string())
+            minigame = (*data)["minigame"].get<std::string>();
+    if (!minigame.empty()) {
+        enterMinigame(lower(minigame));
+        levels().nextLevel();
+        return;
+    }
+    engine::Log::info("_onFinishLevel");
+    levels().nextLevel();
+    loadWorldMap();
+}
+
+void Game::enterMinigame(const std::string& name) {
+    auto list = listWith(SCREEN_MINIGAME, std::string(SCREEN_MINIGAME) + "-" + name);
+    ScreenLoader::instance().setAssetsForScreen(SCREEN_MINIGAME, std::move(list));
+    loadScreen(SCREEN_MINIGAME);
+}
+
+void Game::onFinishMinigame() {
+    GlobalContent::currentTheme.reset();
+    loadWorldMap();
+}
+
+void Game::onBackToWorldMap() {
+    leaveGameCleanup();
+    if (_navigator->activeScreenID() == SCREEN_GAME && levels().hasLastFinishedLevelData()) levels().nextLevel();
+    loadWorldMap();
+}
+
+void Game::onBackToTitle() {
+    leaveGameCleanup();
+    loadScreen(SCREEN_TITLE);
+}
+
+void Game::leaveGameCleanup() {
+    if (GlobalContent::currentMode) {
+        dispatchEventWith(LEAVE_GAME);
+        auto& loader = ScreenLoader::instance();
+        if (loader.lastLoadedScreen() == SCREEN_MINIGAME && _navigator->activeScreenID() != SCREEN_MINIGAME)
+            loader.unloadLastLoadedScreen();
+    }
+    if (services().resetAllScores) services().resetAllScores();
+}
+
+void Game::onLeaveGame() {
+    check(std::nullopt);
+    if (GlobalContent::currentMode) {
+        auto& s = services();
+        if (s.resetAchievements) {
+            s.resetAchievements(std::string("mode_specific"));
+            s.resetAchievements(std::string("level_specific"));
+            s.resetAchievements(GlobalContent::currentMode);
+            s.resetAchievements(GlobalContent::currentTheme);
+        }
+    }
+    GlobalContent::currentMode.reset();
+    GlobalContent::currentTheme.reset();
+    closePauseMenu();
+}
+
+void Game::check(const std::optional<std::string>& tag) {
+    if (services().checkAchievements) services().checkAchievements(tag);
+}
+
+void Game::onGameWin() {
+    _navigator->showScreen(SCREEN_WIN);
+    check(GlobalContent::currentMode);
+}
+
+void Game::onGameLose() {
+    _navigator->showScreen(SCREEN_LOSE);
+    check(GlobalContent::currentMode);
+}
+
+void Game::onPauseGame(engine::Event& e) {
+    g_paused = true;
+    if (!services().createPauseMenu) return;
+    auto menu = services().createPauseMenu();
+    auto* pauseMenu = dynamic_cast<IPauseMenu*>(menu.get());
+    if (!pauseMenu) throw std::logic_error("The pause menu must implement IPauseMenu");
+    if (services().setMapCountriesVisible) services().setMapCountriesVisible(false);
+    KelvoScreen::PausableList elements;
+    if (auto* list = e.dataAs<KelvoScreen::PausableList>()) elements = *list;
+    pauseMenu->initialize(elements);
+    closePauseMenu();
+    g_paused = true;
+    _pauseMenu = menu;
+    if (auto* active = dynamic_cast<engine::DisplayObjectContainer*>(_navigator->activeScreen()))
+        active->addChild(menu);
+}
+
+void Game::closePauseMenu() {
+    if (_pauseMenu) {
+        auto menu = std::move(_pauseMenu);
+        _pauseMenu.reset();
+        menu->removeFromParent(true);
+    }
+    g_paused = false;
+}
+
+void Game::dispose() {
+    closePauseMenu();
+    detachGameClock();
+    engine::Sprite::dispose();
+}
+
+}  // namespace app

@@ -1,0 +1,216 @@
+#include "app/Mundora.h"
+
+#include "app/Game.h"
+#include "app/embedded/EmbeddedAnimationSet.h"
+#include "app/embedded/EmbeddedData.h"
+#include "app/game/DirectoryAssets.h"
+#include "app/game/GlobalContent.h"
+#include "app/game/IPauseMenu.h"
+
+#include "framework/display/KelvoScreen.h"
+#include "framework/sound/MixerChannels.h"
+#include "framework/sound/SoundEngine.h"
+#include "framework/utils/ScreenLoader.h"
+#include "framework/utils/T.h"
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/animation/IAnimatable.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Log.h"
+#include "engine/display/ConcreteTexture.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+#include "engine/host/Host.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/ScreenNavigator.h"
+
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+namespace app {
+
+using framework::SoundEngine;
+
+namespace {
+
+// The sound engine's fades run on the stage clock.
+class SoundFades : public engine::IAnimatable {
+public:
+    void advanceTime(double seconds) override {
+        if (SoundEngine::hasInstance()) SoundEngine::instance().advanceTime(seconds);
+    }
+};
+
+
+std::shared_ptr<engine::Texture> decodeSplash(const EmbeddedData& data, const char* field, double scale) {
+    auto bytes = data.bytes(field);
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        engine::Log::warning(std::string("The splash picture ") + field + " cannot be decoded: " + IMG_GetError());
+        return nullptr;
+    }
+    engine::TextureOptions options;
+    options.scale = static_cast<float>(scale);
+    auto texture = engine::Texture::fromSurface(surface, options);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+}  // namespace
+
+int runMundora(int argc, char** argv) {
+    engine::Host host(argc, argv);
+    if (!host.ok()) return host.run(nullptr);
+    mundora entry(host);
+    return host.run([&entry](engine::Host&) { return entry.createRoot(); });
+}
+
+mundora::mundora(engine::Host& host) : _host(host) {}
+
+mundora::~mundora() {
+    for (int id : _providers)
+        if (id) _host.removeStateProvider(id);
+    if (_audioTask && engine::Runtime::current()) engine::Runtime::current()->removeFrameTask(_audioTask);
+}
+
+double mundora::stageWidthFor(int screenWidth, int screenHeight) {
+    return static_cast<double>(screenWidth) * STAGE_HEIGHT / static_cast<double>(screenHeight);
+}
+
+double mundora::scaleForViewport(double viewportWidth) {
+    return viewportWidth > GlobalContent::MAX_RESOLUTION ? 1.0 : 0.5;
+}
+
+double mundora::viewportWidth(int screenWidth, int screenHeight, double stageWidth, double stageHeight) {
+    const double fit = std::min(screenWidth / stageWidth, screenHeight / stageHeight);
+    return stageWidth * fit;
+}
+
+std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
+    engine::Runtime& runtime = _host.runtime();
+    const int sw = runtime.screenWidth(), sh = runtime.screenHeight();
+
+    // 1. The logical stage: 768 high, the width from the screen's ratio, unrounded.
+    GlobalContent::STAGE_HEIGHT = STAGE_HEIGHT;
+    GlobalContent::STAGE_WIDTH = stageWidthFor(sw, sh);
+    _host.setStageSize(static_cast<float>(GlobalContent::STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT));
+
+    // 2. Audio mixes with other applications and touches are all reported: the
+    // desktop runtime does both already; nothing to recover on a lost context.
+    engine::Log::info("Runtime: " + runtime.manufacturer() + ", screen " + std::to_string(sw) + "x" +
+                      std::to_string(sh));
+
+    // 3, 4. The viewport (show-all) and the texture scale.
+    const double viewport = viewportWidth(sw, sh, GlobalContent::STAGE_WIDTH, STAGE_HEIGHT);
+    GlobalContent::SCALE_FACTOR = scaleForViewport(viewport);
+    GlobalContent::EMBEDDED_ASSETS = GlobalContent::SCALE_FACTOR == 1
+                                         ? &EmbeddedAnimationSet::EmbeddedAssetsMobile1x()
+                                         : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
+
+    // 5. Embedded data and the application directory.
+    GlobalContent::EMBEDDED_DATA = &EmbeddedData::builtIn();
+    GlobalContent::APP_DIR = runtime.appDir();
+
+    // 6. The asset store, verbose.
+    _assets = std::make_shared<DirectoryAssets>(GlobalContent::APP_DIR, GlobalContent::SCALE_FACTOR, true);
+
+    // The sound engine plays on the mixer; channel ends arrive each frame, its
+    // fades follow the stage clock.
+    engine::AudioEngine::instance().setVirtualTime(runtime.virtualTime());
+    SoundEngine::instance().setChannels(std::make_shared<framework::MixerChannels>());
+    _lastAudioMs = runtime.millisecondsSinceStart();
+    _audioTask = runtime.addFrameTask(
+        [this] {
+            const double now = engine::Runtime::instance().millisecondsSinceStart();
+            engine::AudioEngine::instance().pump((now - _lastAudioMs) / 1000.0);
+            _lastAudioMs = now;
+        },
+        _life.token());
+    _host.stage().clock().add(std::make_shared<SoundFades>());
+
+    // 8. The splash drawn for the scale (the other one is never decoded).
+    const char* splashField = GlobalContent::SCALE_FACTOR == 1 ? "SplashScreenHD_png" : "SplashScreen_png";
+    _splash = decodeSplash(*GlobalContent::EMBEDDED_DATA, splashField, GlobalContent::SCALE_FACTOR);
+
+    // 10. The version of the build.
+    GlobalContent::VERSION_NUMBER = engine::Runtime::appVersion();
+    engine::Log::info("Analytics: start-up (no analytics service)");
+
+    // 9, 11. Game is the root; it starts once it is on the stage.
+    _game = std::make_shared<Game>();
+    _game->addEventListener(
+        engine::Event::ADDED_TO_STAGE, [this](engine::Event& e) {
+            if (e.target() == _game.get()) onRootAdded();
+        },
+        _life.token());
+
+    // 12. Going to the background and coming back.
+    runtime.addEventListener(engine::Event::DEACTIVATE, [this](engine::Event&) { onDeactivate(); },
+                             _life.token());
+    runtime.addEventListener(engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
+    installStateProviders();
+    return _game;
+}
+
+void mundora::onRootAdded() {
+    _game->removeEventListeners(engine::Event::ADDED_TO_STAGE);
+    _game->start(_splash, _assets);
+    _splash.reset();
+}
+
+void mundora::onDeactivate() {
+    auto& sound = SoundEngine::instance();
+    _wasMuted = sound.muted();
+    sound.muteEngine();
+    if (_game && _game->navigator())
+        if (auto* screen = dynamic_cast<framework::KelvoScreen*>(_game->navigator()->activeScreen()))
+            screen->deactivate();
+    _clockWasAttached = Game::gameClockAttached();
+    if (_clockWasAttached) Game::detachGameClock();
+    if (_assets) _assets->pauseLoading();
+}
+
+void mundora::onActivate() {
+    auto& sound = SoundEngine::instance();
+    if (!_wasMuted) sound.unmuteEngine();
+    if (_game && _game->navigator()) {
+        if (auto* screen = dynamic_cast<framework::KelvoScreen*>(_game->navigator()->activeScreen()))
+            screen->activate();
+        if (auto* menu = dynamic_cast<IPauseMenu*>(_game->pauseMenu())) menu->checkSoundMuted();
+    }
+    if (_clockWasAttached) Game::attachGameClock();
+    if (_assets) _assets->resumeLoading();
+}
+
+void mundora::installStateProviders() {
+    _providers[0] = _host.addStateProvider("screen", [this]() -> nlohmann::json {
+        if (!_game || !_game->navigator() || _game->navigator()->activeScreenID().empty()) return nullptr;
+        return _game->navigator()->activeScreenID();
+    });
+    _providers[1] = _host.addStateProvider("global", [] { return GlobalContent::toJson(); });
+    _providers[2] = _host.addStateProvider(
+        "language", [] { return nlohmann::json(framework::T::instance().userLanguage()); });
+    _providers[3] = _host.addStateProvider("paused", [] { return nlohmann::json(Game::paused()); });
+    _providers[4] = _host.addStateProvider("loader", [] {
+        auto& loader = framework::ScreenLoader::instance();
+        nlohmann::json last = loader.lastLoadedScreen().empty() ? nlohmann::json(nullptr)
+                                                                : nlohmann::json(loader.lastLoadedScreen());
+        return nlohmann::json{{"lastLoadedScreen", last}, {"loading", loader.loading()}};
+    });
+    _providers[5] = _host.addStateProvider("sound", [] {
+        auto& sound = SoundEngine::instance();
+        const std::string music = sound.musicTag();
+        return nlohmann::json{{"muted", sound.muted()},
+                              {"music", music.empty() ? nlohmann::json(nullptr) : nlohmann::json(music)},
+                              {"playing", sound.playingTags()}};
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Lifetime.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class DisplayObject;
+class Host;
+class Texture;
+}  // namespace engine
+
+namespace app {
+
+class DirectoryAssets;
+class Game;
+
+/// Runs the game: the entry class and its command line.
+int runMundora(int argc, char** argv);
+
+/// The entry: sizes the logical stage, picks the texture scale, shows the splash,
+/// creates Game as the root and handles the application's going to the
+/// background and coming back.
+class mundora {
+public:
+    static constexpr double STAGE_HEIGHT = 768;
+
+    explicit mundora(engine::Host& host);
+    ~mundora();
+
+    /// The root object for the host (start-up steps 1 to 10; `start` follows when
+    /// it reaches the stage).
+    std::shared_ptr<engine::DisplayObject> createRoot();
+
+    /// The logical stage width for a screen (768 high, not rounded).
+    static double stageWidthFor(int screenWidth, int screenHeight);
+    /// The texture scale for a viewport width in pixels: 0.5 at 512 or less, else 1.
+    static double scaleForViewport(double viewportWidth);
+    /// The width of the stage fitted into the screen keeping its ratio.
+    static double viewportWidth(int screenWidth, int screenHeight, double stageWidth, double stageHeight);
+
+    void onDeactivate();
+    void onActivate();
+
+    Game* game() const { return _game.get(); }
+
+private:
+    engine::Host& _host;
+    std::shared_ptr<Game> _game;
+    std::shared_ptr<DirectoryAssets> _assets;
+    std::shared_ptr<engine::Texture> _splash;
+    bool _wasMuted = true;
+    bool _clockWasAttached = false;
+    int _providers[6] = {0, 0, 0, 0, 0, 0};
+    int _audioTask = 0;
+    double _lastAudioMs = 0;
+    engine::Lifetime _life;
+
+    void onRootAdded();
+    void installStateProviders();
+};
+
+}  // namespace app

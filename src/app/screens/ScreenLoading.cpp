@@ -1,0 +1,104 @@
+#include "app/screens/ScreenLoading.h"
+
+#include "app/Game.h"
+#include "app/game/GlobalContent.h"
+#include "app/game/IGameAssets.h"
+#include "app/game/ILevelCatalogue.h"
+#include "app/utils/Fonts.h"
+#include "app/utils/TextFields.h"
+
+#include "framework/utils/T.h"
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/core/Rng.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+bool currentLevelTimed() {
+    if (!Game::assets()) return false;
+    auto data = Game::levels().getLevelData(Game::levels().currentLevel());
+    return data && data->is_object() && data->contains("duration") && !(*data)["duration"].is_null();
+}
+
+std::shared_ptr<engine::Image> imageOf(const std::string& name) {
+    auto texture = Game::assets() ? Game::assets()->getTexture(name) : nullptr;
+    if (!texture) return nullptr;
+    auto image = std::make_shared<engine::Image>(texture);
+    image->setName(name);
+    return image;
+}
+
+}  // namespace
+
+int ScreenLoading::chooseTip(bool timed) {
+    int index = static_cast<int>(std::lround(engine::Rng::random() * (NUM_TIPS - 1)));
+    while (index == 1 && !timed) index = static_cast<int>(std::lround(engine::Rng::random() * (NUM_TIPS - 1)));
+    return index;
+}
+
+void ScreenLoading::initialize() {
+    swallowBackKey();
+    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
+    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+
+    // A full-stage background, covering the stage whatever its ratio.
+    if (auto background = imageOf("loading_background")) {
+        const float scale = std::max(W / background->width(), H / background->height());
+        background->setScale(scale);
+        background->setPosition((W - background->width()) / 2, (H - background->height()) / 2);
+        background->setTouchable(false);
+        addChild(background);
+    }
+
+    const auto& t = framework::T::instance();
+    addChild(makeText(W, 300, t.trans("LOADING"), Fonts::simplyfont_title, 80, 0xFFFFFF, "loadingText"));
+
+    _off = imageOf("loading_off");
+    _on = imageOf("loading_on");
+    if (_off && _on) {
+        const float y = 0.65f * (H - _off->height());
+        _off->setPosition(std::floor((W - _off->width()) / 2), y);
+        _on->setPosition(_off->x(), y);
+        _onWidth = _on->width();
+        addChild(_off);
+        addChild(_on);
+        update(0);
+    }
+
+    const int tip = chooseTip(currentLevelTimed());
+    _tipKey = "TIPS_" + std::to_string(tip);
+    auto tipText = makeText(W, H / 5, t.trans(_tipKey), Fonts::simplyfont_title, 40, 0xFFFFFF, "tipText");
+    tipText->setY(H - H / 5 - 10);
+    addChild(tipText);
+
+    _fade = std::make_shared<engine::Quad>(W, H, 0x000000);
+    _fade->setName("loadingFade");
+    _fade->setTouchable(false);
+    addChild(_fade);
+    if (engine::Stage* s = stage()) {
+        engine::TweenOptions fadeIn;
+        fadeIn.alpha = 0.0f;
+        s->clock().tween(*_fade, FADE_SECONDS, fadeIn);
+    }
+}
+
+void ScreenLoading::update(double ratio) {
+    if (!_on) return;
+    const float r = static_cast<float>(std::clamp(ratio, 0.0, 1.0));
+    _on->setTexCoords(1, r, 0);
+    _on->setTexCoords(3, r, 1);
+    _on->setScaleX(r);
+}
+
+}  // namespace app
