@@ -76,3 +76,6 @@ private:
 };
 
 }  // namespace engine
+
+// The factories return ConcreteTexture: make it complete for every user of Texture.h.
+#include "engine/display/ConcreteTexture.h"
