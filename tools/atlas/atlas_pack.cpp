@@ -88,9 +88,18 @@ int run(int argc, char** argv) {
                           s.format);
                 continue;
             }
-            for (const double scale : s.scales)
-                saveImage(builder.render(s.entry, scale),
-                          out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + s.entry.name + "." + s.format, s.format);
+            for (const double scale : s.scales) {
+                const Image image = builder.render(s.entry, scale);
+                saveImage(image, out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + s.entry.name + "." + s.format,
+                          s.format);
+                // JPEG pictures also get a PNG copy on the contact sheets, for people and viewers.
+                if (opt.count("contact") && scale == s.scales.back()) {
+                    std::string flat = s.entry.name;
+                    for (char& c : flat)
+                        if (c == '/') c = '_';
+                    saveImage(image, opt["contact"] + "/single_" + flat + "_" + ArtCatalog::scaleDir(scale) + ".png", "png");
+                }
+            }
         }
         if (!found) throw std::runtime_error(opt["singles"] + ": no picture named " + only);
         return 0;
