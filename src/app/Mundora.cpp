@@ -72,7 +72,7 @@ int runMundora(int argc, char** argv) {
     return host.run([&entry](engine::Host&) { return entry.createRoot(); });
 }
 
-mundora::mundora(engine::Host& host) : _host(host) {}
+mundora::mundora(engine::Host& host, std::string appDir) : _host(host), _appDirOverride(std::move(appDir)) {}
 
 mundora::~mundora() {
     for (int id : _providers)
@@ -116,7 +116,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
 
     // 5. Embedded data and the application directory.
     GlobalContent::EMBEDDED_DATA = &EmbeddedData::builtIn();
-    GlobalContent::APP_DIR = runtime.appDir();
+    GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
 
     // 6. The asset store, verbose.
     _assets = std::make_shared<DirectoryAssets>(GlobalContent::APP_DIR, GlobalContent::SCALE_FACTOR, true);

@@ -26,7 +26,8 @@ class mundora {
 public:
     static constexpr double STAGE_HEIGHT = 768;
 
-    explicit mundora(engine::Host& host);
+    /// `appDir` replaces the runtime's application directory when given (tests).
+    explicit mundora(engine::Host& host, std::string appDir = "");
     ~mundora();
 
     /// The root object for the host (start-up steps 1 to 10; `start` follows when
@@ -47,6 +48,7 @@ public:
 
 private:
     engine::Host& _host;
+    std::string _appDirOverride;
     std::shared_ptr<Game> _game;
     std::shared_ptr<DirectoryAssets> _assets;
     std::shared_ptr<engine::Texture> _splash;

@@ -1,0 +1,269 @@
+#include "ShellFixture.h"
+
+#include "app/game/IGameAssets.h"
+#include "app/game/ILevelCatalogue.h"
+#include "app/game/IPauseMenu.h"
+
+#include "engine/display/Sprite.h"
+
+#include "engine/animation/AnimationClock.h"
+
+using app::Game;
+using app::GlobalContent;
+
+namespace {
+
+class FlowTest : public ShellFixture {};
+
+TEST_F(FlowTest, StartsOnTheTitleAfterTheLoadingScreenAndThenRunsTheGameClock) {
+    boot();
+    EXPECT_EQ(screen(), "");
+    EXPECT_FALSE(Game::gameClockAttached());
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_LOADING));
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    EXPECT_EQ(loader().lastLoadedScreen(), Game::SCREEN_TITLE);
+    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_EQ(host->findAnyObject("splashBackground"), nullptr);
+    EXPECT_TRUE(engine::Log::contains("language en"));
+
+    const auto state = host->state();
+    EXPECT_EQ(state["screen"], "screenTitle");
+    EXPECT_EQ(state["language"], "en");
+    EXPECT_EQ(state["paused"], false);
+    EXPECT_EQ(state["loader"]["lastLoadedScreen"], "screenTitle");
+    EXPECT_EQ(state["sound"]["muted"], false);
+    EXPECT_DOUBLE_EQ(state["global"]["STAGE_WIDTH"].get<double>(), 1024);
+}
+
+TEST_F(FlowTest, TitleToWorldMapKeepsSharedAssetsAndSwapsTheRest) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    auto& assets = *Game::assets();
+    ASSERT_TRUE(assets.hasTextureAtlas("title"));
+    ASSERT_TRUE(assets.hasSound("title_music"));
+    ASSERT_TRUE(sound().hasSoundRegistered("snd_title_btn"));
+
+    raise(Game::SELECT_GAME_MODE);
+    EXPECT_EQ(screen(), Game::SCREEN_LOADING);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+
+    for (const char* kept : {"interfaces"}) EXPECT_TRUE(assets.hasTextureAtlas(kept)) << kept;
+    for (const char* kept : {"clic", "achievement_unlocked"}) {
+        EXPECT_TRUE(assets.hasSound(kept)) << kept;
+        EXPECT_TRUE(sound().hasSoundRegistered(kept)) << kept;
+    }
+    EXPECT_FALSE(assets.hasTextureAtlas("title"));
+    EXPECT_FALSE(assets.hasTexture("title_background"));
+    for (const char* gone : {"snd_title_btn", "title_music"}) {
+        EXPECT_FALSE(assets.hasSound(gone)) << gone;
+        EXPECT_FALSE(sound().hasSoundRegistered(gone)) << gone;
+    }
+    EXPECT_TRUE(assets.hasTextureAtlas("worldmap0"));
+    EXPECT_TRUE(sound().hasSoundRegistered("worldmap_music"));
+}
+
+TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    const auto* before = nav().activeScreen();
+    loader().loadScreen(nullptr, Game::SCREEN_TITLE);
+    EXPECT_EQ(screen(), Game::SCREEN_TITLE);
+    EXPECT_NE(nav().activeScreen(), before);  // a new instance, no loading screen between
+    EXPECT_FALSE(loader().loading());
+
+    // From a screen without a list, to a list whose assets are all in the store.
+    nav().showScreen(Game::SCREEN_WIN);
+    loader().setAssetsForScreen(Game::SCREEN_LOSE, GlobalContent::ASSETS_DATA.at(Game::SCREEN_TITLE));
+    loader().loadScreen(nullptr, Game::SCREEN_LOSE);
+    host->advanceFrame();
+    EXPECT_EQ(screen(), Game::SCREEN_LOADING);
+    host->advanceTime(0.3);
+    EXPECT_EQ(screen(), Game::SCREEN_LOADING);
+    host->advanceTime(0.2);
+    EXPECT_EQ(screen(), Game::SCREEN_LOSE);
+}
+
+TEST_F(FlowTest, LoaderErrorsCarryTheirMessages) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    try {
+        loader().loadScreen(nullptr, "");
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "No screen to load");
+    }
+    loader().loaderScreenID = Game::SCREEN_WIN;  // not a progress display
+    try {
+        loader().loadScreen(nullptr, Game::SCREEN_WORLDMAP);
+        for (int i = 0; i < 5; ++i) host->advanceFrame();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "The loaderScreen must implement ILoading");
+    }
+}
+
+// A catalogue whose every level is open, recording what the flow asks.
+class OpenCatalogue : public app::ILevelCatalogue {
+public:
+    nlohmann::json levels = nlohmann::json::parse(
+        R"([{"gameplay":"Drag"},{"gameplay":"Quizz","minigame":"Corrida"},{"gameplay":"Precision","duration":60000}])");
+    int current = 0;
+    bool finishedPending = false;
+    int currentLevel() const override { return current; }
+    bool setCurrentLevel(int level) override {
+        if (level < 0 || level >= static_cast<int>(levels.size())) return false;
+        current = level;
+        return true;
+    }
+    void nextLevel() override { setCurrentLevel(current + 1); }
+    std::optional<nlohmann::json> getLevelData(int level) const override {
+        if (level < 0 || level >= static_cast<int>(levels.size())) return std::nullopt;
+        return levels[static_cast<std::size_t>(level)];
+    }
+    bool hasLastFinishedLevelData() const override { return finishedPending; }
+};
+
+TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
+    boot();
+    auto catalogue = std::make_shared<OpenCatalogue>();
+    Game::setLevels(catalogue);
+    std::vector<std::string> resets;
+    Game::services().resetAchievements = [&](const std::optional<std::string>& tag) {
+        resets.push_back(tag.value_or("null"));
+    };
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{7});
+    EXPECT_TRUE(engine::Log::contains("Level 7 is not unlocked yet!"));
+    EXPECT_EQ(screen(), Game::SCREEN_WORLDMAP);
+
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{1});
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+    EXPECT_EQ(resets, std::vector<std::string>{"level_specific"});
+    GlobalContent::currentMode = GlobalContent::MODE_GAME;
+
+    raise(Game::GAME_LOSE);
+    EXPECT_EQ(screen(), Game::SCREEN_LOSE);
+    raise(Game::RETRY_GAME, {}, false);  // the last loaded screen: shown at once
+    EXPECT_EQ(screen(), Game::SCREEN_GAME);
+
+    // Level 1 names a minigame: the minigame screen, with the current level already advanced.
+    raise(Game::FINISH_LEVEL);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_MINIGAME));
+    EXPECT_EQ(catalogue->current, 2);
+    EXPECT_TRUE(Game::assets()->hasTextureAtlas("corrida"));
+
+    GlobalContent::currentTheme = GlobalContent::CORRIDA;
+    raise(Game::FINISH_MINIGAME);
+    EXPECT_FALSE(GlobalContent::currentTheme.has_value());
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{2});
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+    raise(Game::GAME_WIN);
+    EXPECT_EQ(screen(), Game::SCREEN_WIN);
+    raise(Game::BACK_TO_TITLE, {}, false);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    EXPECT_FALSE(GlobalContent::currentMode.has_value());
+
+    // Leaving a level through the pause menu while its result waits advances the level.
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{0});
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+    catalogue->finishedPending = true;
+    raise(Game::BACK_TO_WORLDMAP);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    EXPECT_EQ(catalogue->current, 1);
+}
+
+// A pause menu of the flow's own: records what the flow does with it.
+class RecordingMenu : public engine::Sprite, public app::IPauseMenu {
+public:
+    void initialize(const framework::KelvoScreen::PausableList& elements) override { count = elements.size(); }
+    void checkSoundMuted() override { ++checks; }
+    std::size_t count = 99;
+    int checks = 0;
+};
+
+TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
+    boot();
+    std::weak_ptr<RecordingMenu> made;
+    Game::services().createPauseMenu = [&made] {
+        auto m = std::make_shared<RecordingMenu>();
+        made = m;
+        return m;
+    };
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{0});
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+
+    raise(Game::PAUSE_GAME, framework::KelvoScreen::PausableList{}, false);
+    EXPECT_TRUE(Game::paused());
+    ASSERT_NE(game().pauseMenu(), nullptr);
+    EXPECT_EQ(game().pauseMenu()->parent(), nav().activeScreen());
+    EXPECT_EQ(made.lock()->count, 0u);
+
+    host->background();
+    host->advanceFrame();
+    host->foreground();
+    host->advanceFrame();
+    EXPECT_EQ(made.lock()->checks, 1);
+
+    raise(Game::RESUME_GAME);
+    EXPECT_FALSE(Game::paused());
+    EXPECT_EQ(game().pauseMenu(), nullptr);
+    EXPECT_TRUE(made.expired());
+}
+
+TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
+    struct Case {
+        bool mutedBefore;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        boot();
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+        raise(Game::SELECT_GAME_MODE);
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+        raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{0});
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+        if (c.mutedBefore) sound().muteEngine();
+
+        bool fired = false;
+        Game::gameClock().delayCall([&fired] { fired = true; }, 0.5);
+        host->background();
+        host->advanceFrame();
+        EXPECT_TRUE(sound().muted());
+        EXPECT_FALSE(Game::gameClockAttached());
+        host->advanceTime(1);
+        EXPECT_FALSE(fired);
+
+        host->foreground();
+        host->advanceFrame();
+        EXPECT_EQ(sound().muted(), c.mutedBefore);
+        EXPECT_TRUE(Game::gameClockAttached());
+        host->advanceTime(0.6);
+        EXPECT_TRUE(fired);
+        TearDown();
+    }
+}
+
+TEST_F(FlowTest, BackgroundDuringALoadStopsItUntilForeground) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(loader().loading());
+    host->background();
+    host->advanceTime(3);
+    EXPECT_TRUE(Game::assets()->loadingPaused());
+    EXPECT_EQ(screen(), Game::SCREEN_LOADING);
+    host->foreground();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+}
+
+}  // namespace
