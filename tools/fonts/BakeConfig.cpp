@@ -102,6 +102,8 @@ BakeConfig BakeConfig::load(const std::filesystem::path& file) {
         parseRanges(j.at("charset").at("required"), config.required);
         if (j.at("charset").contains("optional")) parseRanges(j["charset"]["optional"], config.optional);
         auto dir = file.parent_path();
+        if (j.at("charset").contains("texts"))
+            for (const auto& t : j["charset"]["texts"]) config.texts.push_back(dir / t.get<std::string>());
         for (const auto& f : j.at("fonts")) {
             FontSpec spec;
             spec.name = f.at("name").get<std::string>();
@@ -144,6 +146,57 @@ const FontSpec& BakeConfig::font(const std::string& name) const {
 }
 
 std::vector<char32_t> BakeConfig::requiredCodePoints() const { return expand(required); }
-std::vector<char32_t> BakeConfig::optionalCodePoints() const { return expand(optional); }
+namespace {
+
+bool wildcardMatch(const std::string& pattern, const std::string& name) {
+    auto star = pattern.find('*');
+    if (star == std::string::npos) return pattern == name;
+    std::string head = pattern.substr(0, star), tail = pattern.substr(star + 1);
+    return name.size() >= head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void collectStrings(const nlohmann::json& j, std::set<char32_t>& out) {
+    if (j.is_string()) {
+        for (char32_t c : decodeUtf8(j.get<std::string>()))
+            if (c >= 0x20) out.insert(c);
+    } else if (j.is_structured()) {
+        for (const auto& item : j) collectStrings(item, out);
+    }
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> BakeConfig::textFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& pattern : texts) {
+        auto dir = pattern.parent_path();
+        std::string name = pattern.filename().string();
+        if (name.find('*') == std::string::npos) {
+            if (std::filesystem::exists(pattern)) files.push_back(pattern);
+            continue;
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (entry.is_regular_file() && wildcardMatch(name, entry.path().filename().string()))
+                files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<char32_t> BakeConfig::optionalCodePoints() const {
+    auto base = expand(optional);
+    std::set<char32_t> all(base.begin(), base.end());
+    for (const auto& file : textFiles()) {
+        std::ifstream in(file);
+        try {
+            collectStrings(nlohmann::json::parse(in), all);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(file.string() + ": " + e.what());
+        }
+    }
+    return {all.begin(), all.end()};
+}
 
 }  // namespace fonts

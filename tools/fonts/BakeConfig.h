@@ -42,6 +42,9 @@ struct FontSpec {
 struct BakeConfig {
     std::vector<CodeRange> required;  ///< a face must have these (spaces are synthesised if missing)
     std::vector<CodeRange> optional;  ///< baked when some face has them
+    /// Text files (JSON, '*' allowed in the file name) whose every character is baked too, when
+    /// some face has it: the translation tables, so that no text shows a hole.
+    std::vector<std::filesystem::path> texts;
     std::vector<FontSpec> fonts;
 
     /// Loads the JSON configuration; face paths are made relative to the file's directory.
@@ -51,7 +54,10 @@ struct BakeConfig {
     const FontSpec& font(const std::string& name) const;
     /// Every required code point, sorted, without duplicates.
     std::vector<char32_t> requiredCodePoints() const;
+    /// The optional characters and those of the text files.
     std::vector<char32_t> optionalCodePoints() const;
+    /// The text files that exist now, with the patterns expanded, sorted.
+    std::vector<std::filesystem::path> textFiles() const;
 };
 
 /// Decodes UTF-8; throws std::invalid_argument on malformed input.

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "BakeConfig.h"
+#include "FontBaker.h"
+#include "FontPreview.h"
+#include "SkylinePacker.h"
+
+namespace fs = std::filesystem;
+using namespace fonts;
+
+namespace {
+
+fs::path face(const char* name) { return fs::path(MUNDORA_SOURCE_DIR) / "assets" / "fonts" / name; }
+
+BakeConfig smallConfig() {
+    BakeConfig config;
+    config.required = {{U' ', U' '}, {U'A', U'Z'}, {U'a', U'z'}, {U'é', U'é'}};
+    FontSpec spec;
+    spec.name = "test_font";
+    spec.faces = {face("nunito-latin-800-normal.woff"), face("nunito-latin-ext-800-normal.woff")};
+    spec.size = 40;
+    spec.outline = 4;
+    spec.spacing = 3;
+    spec.shadowY = 3;
+    spec.shadowOpacity = 0.3;
+    spec.fillTop = spec.fillBottom = {255, 255, 255, 255};
+    spec.outlineColour = {0x2B, 0x2A, 0x4C, 255};
+    spec.padding = 2;
+    config.fonts = {spec};
+    return config;
+}
+
+struct Rect {
+    int x, y, w, h;
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+TEST(FontBaker, GlyphsNeverShareTheirPadding) {
+    BakeConfig config = smallConfig();
+    for (double scale : {1.0, 0.5}) {
+        BakedFont baked = FontBaker::bake(config, config.fonts[0], scale);
+        std::vector<Rect> rects;
+        for (const auto& [id, c] : baked.descriptor.chars)
+            if (c.width > 0) rects.push_back({c.x - 1, c.y - 1, c.width + 2, c.height + 2});
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                ASSERT_FALSE(overlap(rects[i], rects[j])) << "glyphs " << i << " and " << j << " at scale " << scale;
+    }
+}
+
+TEST(FontBaker, LettersAreWhiteInsideWithTheInkOutlineAround) {
+    BakeConfig config = smallConfig();
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    const BmChar& l = baked.descriptor.chars.at(U'l');
+    // Across the middle row of an "l": transparent, ink, white, ink, transparent.
+    int y = l.y + l.height / 2;
+    std::string seen;
+    for (int x = l.x; x < l.x + l.width; ++x) {
+        const uint8_t* p = baked.page.at(x, y);
+        char kind = p[3] < 40 ? '.' : (p[0] > 230 && p[1] > 230 && p[2] > 230 && p[3] > 230) ? 'W' : p[0] < 80 ? 'I' : '~';
+        if (seen.empty() || seen.back() != kind) seen += kind;
+    }
+    // Anti-aliased steps between the solid runs are allowed; the clear margins are trimmed.
+    std::string solid;
+    for (char c : seen)
+        if (c != '~' && (solid.empty() || solid.back() != c)) solid += c;
+    while (!solid.empty() && solid.front() == '.') solid.erase(0, 1);
+    while (!solid.empty() && solid.back() == '.') solid.pop_back();
+    EXPECT_EQ(solid, "IWI") << "row classes: " << seen;
+}
+
+TEST(FontBaker, MissingRequiredCharacterIsNamed) {
+    BakeConfig config = smallConfig();
+    config.required.push_back({0x4E2D, 0x4E2D});  // a Chinese character: no Latin face has it
+    try {
+        FontBaker::bake(config, config.fonts[0], 1.0);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("U+4E2D"), std::string::npos) << e.what();
+    }
+}
+
+TEST(FontBaker, FallbackFaceFillsWhatTheFirstLacks) {
+    BakeConfig config = smallConfig();
+    config.required.push_back({0x141, 0x142});  // Ł ł are only in the latin-ext subset
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    EXPECT_EQ(baked.faceOfChar.at(U'a'), 0);
+    EXPECT_EQ(baked.faceOfChar.at(0x142), 1);
+}
+
+TEST(FontBaker, KerningTightensTheClassicPairs) {
+    BakeConfig config = smallConfig();
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    const auto& k = baked.descriptor.kernings;
+    ASSERT_TRUE(k.count({U'A', U'V'})) << "no kerning read from the face";
+    EXPECT_LT(k.at({U'A', U'V'}), 0);
+    int plain = baked.descriptor.chars.at(U'A').xadvance + baked.descriptor.chars.at(U'V').xadvance;
+    EXPECT_LT(FontPreview::measure(baked.descriptor, U"AV"), plain);
+}
+
+TEST(FontBaker, WritesDescriptorAndPageThatReadBack) {
+    BakeConfig config = smallConfig();
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 0.5);
+    fs::path dir = fs::temp_directory_path() / ("fontbaker_" + std::to_string(::getpid()));
+    FontBaker::write(baked, dir);
+    BmFont back = BmFont::load(dir / "test_font.fnt");
+    Image page = PngFile::read(dir / back.pages.at(0));
+    EXPECT_EQ(back.chars.size(), baked.descriptor.chars.size());
+    EXPECT_EQ(back.size, 20);
+    EXPECT_EQ(page.width, back.scaleW);
+    EXPECT_EQ(page.pixels, baked.page.pixels);
+    fs::remove_all(dir);
+}
+
+TEST(SkylinePacker, PlacesInsideWithoutOverlapUntilFull) {
+    SkylinePacker packer(128, 128);
+    std::vector<Rect> placed;
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int w = 3 + static_cast<int>((seed >> 16) % 20), h = 3 + static_cast<int>((seed >> 8) % 20);
+        auto p = packer.insert(w, h);
+        if (!p) continue;
+        Rect r{p->x, p->y, w, h};
+        ASSERT_GE(r.x, 0);
+        ASSERT_LE(r.x + w, 128);
+        ASSERT_LE(r.y + h, 128);
+        for (const auto& o : placed) ASSERT_FALSE(overlap(o, r));
+        placed.push_back(r);
+    }
+    EXPECT_GT(placed.size(), 40u);
+    EXPECT_FALSE(packer.insert(129, 1));
+}
+
+TEST(BakeConfig, ReadsTheShippedConfiguration) {
+    BakeConfig config = BakeConfig::load(fs::path(MUNDORA_SOURCE_DIR) / "assets/fonts/fonts.json");
+    for (const char* name : {"simplyfont_title", "simply_font", "mini"}) {
+        const FontSpec& f = config.font(name);
+        for (const auto& p : f.faces) EXPECT_TRUE(fs::exists(p)) << p;
+    }
+    auto required = config.requiredCodePoints();
+    EXPECT_TRUE(std::binary_search(required.begin(), required.end(), U'ñ'));
+    EXPECT_TRUE(std::binary_search(required.begin(), required.end(), U'’'));
+    EXPECT_THROW(config.font("nope"), std::runtime_error);
+}
+
+TEST(BakeConfig, ErrorsNameTheFile) {
+    fs::path dir = fs::temp_directory_path() / ("bakeconfig_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::pair<const char*, const char*> cases[] = {
+        {"{ not json", "parse"},
+        {R"({"charset": {"required": ["0041-0030"]}, "fonts": []})", "reversed range"},
+        {R"({"charset": {"required": ["00ZZ"]}, "fonts": []})", "bad code point"},
+        {R"({"charset": {"required": []}, "fonts": [{"name": "a", "faces": ["x.ttf"], "size": 20, "outlineColour": "red"}]})",
+         "bad colour"},
+        {R"({"charset": {"required": []}, "fonts": [{"name": "a", "faces": [], "size": 20}]})", "has no face"},
+    };
+    for (const auto& [text, message] : cases) {
+        fs::path file = dir / "fonts.json";
+        std::ofstream(file) << text;
+        try {
+            BakeConfig::load(file);
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+            EXPECT_NE(what.find(message), std::string::npos) << what;
+        }
+    }
+    EXPECT_THROW(BakeConfig::load(dir / "missing.json"), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+TEST(BakeConfig, DecodesUtf8AndRefusesMalformedBytes) {
+    EXPECT_EQ(decodeUtf8("aé’😀"), U"aé’😀");
+    for (const char* bad : {"\xC3", "\xE2\x80", "\x80", "\xC3\x28", "\xF8\x88\x80\x80\x80", "\xED\xA0\x80"})
+        EXPECT_THROW(decodeUtf8(bad), std::invalid_argument) << bad;
+}
