@@ -38,31 +38,41 @@ std::shared_ptr<ConcreteTexture> uprightCopy(SDL_Surface* page, const SDL_Rect& 
 
 }  // namespace
 
-std::shared_ptr<TextureAtlas> TextureAtlas::create(SDL_Surface* page, const TextureAtlasData& data,
+std::shared_ptr<TextureAtlas> TextureAtlas::create(SurfacePtr page, const TextureAtlasData& data,
                                                    const TextureOptions& options) {
-    SDL_Surface* converted = nullptr;
+    if (!page) return nullptr;
     if (page->format->format != SDL_PIXELFORMAT_RGBA32) {
-        converted = SDL_ConvertSurfaceFormat(page, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!converted) return nullptr;
-        page = converted;
+        page.reset(SDL_ConvertSurfaceFormat(page.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!page) return nullptr;
     }
     std::shared_ptr<TextureAtlas> atlas(new TextureAtlas());
-    atlas->_page = Texture::fromSurface(page, options);
-    atlas->_bytes = static_cast<std::size_t>(page->w) * page->h * 4;
-    atlas->addRegions(data, page, options);
-    if (converted) SDL_FreeSurface(converted);
+    const int w = page->w, h = page->h;
+    atlas->_bytes = static_cast<std::size_t>(w) * h * 4;
+    // Upright copies of rotated regions are cut before the page's pixels go to the GPU.
+    atlas->addRegions(data, page.get(), options, w, h);
+    auto texture = std::make_shared<ConcreteTexture>(std::move(page), options);
+    atlas->_page = texture;
+    const float scale = options.scale > 0 ? options.scale : 1.0f;
+    for (const auto& r : data.regions) {
+        if (r.rotated || !atlas->_regions.count(r.name)) continue;
+        Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale, r.region.height / scale};
+        std::optional<Rectangle> frame;
+        if (r.frame) frame = Rectangle{r.frame->x / scale, r.frame->y / scale, r.frame->width / scale,
+                                       r.frame->height / scale};
+        atlas->_regions[r.name] = std::make_shared<SubTexture>(texture, region, frame);
+    }
     return atlas;
 }
 
 TextureAtlas::TextureAtlas(std::shared_ptr<Texture> page, const TextureAtlasData& data) : _page(std::move(page)) {
-    if (_page) _bytes = static_cast<std::size_t>(_page->nativeWidth()) * _page->nativeHeight() * 4;
-    addRegions(data, nullptr, TextureOptions{.scale = _page ? _page->scale() : 1.0f});
+    if (!_page) return;
+    _bytes = static_cast<std::size_t>(_page->nativeWidth()) * _page->nativeHeight() * 4;
+    addRegions(data, nullptr, TextureOptions{.scale = _page->scale()}, _page->nativeWidth(), _page->nativeHeight());
 }
 
-void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options) {
-    if (!_page) return;
+void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options,
+                              int pageW, int pageH) {
     const float scale = options.scale > 0 ? options.scale : 1.0f;
-    const int pageW = _page->nativeWidth(), pageH = _page->nativeHeight();
     for (const auto& r : data.regions) {
         SDL_Rect px{static_cast<int>(r.region.x), static_cast<int>(r.region.y), static_cast<int>(r.region.width),
                     static_cast<int>(r.region.height)};
@@ -85,10 +95,11 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
             _bytes += static_cast<std::size_t>(px.w) * px.h * 4;
             upright->setFrame(frame);
             texture = upright;
-        } else {
+        } else if (_page) {
             Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale, r.region.height / scale};
             texture = std::make_shared<SubTexture>(_page, region, frame);
         }
+        // Without the page yet (create), a placeholder entry marks the region valid.
         _regions[r.name] = std::move(texture);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/display/Texture.h"
+#include "engine/render/Renderer.h"
 
 struct SDL_Surface;
 
@@ -19,7 +20,7 @@ class TextureAtlas {
 public:
     /// Uploads the page (RGBA32 pixels of the whole page) and makes its regions. A region stored
     /// rotated gets a texture of its own, turned upright, so it draws like any other.
-    static std::shared_ptr<TextureAtlas> create(SDL_Surface* page, const TextureAtlasData& data,
+    static std::shared_ptr<TextureAtlas> create(SurfacePtr page, const TextureAtlasData& data,
                                                 const TextureOptions& options);
     /// Regions of an existing page texture (rotated regions are skipped: they need the pixels).
     TextureAtlas(std::shared_ptr<Texture> page, const TextureAtlasData& data);
@@ -35,7 +36,8 @@ public:
 
 private:
     TextureAtlas() = default;
-    void addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options);
+    void addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options,
+                    int pageW, int pageH);
 
     std::shared_ptr<Texture> _page;
     std::map<std::string, std::shared_ptr<Texture>> _regions;

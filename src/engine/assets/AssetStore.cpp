@@ -1,0 +1,502 @@
+#include "engine/assets/AssetStore.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/TextureAtlas.h"
+#include "engine/assets/TextureAtlasData.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/Sound.h"
+#include "engine/core/Log.h"
+#include "engine/display/ConcreteTexture.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/text/BitmapFont.h"
+#include "engine/text/BitmapFontData.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+struct AssetStore::Job {
+    std::string path;
+    std::string name;
+    std::string kind;
+    AssetOptions options;
+    unsigned generation = 0;
+};
+
+struct AssetStore::Result {
+    std::shared_ptr<Job> job;
+    SurfacePtr surface;
+    std::unique_ptr<TextureAtlasData> atlas;
+    std::unique_ptr<BitmapFontData> font;
+    std::unique_ptr<nlohmann::json> object;
+    std::size_t objectBytes = 0;
+    std::shared_ptr<Sound> sound;
+    std::string error;
+};
+
+namespace {
+
+// Uploads take at most this much of a frame; the rest waits for the next one.
+constexpr double FRAME_BUDGET_SECONDS = 0.012;
+constexpr unsigned MAX_WORKERS = 4;
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot be read");
+    std::stringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot be read");
+    return s.str();
+}
+
+std::size_t textureBytes(const std::shared_ptr<Texture>& t) {
+    if (!t || t->root() != t.get()) return 0;
+    return static_cast<std::size_t>(t->nativeWidth()) * t->nativeHeight() * 4;
+}
+
+}  // namespace
+
+AssetStore::AssetStore(float scaleFactor, bool verbose) : _scaleFactor(scaleFactor), _verbose(verbose) {}
+
+AssetStore::~AssetStore() {
+    _lifetime.end();
+    _stopWorkers();
+}
+
+std::string AssetStore::kindOf(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return "texture";
+    if (ext == ".xml") return "atlasXml";
+    if (ext == ".fnt") return "font";
+    if (ext == ".ogg" || ext == ".wav" || ext == ".mp3") return "sound";
+    if (ext == ".json") return "object";
+    return "";
+}
+
+std::string AssetStore::nameOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+void AssetStore::_log(const std::string& line) const {
+    if (_verbose) Log::info("AssetStore: " + line);
+}
+
+void AssetStore::enqueue(const std::string& path, AssetOptions options) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        std::vector<std::string> files;
+        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!name.empty() && name[0] == '.') {
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file()) files.push_back(it->path().string());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) enqueue(f, options);
+        return;
+    }
+    const std::string kind = kindOf(path);
+    if (kind.empty()) {
+        _log("skipping " + path + " (unknown kind)");
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->name = nameOf(path);
+    job->kind = kind;
+    job->options = options;
+    if (job->options.scale <= 0) job->options.scale = _scaleFactor;
+    _queue.push_back(std::move(job));
+}
+
+void AssetStore::loadQueue(std::function<void(double)> onProgress) {
+    if (_loading) throw std::logic_error("AssetStore: the queue is already being loaded");
+    auto queue = std::move(_queue);
+    _queue.clear();
+    if (queue.empty()) {
+        if (onProgress) onProgress(1.0);
+        return;
+    }
+    _loading = true;
+    _onProgress = std::move(onProgress);
+    _total = static_cast<int>(queue.size());
+    _done = 0;
+    _lastRatio = -1;
+    ++_generation;
+    _atlasNames.clear();
+    bool sounds = false;
+    for (const auto& job : queue) {
+        job->generation = _generation;
+        if (job->kind == "atlasXml") _atlasNames.insert(job->name);
+        sounds = sounds || job->kind == "sound";
+    }
+    // Decoders that keep global state are set up here, on the UI thread, before the workers use them.
+    static bool imageInit = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    (void)imageInit;
+    if (sounds) AudioEngine::instance();
+    _startWorkers();
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& job : queue) _jobs.push_back(std::move(job));
+    }
+    _wake.notify_all();
+    if (Runtime* runtime = Runtime::current()) {
+        if (_frameTask) runtime->removeFrameTask(_frameTask);
+        _frameTask = runtime->addFrameTask([this] { update(); }, _lifetime.token());
+    }
+}
+
+void AssetStore::_startWorkers() {
+    if (!_workers.empty()) return;
+    _stopping = false;
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WORKERS);
+    for (unsigned i = 0; i < n; ++i) _workers.emplace_back([this] { _worker(); });
+}
+
+void AssetStore::_stopWorkers() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        _jobs.clear();
+    }
+    _wake.notify_all();
+    for (auto& t : _workers) t.join();
+    _workers.clear();
+    _results.clear();
+}
+
+void AssetStore::_worker() {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [&] { return _stopping || !_jobs.empty(); });
+            if (_stopping) return;
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        auto result = std::make_unique<Result>();
+        result->job = job;
+        try {
+            if (job->kind == "texture") {
+                SDL_Surface* image = IMG_Load(job->path.c_str());
+                if (!image) throw std::runtime_error(IMG_GetError());
+                result->surface.reset(image->format->format == SDL_PIXELFORMAT_RGBA32
+                                          ? image
+                                          : SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0));
+                if (result->surface.get() != image) SDL_FreeSurface(image);
+                if (!result->surface) throw std::runtime_error(SDL_GetError());
+            } else if (job->kind == "atlasXml") {
+                result->atlas = std::make_unique<TextureAtlasData>(TextureAtlasData::parse(readFile(job->path), job->path));
+            } else if (job->kind == "font") {
+                result->font = std::make_unique<BitmapFontData>(BitmapFontData::parse(readFile(job->path), job->path));
+            } else if (job->kind == "sound") {
+                std::string error;
+                result->sound = Sound::load(job->path, &error);
+                if (!result->sound) throw std::runtime_error(error);
+            } else if (job->kind == "object") {
+                const std::string text = readFile(job->path);
+                result->object = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
+                result->objectBytes = text.size();
+            }
+        } catch (const std::exception& e) {
+            result->error = e.what();
+        }
+        std::lock_guard lock(_mutex);
+        if (!_stopping) _results.push_back(std::move(result));
+    }
+}
+
+void AssetStore::update() {
+    if (!_loading || _paused) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        std::unique_ptr<Result> result;
+        {
+            std::lock_guard lock(_mutex);
+            if (_results.empty()) break;
+            result = std::move(_results.front());
+            _results.pop_front();
+        }
+        if (result->job->generation != _generation) continue;  // from a purged load
+        _handle(*result);
+        ++_done;
+        if (!_loading) return;  // purged by a callback
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > FRAME_BUDGET_SECONDS)
+            break;
+    }
+    if (_done >= _total) {
+        _finish();
+        return;
+    }
+    const double ratio = static_cast<double>(_done) / _total;
+    if (ratio != _lastRatio) {
+        _lastRatio = ratio;
+        if (_onProgress) _onProgress(ratio);
+    }
+}
+
+void AssetStore::_fail(const std::string& path, const std::string& why) {
+    Log::warning("AssetStore: cannot load " + path + ": " + why);
+}
+
+void AssetStore::_handle(Result& r) {
+    const Job& job = *r.job;
+    if (!r.error.empty()) {
+        _fail(job.path, r.error);
+        return;
+    }
+    auto buildAtlas = [&](Result& image, Result& descriptor) {
+        auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas,
+                                          TextureOptions{.scale = image.job->options.scale});
+        if (!atlas) {
+            _fail(image.job->path, "the atlas page cannot be converted");
+            return;
+        }
+        _log("adding texture atlas '" + job.name + "'");
+        _atlases[job.name] = std::move(atlas);
+    };
+    if (job.kind == "texture") {
+        if (_atlasNames.count(job.name)) {
+            auto held = _heldDescriptors.find(job.name);
+            if (held != _heldDescriptors.end()) {
+                auto descriptor = std::move(held->second);
+                _heldDescriptors.erase(held);
+                buildAtlas(r, *descriptor);
+            } else {
+                auto copy = std::make_unique<Result>();
+                copy->job = r.job;
+                copy->surface = std::move(r.surface);
+                _heldImages[job.name] = std::move(copy);
+            }
+            return;
+        }
+        _log("adding texture '" + job.name + "'");
+        _textures[job.name] =
+            std::make_shared<ConcreteTexture>(std::move(r.surface), TextureOptions{.scale = job.options.scale});
+    } else if (job.kind == "atlasXml") {
+        auto held = _heldImages.find(job.name);
+        if (held != _heldImages.end()) {
+            auto image = std::move(held->second);
+            _heldImages.erase(held);
+            buildAtlas(*image, r);
+        } else {
+            auto copy = std::make_unique<Result>();
+            copy->job = r.job;
+            copy->atlas = std::move(r.atlas);
+            _heldDescriptors[job.name] = std::move(copy);
+        }
+    } else if (job.kind == "font") {
+        auto copy = std::make_unique<Result>();
+        copy->job = r.job;
+        copy->font = std::move(r.font);
+        _fontDescriptors.push_back(std::move(copy));
+    } else if (job.kind == "sound") {
+        _log("adding sound '" + job.name + "'");
+        _sounds[job.name] = std::move(r.sound);
+    } else if (job.kind == "object") {
+        _log("adding object '" + job.name + "'");
+        _objects[job.name] = std::shared_ptr<const nlohmann::json>(std::move(r.object));
+    }
+}
+
+void AssetStore::_finish() {
+    // Pictures whose descriptor failed are plain textures; descriptors whose picture is not in this
+    // load use a texture of the same name loaded before.
+    for (auto& [name, image] : _heldImages) {
+        _log("adding texture '" + name + "'");
+        _textures[name] = std::make_shared<ConcreteTexture>(std::move(image->surface),
+                                                            TextureOptions{.scale = image->job->options.scale});
+    }
+    _heldImages.clear();
+    for (auto& [name, descriptor] : _heldDescriptors) {
+        std::string imageName = name;
+        auto it = _textures.find(imageName);
+        if (it == _textures.end() && !descriptor->atlas->imagePath.empty()) {
+            imageName = nameOf(descriptor->atlas->imagePath);
+            it = _textures.find(imageName);
+        }
+        if (it == _textures.end()) {
+            _fail(descriptor->job->path, "no picture named '" + name + "' for this atlas");
+            continue;
+        }
+        _log("adding texture atlas '" + name + "'");
+        _atlases[name] = std::make_shared<TextureAtlas>(it->second, *descriptor->atlas);
+        _textures.erase(it);
+    }
+    _heldDescriptors.clear();
+    for (auto& descriptor : _fontDescriptors) {
+        const BitmapFontData& data = *descriptor->font;
+        std::vector<std::shared_ptr<Texture>> pages;
+        std::string missing;
+        for (const auto& page : data.pages) {
+            auto texture = getTexture(nameOf(page));
+            if (!texture) missing = page;
+            pages.push_back(std::move(texture));
+        }
+        if (!missing.empty()) {
+            _fail(descriptor->job->path, "its page picture " + missing + " is not loaded");
+            continue;
+        }
+        try {
+            auto font = std::make_shared<BitmapFont>(data, std::move(pages));
+            _log("adding bitmap font '" + data.face + "'");
+            _fonts[data.face] = font;
+            BitmapFont::registerFont(data.face, font);
+        } catch (const std::exception& e) {
+            _fail(descriptor->job->path, e.what());
+        }
+    }
+    _fontDescriptors.clear();
+    _loading = false;
+    if (_frameTask) {
+        if (Runtime* runtime = Runtime::current()) runtime->removeFrameTask(_frameTask);
+        _frameTask = 0;
+    }
+    auto onProgress = std::move(_onProgress);
+    _onProgress = nullptr;
+    if (onProgress) onProgress(1.0);
+}
+
+std::shared_ptr<Texture> AssetStore::getTexture(const std::string& name) const {
+    auto it = _textures.find(name);
+    if (it != _textures.end()) return it->second;
+    for (const auto& [atlasName, atlas] : _atlases)
+        if (auto t = atlas->getTexture(name)) return t;
+    return nullptr;
+}
+
+std::vector<std::string> AssetStore::getTextureNames(const std::string& prefix) const {
+    std::set<std::string> names;
+    for (auto it = _textures.lower_bound(prefix); it != _textures.end() && it->first.starts_with(prefix); ++it)
+        names.insert(it->first);
+    for (const auto& [atlasName, atlas] : _atlases)
+        for (auto& n : atlas->getNames(prefix)) names.insert(n);
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::shared_ptr<Texture>> AssetStore::getTextures(const std::string& prefix) const {
+    std::vector<std::shared_ptr<Texture>> out;
+    for (const auto& n : getTextureNames(prefix)) out.push_back(getTexture(n));
+    return out;
+}
+
+std::shared_ptr<TextureAtlas> AssetStore::getTextureAtlas(const std::string& name) const {
+    auto it = _atlases.find(name);
+    return it == _atlases.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Sound> AssetStore::getSound(const std::string& name) const {
+    auto it = _sounds.find(name);
+    return it == _sounds.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> AssetStore::getSoundNames() const {
+    std::vector<std::string> names;
+    for (const auto& [n, s] : _sounds) names.push_back(n);
+    return names;
+}
+
+std::shared_ptr<const nlohmann::json> AssetStore::getObject(const std::string& name) const {
+    auto it = _objects.find(name);
+    return it == _objects.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<BitmapFont> AssetStore::getBitmapFont(const std::string& name) const {
+    auto it = _fonts.find(name);
+    return it == _fonts.end() ? nullptr : it->second;
+}
+
+void AssetStore::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+    if (texture) _textures[name] = std::move(texture);
+}
+
+void AssetStore::addTextureAtlas(const std::string& name, std::shared_ptr<TextureAtlas> atlas) {
+    if (atlas) _atlases[name] = std::move(atlas);
+}
+
+void AssetStore::addSound(const std::string& name, std::shared_ptr<Sound> sound) {
+    if (sound) _sounds[name] = std::move(sound);
+}
+
+void AssetStore::addObject(const std::string& name, nlohmann::json object) {
+    _objects[name] = std::make_shared<const nlohmann::json>(std::move(object));
+}
+
+void AssetStore::removeTexture(const std::string& name) { _textures.erase(name); }
+void AssetStore::removeTextureAtlas(const std::string& name) { _atlases.erase(name); }
+void AssetStore::removeSound(const std::string& name) { _sounds.erase(name); }
+void AssetStore::removeObject(const std::string& name) { _objects.erase(name); }
+
+void AssetStore::removeBitmapFont(const std::string& name) {
+    auto it = _fonts.find(name);
+    if (it == _fonts.end()) return;
+    if (BitmapFont::registered(name) == it->second) BitmapFont::unregisterFont(name);
+    _fonts.erase(it);
+}
+
+void AssetStore::purge() {
+    {
+        std::lock_guard lock(_mutex);
+        _jobs.clear();
+        _results.clear();
+    }
+    ++_generation;
+    _queue.clear();
+    _heldImages.clear();
+    _heldDescriptors.clear();
+    _fontDescriptors.clear();
+    _loading = false;
+    _onProgress = nullptr;
+    if (_frameTask) {
+        if (Runtime* runtime = Runtime::current()) runtime->removeFrameTask(_frameTask);
+        _frameTask = 0;
+    }
+    while (!_fonts.empty()) removeBitmapFont(_fonts.begin()->first);
+    _textures.clear();
+    _atlases.clear();
+    _sounds.clear();
+    _objects.clear();
+}
+
+AssetReport AssetStore::report() const {
+    AssetReport r;
+    for (const auto& [n, t] : _textures) {
+        ++r.textures.count;
+        r.textures.bytes += textureBytes(t);
+    }
+    for (const auto& [n, a] : _atlases) {
+        ++r.atlases.count;
+        r.atlases.bytes += a->bytes();
+    }
+    for (const auto& [n, s] : _sounds) {
+        ++r.sounds.count;
+        r.sounds.bytes += s->bytes();
+    }
+    for (const auto& [n, o] : _objects) {
+        ++r.objects.count;
+        r.objects.bytes += o->dump().size();
+    }
+    r.fonts.count = static_cast<int>(_fonts.size());
+    return r;
+}
+
+}  // namespace engine
