@@ -85,9 +85,10 @@ public:
         _land();
         _textures();
         _path();
-        _clearings();
         _decorations();
         _seaLife();
+        // Last, so that nothing tall (a volcano's smoke) covers the spot of a level's button.
+        _clearings();
     }
 
 private:
@@ -519,7 +520,7 @@ private:
                 const double x = _rand.range(std::min(a.x, b.x) - 120, std::max(a.x, b.x) + 120);
                 const double y = _rand.range(60, _plan.height - 20);
                 if (_landAt(x, y, 30) != static_cast<int>(li)) continue;
-                if (_distToPath(x, y) < (kind == 10 ? 90 : 50) || _distToLevels(x, y) < (kind == 10 ? 140 : 95)) continue;
+                if (_distToPath(x, y) < (kind == 10 ? 90 : 50) || _distToLevels(x, y) < (kind == 10 ? 170 : 95)) continue;
                 bool crowded = false;
                 for (const auto& d : decos)
                     if (std::hypot(d.x - x, d.y - y) < 70) crowded = true;
