@@ -67,16 +67,33 @@ function area(r) {
   return Math.abs(a / 2);
 }
 
+// Longitudes made continuous along a ring, so that an outline crossing the 180th meridian (Fiji,
+// Russia) stays one piece; the result is wrapped back into -180..180.
+function unwrap(r) {
+  const out = [];
+  for (const [lon, lat] of r) {
+    let x = lon;
+    if (out.length) {
+      const prev = out[out.length - 1][0];
+      while (x - prev > 180) x -= 360;
+      while (x - prev < -180) x += 360;
+    }
+    out.push([x, lat]);
+  }
+  return out;
+}
+
 // Reference positions: the pole of inaccessibility of the main polygon, in map space.
 const countries = [];
 for (const s of records) {
   const polys = s.ne.flatMap((n) => {
     if (!byNeName.has(n)) throw new Error(`shapes.tsv: ${s.name}: no outline named "${n}"`);
     return byNeName.get(n);
-  }).map((p) => p.map((r) => r.map(project)));
+  }).map((p) => p.map((r) => unwrap(r).map(project)));
   const main = polys.reduce((best, p) => (area(p[0]) > area(best[0]) ? p : best));
   const p = polylabel(main, 0.05);
-  const [lon, lat] = unproject(p);
+  let [lon, lat] = unproject(p);
+  lon = ((lon + 540) % 360) - 180;
   countries.push({ name: s.name, position: `[${lon.toFixed(4)},${lat.toFixed(4)}]`, difficulty: s.difficulty });
 }
 countries.sort((a, b) => (a.name < b.name ? -1 : 1));
