@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/embedded/EmbeddedData.h"
 #include "app/game/geography/IElementAssetQueue.h"
 #include "engine/core/Rng.h"
 #include "framework/utils/IDataSet.h"
@@ -372,6 +373,29 @@ TEST(GeographyInit, SecondInitIsRefused) {
     Geography::instance().init(data);
     EXPECT_THROW(Geography::instance().init(data), std::logic_error);
     EXPECT_EQ(Geography::instance().countries().size(), 5u);
+    Geography::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeographyShippedData, TheEmbeddedFilesFillEveryList) {
+    Geography::destroyInstance();
+    Geography& g = Geography::instance();
+    g.init(app::EmbeddedData::builtIn());
+    EXPECT_GE(g.countries().size(), 190u);
+    EXPECT_EQ(g.cities().size(), g.countries().size()) << "one capital per country";
+    EXPECT_GE(g.monuments().size(), 40u);
+    EXPECT_GE(g.mountains().size(), 20u);
+    EXPECT_EQ(g.regions().size(), 7u);
+    EXPECT_TRUE(g.cultural().empty() && g.ethnicities().empty() && g.transportations().empty());
+    EXPECT_EQ(g.getElement("france"), g.getCountry("france"));
+    EXPECT_EQ(g.getElementByType("france", Geography::TYPE_CITY), nullptr);
+    EXPECT_EQ(g.getElement("paris")->country, "france");
+    EXPECT_EQ(g.getElement("eiffel_tower")->type, Geography::TYPE_MONUMENT);
+    EXPECT_EQ(g.getElementByType(Geography::WORLD, Geography::TYPE_REGION)->longitudeWidth, 210);
+    for (const auto& c : g.countries()) EXPECT_TRUE(g.getByCountry("CO", c.name)->empty());
     Geography::destroyInstance();
 }
 
