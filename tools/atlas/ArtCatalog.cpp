@@ -1,5 +1,6 @@
 #include "ArtCatalog.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -44,7 +45,25 @@ AtlasJob ArtCatalog::readAtlas(const std::string& path) {
         throw std::runtime_error(path + ": needs \"atlas\" (string) and \"images\" (array)");
     AtlasJob job;
     job.atlas = j["atlas"].get<std::string>();
-    for (const auto& e : j["images"]) job.images.push_back(readEntry(e, path));
+    for (const auto& e : j["images"]) {
+        // {"from": "other_atlas.json", "prefix": "worldmap_blimbo_"}: the pictures of another atlas
+        // description whose names start with the prefix, so that a companion atlas never drifts
+        // from the pictures it repeats.
+        if (e.is_object() && e.contains("from")) {
+            const std::string other = (std::filesystem::path(path).parent_path() / e["from"].get<std::string>()).string();
+            if (std::filesystem::equivalent(other, path)) throw std::runtime_error(path + ": an atlas cannot take pictures from itself");
+            const std::string prefix = e.value("prefix", std::string());
+            size_t found = 0;
+            for (ArtEntry& a : readAtlas(other).images)
+                if (a.name.rfind(prefix, 0) == 0) {
+                    job.images.push_back(std::move(a));
+                    ++found;
+                }
+            if (found == 0) throw std::runtime_error(path + ": " + other + " has no picture starting with \"" + prefix + "\"");
+            continue;
+        }
+        job.images.push_back(readEntry(e, path));
+    }
     return job;
 }
 

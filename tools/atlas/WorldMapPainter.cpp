@@ -60,6 +60,7 @@ struct Blob {
     double x, y, r;
     double p1, p2, p3;
     int land;
+    bool islet = false;
     double radiusAt(double theta) const {
         return r * (1 + 0.11 * std::sin(3 * theta + p1) + 0.07 * std::sin(5 * theta + p2) + 0.04 * std::sin(9 * theta + p3));
     }
@@ -81,6 +82,8 @@ public:
     void paint() {
         _planBlobs();
         _planPath();
+        _planLandmarks();
+        _planIslets();
         _sea();
         _land();
         _textures();
@@ -150,6 +153,36 @@ private:
         }
     }
 
+    // Landmarks stand on a bulge of the nearest landmass.
+    void _planLandmarks() {
+        for (const auto& m : _plan.landmarks) {
+            int best = 0;
+            double bestD = 1e9;
+            for (const auto& p : _plan.places) {
+                const double d = std::hypot(p.x - m.x, p.y - m.y);
+                if (d < bestD) bestD = d, best = p.index;
+            }
+            _addBlob(m.x, m.y + 10, m.kind == "volcano" ? 105 : 85, _landOfLevel(best));
+        }
+    }
+
+    // Small sandy islands with a palm or a rock in the open sea.
+    void _planIslets() {
+        for (int tries = 0; tries < 3000 && _islets.size() < 14; ++tries) {
+            const double x = _rand.range(40, _plan.width - 40), y = _rand.range(60, _plan.height - 40);
+            const double r = _rand.range(26, 42);
+            bool free = _distToPath(x, y) > r + 50;
+            for (const Blob& b : _blobs)
+                if (b.contains(x, y, -(r + 70))) free = false;
+            for (const Pt& o : _islets)
+                if (std::hypot(o.x - x, o.y - y) < 220) free = false;
+            if (!free) continue;
+            _addBlob(x, y, r, 0);
+            _blobs.back().islet = true;
+            _islets.push_back({x, y});
+        }
+    }
+
     bool _onLand(double x, double y, double margin) const {
         for (const Blob& b : _blobs)
             if (b.contains(x, y, margin)) return true;
@@ -158,7 +191,7 @@ private:
     int _landAt(double x, double y, double margin) const {
         // The last painted blob wins, as on the picture.
         for (auto it = _blobs.rbegin(); it != _blobs.rend(); ++it)
-            if (it->contains(x, y, margin)) return it->land;
+            if (!it->islet && it->contains(x, y, margin)) return it->land;
         return -1;
     }
     double _distToPath(double x, double y) const {
@@ -231,7 +264,8 @@ private:
         _fillAll(9, [&](const Blob&) { setRgb(_cr, INK); });
         _fillAll(4, [&](const Blob& b) { setRgb(_cr, biomeOf(_plan.lands[b.land].biome).beach); });
         for (const Blob& b : _blobs) {
-            const Biome bio = biomeOf(_plan.lands[b.land].biome);
+            Biome bio = biomeOf(_plan.lands[b.land].biome);
+            if (b.islet) bio.land = hex(0xF6D89A);
             _blobPath(b, -6);
             cairo_pattern_t* rg = cairo_pattern_create_radial(b.x - b.r * 0.3, b.y - b.r * 0.4, 0, b.x, b.y, b.r * 1.2);
             const Rgb light = mix(bio.land, WHITE, 0.18);
@@ -500,6 +534,58 @@ private:
         cairo_stroke(_cr);
     }
 
+    void _castle(double x, double y, double s) {
+        cairo_save(_cr);
+        cairo_translate(_cr, x, y);
+        cairo_scale(_cr, s, s);
+        auto tower = [&](double tx, double w, double h, Rgb roof) {
+            cairo_rectangle(_cr, tx - w / 2, -h, w, h);
+            _outlined(hex(0xF2EEF8), 4);
+            cairo_move_to(_cr, tx - w / 2 - 6, -h);
+            cairo_line_to(_cr, tx, -h - w * 1.1);
+            cairo_line_to(_cr, tx + w / 2 + 6, -h);
+            cairo_close_path(_cr);
+            _outlined(roof, 4);
+            cairo_move_to(_cr, tx, -h - w * 1.1);
+            cairo_line_to(_cr, tx, -h - w * 1.1 - 22);
+            setRgb(_cr, INK);
+            cairo_set_line_width(_cr, 3);
+            cairo_stroke(_cr);
+            cairo_move_to(_cr, tx, -h - w * 1.1 - 22);
+            cairo_line_to(_cr, tx + 16, -h - w * 1.1 - 16);
+            cairo_line_to(_cr, tx, -h - w * 1.1 - 10);
+            cairo_close_path(_cr);
+            _outlined(hex(0xFFC93C), 2.5);
+        };
+        cairo_rectangle(_cr, -46, -46, 92, 46);
+        _outlined(hex(0xE4DDF0), 4);
+        tower(-44, 26, 78, hex(0x9C6ADE));
+        tower(44, 26, 78, hex(0x9C6ADE));
+        tower(0, 34, 104, hex(0xFF5E57));
+        cairo_move_to(_cr, -12, 0);
+        cairo_line_to(_cr, -12, -22);
+        cairo_curve_to(_cr, -12, -36, 12, -36, 12, -22);
+        cairo_line_to(_cr, 12, 0);
+        cairo_close_path(_cr);
+        _outlined(hex(0x9C6B45), 3.5);
+        for (double wx : {-44.0, 44.0, 0.0}) {
+            cairo_rectangle(_cr, wx - 5, wx == 0 ? -80 : -60, 10, 14);
+            _outlined(hex(0xFFE066), 2.5);
+        }
+        cairo_restore(_cr);
+    }
+
+    void _rock(double x, double y, double s) {
+        cairo_move_to(_cr, x - 22 * s, y);
+        cairo_curve_to(_cr, x - 24 * s, y - 20 * s, x - 6 * s, y - 30 * s, x + 6 * s, y - 24 * s);
+        cairo_curve_to(_cr, x + 20 * s, y - 22 * s, x + 26 * s, y - 8 * s, x + 22 * s, y);
+        cairo_close_path(_cr);
+        _outlined(hex(0xB5A2C8), 3.5);
+        cairo_arc(_cr, x - 6 * s, y - 16 * s, 4 * s, 0, 2 * PI);
+        setRgb(_cr, WHITE, 0.5);
+        cairo_fill(_cr);
+    }
+
     void _decorations() {
         struct Deco {
             double x, y;
@@ -507,11 +593,12 @@ private:
             double s;
         };
         std::vector<Deco> decos;
-        // Landmarks first: one per landmass where there is room.
+        for (const auto& m : _plan.landmarks) decos.push_back({m.x, m.y, m.kind == "volcano" ? 10 : 13, 1.0});
+        for (const Pt& o : _islets) decos.push_back({o.x + 4, o.y + 6, _rand.next() < 0.7 ? 5 : 14, 0.9});
+        // Then a few per landmass where there is room.
         for (size_t li = 0; li < _plan.lands.size(); ++li) {
             const std::string& biome = _plan.lands[li].biome;
             int want = 0, kind = 0;
-            if (biome == "volcano") want = 1, kind = 10;
             if (biome == "desert") want = 3, kind = 11;
             if (biome == "snow" || biome == "ice") want = 3, kind = 12;
             for (int tries = 0; tries < 4000 && want > 0; ++tries) {
@@ -536,7 +623,7 @@ private:
             if (_distToPath(x, y) < 26 || _distToLevels(x, y) < 88) continue;
             bool crowded = false;
             for (const auto& d : decos)
-                if (std::hypot(d.x - x, d.y - y) < (d.kind >= 10 ? 70 : 24)) crowded = true;
+                if (std::hypot(d.x - x, d.y - y) < (d.kind >= 10 ? (d.kind == 14 ? 40 : 90) : 24)) crowded = true;
             if (crowded) continue;
             const std::string& biome = _plan.lands[li].biome;
             int kind;
@@ -564,6 +651,8 @@ private:
                 case 10: _volcano(d.x, d.y, d.s); break;
                 case 11: _pyramid(d.x, d.y, d.s); break;
                 case 12: _igloo(d.x, d.y, d.s); break;
+                case 13: _castle(d.x, d.y, d.s); break;
+                case 14: _rock(d.x, d.y, d.s); break;
             }
         }
     }
@@ -693,6 +782,7 @@ private:
     std::vector<std::vector<Pt>> _segments;
     std::vector<bool> _seaRoute;
     std::vector<Pt> _pathPoints;
+    std::vector<Pt> _islets;
 };
 
 }  // namespace
@@ -709,6 +799,12 @@ MapPlan MapPlan::read(const std::string& path) {
         plan.tile = j.at("tile").get<int>();
         plan.seed = j.at("seed").get<unsigned>();
         for (const auto& p : j.at("places")) plan.places.push_back({p.at("index").get<int>(), p.at("x").get<double>(), p.at("y").get<double>()});
+        if (j.contains("landmarks"))
+            for (const auto& m : j.at("landmarks")) {
+                const std::string kind = m.at("kind").get<std::string>();
+                if (kind != "volcano" && kind != "castle") throw std::runtime_error("unknown landmark " + kind);
+                plan.landmarks.push_back({kind, m.at("x").get<double>(), m.at("y").get<double>()});
+            }
         for (const auto& l : j.at("lands")) plan.lands.push_back({l.at("biome").get<std::string>(), l.at("first").get<int>(), l.at("last").get<int>()});
         for (size_t i = 0; i < plan.places.size(); ++i)
             if (plan.places[i].index != static_cast<int>(i)) throw std::runtime_error("places must be listed by index from 0");

@@ -18,10 +18,16 @@ struct MapPlan {
         std::string biome;  // meadow, forest, desert, canyon, jungle, volcano, snow, ice
         int first = 0, last = 0;
     };
+    /// A big feature painted at a fixed place on its own bulge of land: "volcano" or "castle".
+    struct Landmark {
+        std::string kind;
+        double x = 0, y = 0;
+    };
     int width = 4096, height = 768, tile = 1024;
     unsigned seed = 7;
     std::vector<Place> places;
     std::vector<Land> lands;
+    std::vector<Landmark> landmarks;
 
     /// Throws std::runtime_error naming the file on a missing or inconsistent plan.
     static MapPlan read(const std::string& path);
