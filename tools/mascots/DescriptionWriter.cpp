@@ -111,8 +111,9 @@ std::string DescriptionWriter::text() const {
 
     const json out = {
         {"parts", parts},
-        {"armatures", json::array({{{"name", _rig.armature}, {"bones", bones}, {"slots", slots},
-                                    {"animations", animations}}})}};
+        {"armatures",
+         json::array(
+             {{{"name", _rig.armature}, {"bones", bones}, {"slots", slots}, {"animations", animations}}})}};
     return out.dump(1);
 }
 

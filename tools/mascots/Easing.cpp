@@ -25,12 +25,16 @@ constexpr NamedEasing EASINGS[] = {
 constexpr double BACK = 1.70158;
 constexpr double ELASTIC_PERIOD = 0.3;
 
-double easeIn(double r) { return r * r * r; }
+double easeIn(double r) {
+    return r * r * r;
+}
 double easeOut(double r) {
     const double v = r - 1;
     return v * v * v + 1;
 }
-double inBack(double r) { return r * r * ((BACK + 1) * r - BACK); }
+double inBack(double r) {
+    return r * r * ((BACK + 1) * r - BACK);
+}
 double outBack(double r) {
     const double v = r - 1;
     return v * v * ((BACK + 1) * v + BACK) + 1;

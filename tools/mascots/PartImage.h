@@ -17,10 +17,10 @@ public:
     /// Writes the image as PNG; throws std::runtime_error naming the file on failure.
     void writePng(const std::string& path) const;
 
-    int width = 0, height = 0;       ///< pixels
-    double scale = 1;                ///< pixels per logical unit
-    double left = 0, top = 0;        ///< character-space position of the top-left pixel corner
-    std::vector<uint32_t> pixels;    ///< premultiplied ARGB, row by row
+    int width = 0, height = 0;     ///< pixels
+    double scale = 1;              ///< pixels per logical unit
+    double left = 0, top = 0;      ///< character-space position of the top-left pixel corner
+    std::vector<uint32_t> pixels;  ///< premultiplied ARGB, row by row
 
     static constexpr int MARGIN = 2;
 };

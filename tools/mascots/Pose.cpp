@@ -5,7 +5,9 @@
 namespace mascots {
 
 namespace {
-double lerp(double a, double b, double u) { return a + (b - a) * u; }
+double lerp(double a, double b, double u) {
+    return a + (b - a) * u;
+}
 
 // Index of the last key at or before t, or -1 when t comes before every key.
 template <typename Key>
@@ -38,8 +40,8 @@ BoneValues Pose::sample(const std::vector<BoneKey>& keys, double t) {
     if (i < 0 || i + 1 >= static_cast<int>(keys.size())) return {a.x, a.y, a.rotation, a.scaleX, a.scaleY};
     const BoneKey& b = keys[i + 1];
     const double u = ease(a.easing, (t - a.time) / (b.time - a.time));
-    return {lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.rotation, b.rotation, u), lerp(a.scaleX, b.scaleX, u),
-            lerp(a.scaleY, b.scaleY, u)};
+    return {lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.rotation, b.rotation, u),
+            lerp(a.scaleX, b.scaleX, u), lerp(a.scaleY, b.scaleY, u)};
 }
 
 SlotValues Pose::sample(const std::vector<SlotKey>& keys, double t) {

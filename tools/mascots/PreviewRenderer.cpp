@@ -38,7 +38,9 @@ Surface surfaceOf(const PartImage& img) {
     return s;
 }
 
-cairo_matrix_t toCairo(const Affine& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+cairo_matrix_t toCairo(const Affine& m) {
+    return {m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
 
 void writePng(cairo_surface_t* s, const std::string& path) {
     if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) {
@@ -68,8 +70,10 @@ PreviewRenderer::Box PreviewRenderer::bounds(const Pose& pose) const {
         if (!pose.slots[i].shown()) continue;
         const PartImage& img = _parts.at(slot.displays[d]);
         const int bone = _rig.boneIndex(slot.bone);
-        const double cx[4] = {img.left, img.left + img.width / img.scale, img.left, img.left + img.width / img.scale};
-        const double cy[4] = {img.top, img.top, img.top + img.height / img.scale, img.top + img.height / img.scale};
+        const double cx[4] = {img.left, img.left + img.width / img.scale, img.left,
+                              img.left + img.width / img.scale};
+        const double cy[4] = {img.top, img.top, img.top + img.height / img.scale,
+                              img.top + img.height / img.scale};
         for (int k = 0; k < 4; ++k) {
             double x, y;
             pose.place(bone, _rig, cx[k], cy[k], x, y);
@@ -95,7 +99,8 @@ void PreviewRenderer::drawPose(void* cairo, const Pose& pose) const {
         const PartImage& img = _parts.at(slot.displays[d]);
         const int bone = _rig.boneIndex(slot.bone);
         const RigBone& b = _rig.bones[bone];
-        const Affine m = base * pose.world[bone] * Affine::translation(img.left - b.worldX, img.top - b.worldY) *
+        const Affine m = base * pose.world[bone] *
+                         Affine::translation(img.left - b.worldX, img.top - b.worldY) *
                          Affine::scaling(1 / img.scale, 1 / img.scale);
         const cairo_matrix_t cm = toCairo(m);
         cairo_save(cr);
@@ -109,7 +114,8 @@ void PreviewRenderer::drawPose(void* cairo, const Pose& pose) const {
     cairo_set_matrix(cr, &view);
 }
 
-void PreviewRenderer::writeStrip(const RigAnimation& animation, int frames, const std::string& pngPath) const {
+void PreviewRenderer::writeStrip(const RigAnimation& animation, int frames,
+                                 const std::string& pngPath) const {
     frames = std::max(frames, 2);
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) times.push_back(animation.duration * i / (frames - 1));

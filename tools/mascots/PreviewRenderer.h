@@ -20,7 +20,8 @@ public:
     /// each labelled with its time; the armature origin, the ground and the rig's marks are drawn.
     void writeStrip(const RigAnimation& animation, int frames, const std::string& pngPath) const;
     /// The same at the given times.
-    void writeStrip(const RigAnimation& animation, const std::vector<double>& times, const std::string& pngPath) const;
+    void writeStrip(const RigAnimation& animation, const std::vector<double>& times,
+                    const std::string& pngPath) const;
     /// The rest pose, large, with every bone pivot.
     void writeRest(const std::string& pngPath) const;
 

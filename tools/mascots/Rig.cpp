@@ -40,7 +40,8 @@ double number(const json& j, const char* key, double fallback, const std::string
     return v.get<double>();
 }
 
-bool boolean(const json& j, const char* key, bool fallback, const std::string& file, const std::string& where) {
+bool boolean(const json& j, const char* key, bool fallback, const std::string& file,
+             const std::string& where) {
     if (!j.contains(key)) return fallback;
     if (!j.at(key).is_boolean()) fail(file, where + ": \"" + key + "\" must be true or false");
     return j.at(key).get<bool>();
@@ -140,7 +141,8 @@ struct Builder {
             bone.x = number(b, "x", 0, path, where);
             bone.y = number(b, "y", 0, path, where);
             for (const char* k : {"rotation", "scaleX", "scaleY"}) {
-                if (b.contains(k)) fail(path, where + ": setup \"" + k + "\" is not supported (parts are drawn in place)");
+                if (b.contains(k))
+                    fail(path, where + ": setup \"" + k + "\" is not supported (parts are drawn in place)");
             }
             if (rig.boneIndex(bone.name) >= 0) fail(path, where + " is defined twice");
             if (bone.parent.empty()) {
@@ -175,7 +177,8 @@ struct Builder {
             if (rig.boneIndex(p.slot.bone) < 0) fail(path, where + ": unknown bone \"" + p.slot.bone + "\"");
             if (s.contains("display") && !s["display"].is_null()) p.display = text(s, "display", path, where);
             for (const char* k : {"x", "y", "rotation", "scaleX", "scaleY"}) {
-                if (s.contains(k)) fail(path, where + ": \"" + k + "\" is not supported (parts are drawn in place)");
+                if (s.contains(k))
+                    fail(path, where + ": \"" + k + "\" is not supported (parts are drawn in place)");
             }
             p.slot.alpha = number(s, "alpha", 1, path, where);
             p.slot.visible = boolean(s, "visible", true, path, where);
@@ -226,8 +229,9 @@ struct Builder {
                     p.slotKeys[slot] = slotKeys(keys, anim.duration, path, kw);
                 }
             }
-            auto same = std::find_if(animations.begin(), animations.end(),
-                                     [&](const PendingAnimation& e) { return e.animation.name == anim.name; });
+            auto same = std::find_if(animations.begin(), animations.end(), [&](const PendingAnimation& e) {
+                return e.animation.name == anim.name;
+            });
             if (same != animations.end()) {
                 *same = p;  // a derived file redefines its base's animation in place
             } else {
@@ -282,7 +286,8 @@ struct Builder {
     }
 
     // Index of a part among the slot's displays, added on first use; -1 for none.
-    int displayIndex(RigSlot& slot, const std::string& part, const std::string& path, const std::string& where) {
+    int displayIndex(RigSlot& slot, const std::string& part, const std::string& path,
+                     const std::string& where) {
         if (part.empty()) return -1;
         if (!rig.parts.count(part)) fail(path, where + ": unknown part \"" + part + "\"");
         for (size_t i = 0; i < slot.displays.size(); ++i) {

@@ -14,8 +14,8 @@ namespace mascots {
 /// Character space: logical units (1x pixels), origin between the feet, y downwards.
 struct RigBone {
     std::string name;
-    std::string parent;           ///< empty for the root
-    double x = 0, y = 0;          ///< relative to the parent
+    std::string parent;             ///< empty for the root
+    double x = 0, y = 0;            ///< relative to the parent
     double worldX = 0, worldY = 0;  ///< in character space
 };
 
@@ -69,8 +69,8 @@ public:
     double originX = 0, originY = 0;
     /// Part name -> absolute path of its SVG.
     std::map<std::string, std::string> parts;
-    std::vector<RigBone> bones;  ///< parents before children
-    std::vector<RigSlot> slots;  ///< back to front
+    std::vector<RigBone> bones;            ///< parents before children
+    std::vector<RigSlot> slots;            ///< back to front
     std::vector<RigAnimation> animations;  ///< the first is the default (idle)
     /// Points relative to the armature origin that previews mark (where a caller expects a hand).
     std::vector<std::pair<double, double>> marks;

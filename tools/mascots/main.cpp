@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: mascots build --rig FILE.json --scale S --out DIR\n"
-                 "       mascots preview --rig FILE.json --out DIR [--frames N] [--animation NAME --times T1,T2,...]\n";
+                 "       mascots preview --rig FILE.json --out DIR [--frames N] [--animation NAME --times "
+                 "T1,T2,...]\n";
     return 2;
 }
 
@@ -67,8 +68,9 @@ int preview(const std::map<std::string, std::string>& o) {
         std::vector<double> times;
         std::stringstream list(o.at("--times"));
         for (std::string t; std::getline(list, t, ',');) times.push_back(std::stod(t));
-        renderer.writeStrip(rig.animations[a], times,
-                            (fs::path(o.at("--out")) / (stem + "_" + o.at("--animation") + "_at.png")).string());
+        renderer.writeStrip(
+            rig.animations[a], times,
+            (fs::path(o.at("--out")) / (stem + "_" + o.at("--animation") + "_at.png")).string());
         return 0;
     }
     renderer.writeRest((fs::path(o.at("--out")) / (stem + "_rest.png")).string());

@@ -86,8 +86,8 @@ TEST(PackedSkeletons, EveryCharacterBuildsByNameWithItsAnimationsAtBothScales) {
                 // A reaction or a dance step a child can follow: neither a flicker nor a wait.
                 seek(*l->armature, name, 0);
                 double played = 0;
-                while (!l->armature->animation().isCompleted() && l->armature->animation().completedLoops() == 0 &&
-                       played < 10) {
+                while (!l->armature->animation().isCompleted() &&
+                       l->armature->animation().completedLoops() == 0 && played < 10) {
                     l->armature->advanceTime(0.05);
                     played += 0.05;
                 }
@@ -123,8 +123,10 @@ TEST(PackedSkeletons, TheGameDrawsThePosesThePreviewsShow) {
                         ASSERT_TRUE(m) << where;
                         double x, y;
                         pose.world[b].apply(0, 0, x, y);
-                        EXPECT_NEAR(m->tx, (x - rig.originX) * scale, 0.05) << where << " bone " << rig.bones[b].name;
-                        EXPECT_NEAR(m->ty, (y - rig.originY) * scale, 0.05) << where << " bone " << rig.bones[b].name;
+                        EXPECT_NEAR(m->tx, (x - rig.originX) * scale, 0.05)
+                            << where << " bone " << rig.bones[b].name;
+                        EXPECT_NEAR(m->ty, (y - rig.originY) * scale, 0.05)
+                            << where << " bone " << rig.bones[b].name;
                         EXPECT_NEAR(m->a, pose.world[b].a, 1e-3) << where;
                         EXPECT_NEAR(m->b, pose.world[b].b, 1e-3) << where;
                     }
@@ -139,11 +141,16 @@ TEST(PackedSkeletons, TheGameDrawsThePosesThePreviewsShow) {
                         const int bone = rig.boneIndex(rig.slots[s].bone);
                         double x, y;
                         pose.place(bone, rig, img.left, img.top, x, y);
-                        EXPECT_NEAR(quads[q].corners[0].x, (x - rig.originX) * scale, 0.05) << where << " slot " << rig.slots[s].name;
-                        EXPECT_NEAR(quads[q].corners[0].y, (y - rig.originY) * scale, 0.05) << where << " slot " << rig.slots[s].name;
-                        pose.place(bone, rig, img.left + img.width / scale, img.top + img.height / scale, x, y);
-                        EXPECT_NEAR(quads[q].corners[3].x, (x - rig.originX) * scale, 0.05) << where << " slot " << rig.slots[s].name;
-                        EXPECT_NEAR(quads[q].corners[3].y, (y - rig.originY) * scale, 0.05) << where << " slot " << rig.slots[s].name;
+                        EXPECT_NEAR(quads[q].corners[0].x, (x - rig.originX) * scale, 0.05)
+                            << where << " slot " << rig.slots[s].name;
+                        EXPECT_NEAR(quads[q].corners[0].y, (y - rig.originY) * scale, 0.05)
+                            << where << " slot " << rig.slots[s].name;
+                        pose.place(bone, rig, img.left + img.width / scale, img.top + img.height / scale, x,
+                                   y);
+                        EXPECT_NEAR(quads[q].corners[3].x, (x - rig.originX) * scale, 0.05)
+                            << where << " slot " << rig.slots[s].name;
+                        EXPECT_NEAR(quads[q].corners[3].y, (y - rig.originY) * scale, 0.05)
+                            << where << " slot " << rig.slots[s].name;
                         EXPECT_NEAR(quads[q].alpha, v.alpha, 1e-3) << where;
                         ++q;
                     }
@@ -173,7 +180,8 @@ TEST(PackedSkeletons, ThePitcherReleasesTheBallWhereAndWhenTheGameThrowsIt) {
             seek(*l->armature, "throw", t);
             const engine::Matrix* m = l->armature->boneMatrix(hand.name);
             ASSERT_TRUE(m);
-            const auto p = m->transformPoint(float((cx - hand.worldX) * scale), float((cy - hand.worldY) * scale));
+            const auto p =
+                m->transformPoint(float((cx - hand.worldX) * scale), float((cy - hand.worldY) * scale));
             EXPECT_NEAR(p.x / scale, BALL_X, TOLERANCE) << path << " at " << t;
             EXPECT_NEAR(p.y / scale, BALL_Y, TOLERANCE) << path << " at " << t;
         }

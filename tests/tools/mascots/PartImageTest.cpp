@@ -25,7 +25,8 @@ fs::path tempDir(const std::string& name) {
 }
 
 // A 20 x 10 block at (-30, -40) of a canvas whose viewBox starts at (-100, -100).
-const char* BLOCK_SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-100 -100 200 120" width="200" height="120">
+const char* BLOCK_SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-100 -100 200 120" width="200" height="120">
   <rect x="-30" y="-40" width="20" height="10" fill="#FF0000"/></svg>)";
 }  // namespace
 
@@ -40,7 +41,9 @@ TEST(PartImage, IsCutToItsPixelsAtBothScalesAndKeepsItsPlace) {
         EXPECT_DOUBLE_EQ(img.top, -40 - PartImage::MARGIN / scale) << scale;
         // The margin is clear; the block is opaque.
         EXPECT_EQ(img.pixels[0] >> 24, 0u);
-        EXPECT_EQ(img.pixels[static_cast<size_t>(PartImage::MARGIN + 1) * img.width + PartImage::MARGIN + 1] >> 24, 255u);
+        EXPECT_EQ(
+            img.pixels[static_cast<size_t>(PartImage::MARGIN + 1) * img.width + PartImage::MARGIN + 1] >> 24,
+            255u);
     }
     fs::remove_all(dir);
 }
@@ -49,10 +52,12 @@ TEST(PartImage, BrokenOrEmptyPicturesNameTheirFile) {
     const fs::path dir = tempDir("broken");
     std::ofstream(dir / "empty.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)";
     std::ofstream(dir / "garbage.svg") << "not an svg at all <";
-    std::ofstream(dir / "nobox.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="5" height="5"/></svg>)";
-    const std::pair<const char*, const char*> cases[] = {
-        {"empty.svg", "draws nothing"}, {"garbage.svg", "cannot be read as SVG"},
-        {"nobox.svg", "needs a viewBox"}, {"missing.svg", "cannot be read as SVG"}};
+    std::ofstream(dir / "nobox.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="5" height="5"/></svg>)";
+    const std::pair<const char*, const char*> cases[] = {{"empty.svg", "draws nothing"},
+                                                         {"garbage.svg", "cannot be read as SVG"},
+                                                         {"nobox.svg", "needs a viewBox"},
+                                                         {"missing.svg", "cannot be read as SVG"}};
     for (const auto& [file, message] : cases) {
         const std::string path = (dir / file).string();
         try {

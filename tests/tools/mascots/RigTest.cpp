@@ -19,7 +19,10 @@ const std::string ASSETS = MASCOTS_ASSETS_DIR;
 
 class TempDir {
 public:
-    TempDir() : _path(fs::temp_directory_path() / ("mascots_rig_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    TempDir()
+        : _path(fs::temp_directory_path() /
+                ("mascots_rig_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(_path);
         fs::create_directories(_path);
     }
@@ -52,7 +55,7 @@ TEST(Rig, ReadsBonesInCharacterSpaceAndResolvesSlotKeys) {
     TempDir dir;
     const std::string path = dir.write("ok.json", rig(BONES, SLOTS, R"([ { "name": "idle", "duration": 1,
           "slots": { "s": [ { "time": 0, "alpha": 0.5 }, { "time": 0.5, "display": null }, { "time": 1, "visible": false } ] } } ])",
-        R"(, "origin": [0, -50])"));
+                                                      R"(, "origin": [0, -50])"));
     const Rig r = Rig::load(path);
     EXPECT_EQ(r.armature, "a");
     EXPECT_EQ(r.originY, -50);
@@ -98,19 +101,29 @@ TEST(Rig, BadFilesFailWithTheFileAndTheFault) {
     };
     const Case cases[] = {
         {"not_json", "{ nope", "is not valid JSON"},
-        {"no_armature", R"({ "bones": [ { "name": "root" } ], "animations": [ { "name": "i", "duration": 1 } ] })",
+        {"no_armature",
+         R"({ "bones": [ { "name": "root" } ], "animations": [ { "name": "i", "duration": 1 } ] })",
          "names no \"armature\""},
-        {"late_parent", rig(R"([ { "name": "root" }, { "name": "b", "parent": "later" } ])"), "must be defined before it"},
-        {"second_root", rig(R"([ { "name": "root" }, { "name": "other" } ])", "[]"), "only the first bone may be a root"},
+        {"late_parent", rig(R"([ { "name": "root" }, { "name": "b", "parent": "later" } ])"),
+         "must be defined before it"},
+        {"second_root", rig(R"([ { "name": "root" }, { "name": "other" } ])", "[]"),
+         "only the first bone may be a root"},
         {"setup_rotation", rig(R"([ { "name": "root", "rotation": 10 } ])", "[]"), "setup \"rotation\""},
-        {"slot_bone", rig(BONES, R"([ { "name": "t", "bone": "nobody", "display": "p" } ])"), "unknown bone \"nobody\""},
-        {"slot_part", rig(BONES, R"([ { "name": "t", "bone": "arm", "display": "ghost" } ])"), "unknown part \"ghost\""},
-        {"key_bone", withAnimation(R"("bones": { "tail": [ { "time": 0 } ] })"), "bone \"tail\": unknown bone"},
-        {"key_slot_part", withAnimation(R"("slots": { "s": [ { "time": 0, "display": "ghost" } ] })"), "unknown part \"ghost\""},
-        {"key_order", withAnimation(R"("bones": { "arm": [ { "time": 0.5 }, { "time": 0.5 } ] })"), "strictly increasing"},
+        {"slot_bone", rig(BONES, R"([ { "name": "t", "bone": "nobody", "display": "p" } ])"),
+         "unknown bone \"nobody\""},
+        {"slot_part", rig(BONES, R"([ { "name": "t", "bone": "arm", "display": "ghost" } ])"),
+         "unknown part \"ghost\""},
+        {"key_bone", withAnimation(R"("bones": { "tail": [ { "time": 0 } ] })"),
+         "bone \"tail\": unknown bone"},
+        {"key_slot_part", withAnimation(R"("slots": { "s": [ { "time": 0, "display": "ghost" } ] })"),
+         "unknown part \"ghost\""},
+        {"key_order", withAnimation(R"("bones": { "arm": [ { "time": 0.5 }, { "time": 0.5 } ] })"),
+         "strictly increasing"},
         {"key_outside", withAnimation(R"("bones": { "arm": [ { "time": 1.5 } ] })"), "outside [0, duration]"},
-        {"easing", withAnimation(R"("bones": { "arm": [ { "time": 0, "easing": "wobbly" } ] })"), "unknown easing \"wobbly\""},
-        {"duration", rig(BONES, SLOTS, R"([ { "name": "i", "duration": 0 } ])"), "\"duration\" must be positive"},
+        {"easing", withAnimation(R"("bones": { "arm": [ { "time": 0, "easing": "wobbly" } ] })"),
+         "unknown easing \"wobbly\""},
+        {"duration", rig(BONES, SLOTS, R"([ { "name": "i", "duration": 0 } ])"),
+         "\"duration\" must be positive"},
         {"self_base", R"({ "base": "self_base.json" })", "too many nested \"base\" files"},
         {"missing_base", R"({ "base": "nowhere.json" })", "nowhere.json: cannot be read"},
     };
@@ -138,7 +151,8 @@ TEST(Pose, KeysInterpolateWithTheirEasingAndChildrenFollowParents) {
         double t, rootX, armScaleX;
     };
     // easeIn is cubic: half-way gives 1/8. A step holds until the next key; keys hold outside.
-    const Case cases[] = {{0, 0, 2}, {0.5, 1.25, 2}, {1, 10, 2}, {1.49, 10 * (1 - 0.49), 2}, {1.5, 5, 4}, {2, 0, 4}};
+    const Case cases[] = {{0, 0, 2},   {0.5, 1.25, 2}, {1, 10, 2}, {1.49, 10 * (1 - 0.49), 2},
+                          {1.5, 5, 4}, {2, 0, 4}};
     for (const Case& c : cases) {
         const Pose p(r, a, c.t);
         EXPECT_NEAR(p.local[0].x, c.rootX, 1e-9) << c.t;
@@ -196,7 +210,8 @@ TEST(Characters, LoopsJoinWithoutAJumpAndReactionsEndAtRest) {
         for (const RigAnimation& a : r.animations) {
             const Pose start(r, a, 0), end(r, a, a.duration);
             if (a.playTimes == 0) {
-                EXPECT_LT(poseDistance(r, start, end), 0.01) << c.file << " " << a.name << " jumps at its loop";
+                EXPECT_LT(poseDistance(r, start, end), 0.01)
+                    << c.file << " " << a.name << " jumps at its loop";
                 for (size_t s = 0; s < r.slots.size(); ++s) {
                     EXPECT_EQ(start.slots[s].display, end.slots[s].display) << c.file << " " << a.name;
                     EXPECT_EQ(start.slots[s].visible, end.slots[s].visible) << c.file << " " << a.name;
@@ -205,12 +220,15 @@ TEST(Characters, LoopsJoinWithoutAJumpAndReactionsEndAtRest) {
         }
     }
     // What plays once and then hands over to idle (or waits for the next pitch) ends where idle starts.
-    const std::pair<const char*, const char*> handOvers[] = {
-        {"teacher", "laughing"}, {"teacher", "shocked"}, {"teacher_male", "laughing"},
-        {"teacher_male", "shocked"}, {"baseball", "throw"}};
+    const std::pair<const char*, const char*> handOvers[] = {{"teacher", "laughing"},
+                                                             {"teacher", "shocked"},
+                                                             {"teacher_male", "laughing"},
+                                                             {"teacher_male", "shocked"},
+                                                             {"baseball", "throw"}};
     for (const auto& [file, name] : handOvers) {
         const Rig r = Rig::load(ASSETS + "/" + file + ".json");
         const RigAnimation& a = r.animations[r.animationIndex(name)];
-        EXPECT_LT(poseDistance(r, Pose(r, a, a.duration), Pose(r, r.animations[0], 0)), 1.0) << file << " " << name;
+        EXPECT_LT(poseDistance(r, Pose(r, a, a.duration), Pose(r, r.animations[0], 0)), 1.0)
+            << file << " " << name;
     }
 }
