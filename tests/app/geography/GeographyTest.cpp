@@ -396,6 +396,20 @@ TEST(GeographyShippedData, TheEmbeddedFilesFillEveryList) {
     EXPECT_EQ(g.getElement("eiffel_tower")->type, Geography::TYPE_MONUMENT);
     EXPECT_EQ(g.getElementByType(Geography::WORLD, Geography::TYPE_REGION)->longitudeWidth, 210);
     for (const auto& c : g.countries()) EXPECT_TRUE(g.getByCountry("CO", c.name)->empty());
+
+    // Over the full list the first and the last country come up half as often as the others:
+    // with r on a grid of 2 (n - 1) steps, each inner index takes two steps, the ends one.
+    const std::size_t n = g.countries().size();
+    std::vector<double> grid;
+    for (std::size_t k = 0; k < 2 * (n - 1); ++k) grid.push_back((k + 0.5) / (2.0 * (n - 1)));
+    engine::Rng::force(grid);
+    std::map<std::string, int> counts;
+    for (std::size_t k = 0; k < grid.size(); ++k) ++counts[g.getRandomCountry(0)->name];
+    EXPECT_EQ(counts[g.countries().front().name], 1);
+    EXPECT_EQ(counts[g.countries().back().name], 1);
+    EXPECT_EQ(counts[g.countries()[n / 2].name], 2);
+    EXPECT_EQ(counts.size(), n);
+    engine::Rng::clearForced();
     Geography::destroyInstance();
 }
 
