@@ -349,7 +349,9 @@ WorldPainter::Image WorldPainter::paint(Vec2 origin, double size, double pixelSc
     const Rgb ink = rgb(INK);
     for (bool coast : {false, true}) {
         cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, coast ? 0.62 : 0.45);
-        cairo_set_line_width(cr, coast ? COAST_WIDTH : BORDER_WIDTH);
+        // Never thinner than about a pixel, so that the half-scale picture keeps clear lines.
+        const double minPixels = coast ? 1.0 : 0.8;
+        cairo_set_line_width(cr, std::max(coast ? COAST_WIDTH : BORDER_WIDTH, minPixels / pixelScale));
         for (const Stroke& s : _strokes) {
             if (s.coast != coast) continue;
             cairo_move_to(cr, s.points[0].x, s.points[0].y);
