@@ -56,10 +56,13 @@ std::shared_ptr<engine::Texture> decodeSplash(const EmbeddedData& data, const ch
         engine::Log::warning(std::string("The splash picture ") + field + " cannot be decoded: " + IMG_GetError());
         return nullptr;
     }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
     engine::TextureOptions options;
     options.scale = static_cast<float>(scale);
-    auto texture = engine::Texture::fromSurface(surface, options);
-    SDL_FreeSurface(surface);
+    auto texture = engine::Texture::fromSurface(rgba, options);
+    SDL_FreeSurface(rgba);
     return texture;
 }
 
@@ -136,8 +139,12 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     _host.stage().clock().add(std::make_shared<SoundFades>());
 
     // 8. The splash drawn for the scale (the other one is never decoded).
-    const char* splashField = GlobalContent::SCALE_FACTOR == 1 ? "SplashScreenHD_png" : "SplashScreen_png";
-    _splash = decodeSplash(*GlobalContent::EMBEDDED_DATA, splashField, GlobalContent::SCALE_FACTOR);
+    const EmbeddedData& data = *GlobalContent::EMBEDDED_DATA;
+    const bool hd = GlobalContent::SCALE_FACTOR == 1;
+    const char* splashField = hd ? "splash/splash_hd.png" : "splash/splash.png";
+    if (!data.has(splashField)) splashField = hd ? "SplashScreenHD_png" : "SplashScreen_png";
+    _splash = decodeSplash(data, splashField, GlobalContent::SCALE_FACTOR);
+    if (!_splash) engine::Log::warning(std::string("No splash picture ") + splashField + " in the program");
 
     // 10. The version of the build.
     GlobalContent::VERSION_NUMBER = engine::Runtime::appVersion();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/ConcreteTexture.h"
 #include "engine/display/Texture.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Runtime.h"
 
 #include <SDL_image.h>
@@ -150,7 +151,15 @@ void DirectoryAssets::load(const Item& item) {
         engine::TextureOptions options;
         options.scale = item.scale;
         try {
-            auto texture = engine::Texture::fromFile(full, options);
+            // Decoded to RGBA here: the engine's upload takes RGBA pages as they are.
+            std::shared_ptr<engine::Texture> texture;
+            if (SDL_Surface* decoded = IMG_Load(full.c_str())) {
+                if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0)) {
+                    texture = engine::Texture::fromSurface(rgba, options);
+                    SDL_FreeSurface(rgba);
+                }
+                SDL_FreeSurface(decoded);
+            }
             if (texture)
                 _textures[name] = texture;
             else
@@ -183,8 +192,7 @@ void DirectoryAssets::load(const Item& item) {
             }
             engine::TextureOptions options;
             options.scale = item.scale;
-            _atlases[name] = engine::TextureAtlas::create(rgba, data, options);
-            SDL_FreeSurface(rgba);
+            _atlases[name] = engine::TextureAtlas::create(engine::SurfacePtr(rgba), data, options);
         } catch (const std::exception& e) {
             engine::Log::warning(std::string("Assets: ") + item.path + ": " + e.what());
         }

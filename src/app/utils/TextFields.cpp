@@ -1,5 +1,8 @@
 #include "app/utils/TextFields.h"
 
+#include "framework/utils/FM.h"
+#include "framework/utils/T.h"
+
 #include "engine/display/Sprite.h"
 
 namespace app {
@@ -11,6 +14,7 @@ std::shared_ptr<engine::DisplayObject> makeText(float, float, const std::string&
     auto holder = std::make_shared<engine::Sprite>();
     holder->setName(name);
     holder->setTouchable(false);
+    if (framework::FM::instance().getLanguage() == "zh") framework::T::applyNativeDropShadow(*holder);
     return holder;
 }
 

@@ -3,6 +3,8 @@
 #include "framework/utils/IDataSet.h"
 
 #include "engine/core/Log.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/DropShadowFilter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +87,17 @@ void T::takeTable(const nlohmann::json& table, const std::string& source) {
     for (auto it = table.begin(); it != table.end(); ++it)
         if (it.value().is_string()) texts[it.key()] = it.value().get<std::string>();
     _table = std::move(texts);
+}
+
+void T::applyNativeDropShadow(engine::DisplayObject& tf) {
+    engine::DropShadowOptions shadow;
+    shadow.distance = 0;
+    shadow.color = 0x000000;
+    shadow.alpha = 1;
+    shadow.blurX = 6;
+    shadow.blurY = 6;
+    shadow.strength = 1.5f;
+    tf.setFilter(std::make_shared<engine::DropShadowFilter>(shadow));
 }
 
 std::string T::trans(std::string_view tag) const {
