@@ -11,7 +11,8 @@ class DistanceField {
 public:
     /// mask holds width x height bytes, non-zero for "inside". Cells that are inside get the
     /// distance to the nearest outside cell, the others 0.
-    static std::vector<float> compute(const std::vector<std::uint8_t>& mask, int width, int height, bool inside);
+    static std::vector<float> compute(const std::vector<std::uint8_t>& mask, int width, int height,
+                                      bool inside);
 };
 
 }  // namespace geo

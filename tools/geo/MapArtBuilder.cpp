@@ -39,8 +39,9 @@ std::vector<Disc> hitboxFor(const std::vector<Polygon>& polygons, const Box& foc
     // Far islands of a small state get discs of their own, biggest islands first.
     std::vector<std::size_t> order(polygons.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return polygonArea(polygons[a]) > polygonArea(polygons[b]); });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return polygonArea(polygons[a]) > polygonArea(polygons[b]);
+    });
     for (std::size_t i : order) {
         const Vec2 c = polygons[i].bounds.center();
         const bool covered = std::any_of(discs.begin(), discs.end(), [&](const Disc& disc) {
@@ -61,7 +62,9 @@ double MapArtBuilder::baseViewScale() {
     return fit + (bottom - y83) / y83;
 }
 
-double MapArtBuilder::hitboxDiameter() { return HITBOX_STAGE_SIZE / baseViewScale(); }
+double MapArtBuilder::hitboxDiameter() {
+    return HITBOX_STAGE_SIZE / baseViewScale();
+}
 
 std::vector<Polygon> MapArtBuilder::project(const std::vector<Polygon>& degrees,
                                             const MercatorProjection& projection) {
@@ -113,7 +116,9 @@ MapArt MapArtBuilder::build(const TopoJson& topo, const ShapeCatalog& catalog,
         shape.name = entry.name;
         for (const std::string& outline : entry.outlines) {
             const TopoJson::Geometry* g = topo.find(outline);
-            if (!g) throw std::runtime_error("shape \"" + entry.name + "\": no outline named \"" + outline + "\"");
+            if (!g)
+                throw std::runtime_error("shape \"" + entry.name + "\": no outline named \"" + outline +
+                                         "\"");
             for (Polygon& p : project(topo.polygons(*g), projection)) shape.polygons.push_back(std::move(p));
         }
         if (shape.polygons.empty()) throw std::runtime_error("shape \"" + entry.name + "\" has no polygon");

@@ -23,14 +23,16 @@ public:
     static double hitboxDiameter();
 
     /// Throws std::runtime_error when the catalogue names an outline the topology lacks.
-    static MapArt build(const TopoJson& topo, const ShapeCatalog& catalog, const MercatorProjection& projection);
+    static MapArt build(const TopoJson& topo, const ShapeCatalog& catalog,
+                        const MercatorProjection& projection);
 
     /// Indexes of the polygons that make a shape's main land: its largest polygon and, step by step,
     /// every polygon close to one already taken (France without its overseas parts, Japan without
     /// the far islands). reach scales the distance allowed between neighbours.
     static std::vector<std::size_t> mainCluster(const std::vector<Polygon>& polygons, double reach = 1);
     /// Projects polygons given in degrees.
-    static std::vector<Polygon> project(const std::vector<Polygon>& degrees, const MercatorProjection& projection);
+    static std::vector<Polygon> project(const std::vector<Polygon>& degrees,
+                                        const MercatorProjection& projection);
 };
 
 }  // namespace geo

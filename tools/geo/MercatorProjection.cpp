@@ -15,7 +15,8 @@ Vec2 MercatorProjection::toLocal(double longitude, double latitude) const {
 
 Vec2 MercatorProjection::toLongLat(Vec2 local) const {
     constexpr double PI = std::numbers::pi;
-    const double lat = 2 * std::atan(std::exp(-2 * PI * ((local.y - Y_OFFSET) - _height / 2) / _width)) - PI / 2;
+    const double lat =
+        2 * std::atan(std::exp(-2 * PI * ((local.y - Y_OFFSET) - _height / 2) / _width)) - PI / 2;
     return {360 * local.x / _width - 180, lat * 180 / PI};
 }
 

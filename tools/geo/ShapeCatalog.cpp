@@ -37,7 +37,8 @@ ShapeCatalog ShapeCatalog::load(const std::string& path) {
         Entry e;
         e.name = fields[0];
         e.iso = fields[1];
-        if (fields[2].size() != 1 || fields[2][0] < '0' || fields[2][0] > '4') fail("difficulty must be 0 to 4");
+        if (fields[2].size() != 1 || fields[2][0] < '0' || fields[2][0] > '4')
+            fail("difficulty must be 0 to 4");
         e.difficulty = fields[2][0] - '0';
         e.outlines = split(fields[3], '|');
         e.englishName = fields[4];

@@ -60,7 +60,8 @@ TopoJson TopoJson::load(const std::string& path, const std::string& objectName) 
                     for (int a : ring) {
                         const int index = a >= 0 ? a : ~a;
                         if (index >= arcCount) {
-                            throw std::runtime_error("geometry \"" + geometry.name + "\" names a missing arc");
+                            throw std::runtime_error("geometry \"" + geometry.name +
+                                                     "\" names a missing arc");
                         }
                     }
                 }
@@ -92,7 +93,8 @@ std::vector<Polygon> TopoJson::polygons(const Geometry& geometry) const {
                 const auto& arc = _arcs[a >= 0 ? a : ~a];
                 const std::size_t n = arc.size();
                 // Consecutive arcs share their end point; keep it once.
-                for (std::size_t i = ring.empty() ? 0 : 1; i < n; ++i) ring.push_back(arc[a >= 0 ? i : n - 1 - i]);
+                for (std::size_t i = ring.empty() ? 0 : 1; i < n; ++i)
+                    ring.push_back(arc[a >= 0 ? i : n - 1 - i]);
             }
             if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) {
                 ring.pop_back();

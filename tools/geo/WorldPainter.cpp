@@ -39,7 +39,9 @@ struct Rgb {
 Rgb rgb(std::uint32_t c) {
     return {((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
 }
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb mix(Rgb a, Rgb b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 double smoothstep(double e0, double e1, double x) {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
@@ -53,7 +55,8 @@ std::uint32_t pack(Rgb c, double alpha = 1) {
 
 // Smooth value noise in [-1, 1], deterministic.
 double hashNoise(long long x, long long y) {
-    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                      static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
@@ -99,7 +102,9 @@ void blur(std::vector<float>& field, int size, int radius) {
         }
         for (int x = 0; x < size; ++x) {
             float sum = 0;
-            const auto at = [&](int y) { return tmp[static_cast<std::size_t>(std::clamp(y, 0, size - 1)) * size + x]; };
+            const auto at = [&](int y) {
+                return tmp[static_cast<std::size_t>(std::clamp(y, 0, size - 1)) * size + x];
+            };
             for (int k = -radius; k <= radius; ++k) sum += at(k);
             for (int y = 0; y < size; ++y) {
                 field[static_cast<std::size_t>(y) * size + x] = sum * norm;
@@ -109,7 +114,9 @@ void blur(std::vector<float>& field, int size, int radius) {
     }
 }
 
-bool onSeam(Vec2 a, Vec2 b) { return std::abs(a.x) >= 179.999 && std::abs(b.x) >= 179.999; }
+bool onSeam(Vec2 a, Vec2 b) {
+    return std::abs(a.x) >= 179.999 && std::abs(b.x) >= 179.999;
+}
 
 }  // namespace
 
@@ -120,7 +127,8 @@ WorldPainter::WorldPainter(const TopoJson& topo, const ShapeCatalog& catalog,
     std::map<std::string, int> regionOfOutline;
     std::vector<bool> ice;
     for (const ShapeCatalog::Entry& e : catalog.entries()) {
-        for (const std::string& outline : e.outlines) regionOfOutline[outline] = static_cast<int>(_regions.size());
+        for (const std::string& outline : e.outlines)
+            regionOfOutline[outline] = static_cast<int>(_regions.size());
         _regions.emplace_back();
         ice.push_back(false);
     }
@@ -179,7 +187,8 @@ WorldPainter::WorldPainter(const TopoJson& topo, const ShapeCatalog& catalog,
     buildFields();
 }
 
-void WorldPainter::colourRegions(const std::vector<std::vector<int>>& neighbours, const std::vector<bool>& ice) {
+void WorldPainter::colourRegions(const std::vector<std::vector<int>>& neighbours,
+                                 const std::vector<bool>& ice) {
     constexpr int COLOURS = static_cast<int>(std::size(LAND_PALETTE));
     std::vector<int> order(_regions.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -228,7 +237,8 @@ void WorldPainter::buildFields() {
     const int stride = cairo_image_surface_get_stride(surface);
     std::vector<std::uint8_t> land(static_cast<std::size_t>(_fieldSize) * _fieldSize);
     for (int y = 0; y < _fieldSize; ++y) {
-        for (int x = 0; x < _fieldSize; ++x) land[static_cast<std::size_t>(y) * _fieldSize + x] = data[y * stride + x] >= 128;
+        for (int x = 0; x < _fieldSize; ++x)
+            land[static_cast<std::size_t>(y) * _fieldSize + x] = data[y * stride + x] >= 128;
     }
     cairo_surface_destroy(surface);
     _seaDistance = DistanceField::compute(land, _fieldSize, _fieldSize, false);
@@ -254,7 +264,8 @@ WorldPainter::Image WorldPainter::paint(Vec2 origin, double size, double pixelSc
     const int px = static_cast<int>(std::lround(size * pixelScale));
     cairo_surface_t* sea = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
     cairo_surface_t* land = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
-    if (cairo_surface_status(sea) != CAIRO_STATUS_SUCCESS || cairo_surface_status(land) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_status(sea) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(land) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot allocate a picture of " + std::to_string(px) + " pixels");
     }
     const auto localOf = [&](int i) { return (i + 0.5) / pixelScale; };
@@ -276,7 +287,8 @@ WorldPainter::Image WorldPainter::paint(Vec2 origin, double size, double pixelSc
                 const double ripple = 0.35 * std::exp(-std::pow((d - 7) / 1.1, 2)) +
                                       0.2 * std::exp(-std::pow((d - 14) / 1.1, 2));
                 c = mix(c, white, ripple);
-                const double n = 0.5 * valueNoise(x / 90.0, y / 90.0) + 0.5 * valueNoise(x / 17.0 + 40, y / 17.0);
+                const double n =
+                    0.5 * valueNoise(x / 90.0, y / 90.0) + 0.5 * valueNoise(x / 17.0 + 40, y / 17.0);
                 c = mix(c, n > 0 ? white : Rgb{0, 0, 0}, std::abs(n) * 0.025);
                 data[j * stride + i] = pack(c);
             }
@@ -332,7 +344,8 @@ WorldPainter::Image WorldPainter::paint(Vec2 origin, double size, double pixelSc
                 const double shade = 1 - 0.13 * std::exp(-d / 6.0) + 0.035 * grain(x, y);
                 const auto scale = [&](int shift) {
                     const double v = ((p >> shift) & 0xff) * shade;
-                    return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(p >> 24))) << shift;
+                    return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(p >> 24)))
+                           << shift;
                 };
                 p = (p & 0xff000000u) | scale(16) | scale(8) | scale(0);
             }
@@ -368,7 +381,9 @@ WorldPainter::Image WorldPainter::paint(Vec2 origin, double size, double pixelSc
     image.pixels.resize(static_cast<std::size_t>(px) * px);
     const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sea));
     const int stride = cairo_image_surface_get_stride(sea) / 4;
-    for (int j = 0; j < px; ++j) std::copy(data + j * stride, data + j * stride + px, image.pixels.begin() + static_cast<std::ptrdiff_t>(j) * px);
+    for (int j = 0; j < px; ++j)
+        std::copy(data + j * stride, data + j * stride + px,
+                  image.pixels.begin() + static_cast<std::ptrdiff_t>(j) * px);
     cairo_surface_destroy(land);
     cairo_surface_destroy(sea);
     return image;

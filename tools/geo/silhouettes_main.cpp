@@ -31,7 +31,8 @@ constexpr double MIN_ISLAND_SHARE = 0.002;
 constexpr const char* MAINLAND_ONLY[] = {"united_states"};
 
 void setRgb(cairo_t* cr, std::uint32_t c, double alpha = 1) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0, alpha);
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
+                          alpha);
 }
 
 void trace(cairo_t* cr, const std::vector<geo::Polygon>& polygons) {
@@ -127,11 +128,13 @@ int main(int argc, char** argv) {
             // Islets too small to see at the picture's size only blur the outline.
             std::vector<geo::Polygon> land;
             for (std::size_t i : cluster) {
-                if (geo::polygonArea(shape->polygons[i]) >= MIN_ISLAND_SHARE * mainArea) land.push_back(shape->polygons[i]);
+                if (geo::polygonArea(shape->polygons[i]) >= MIN_ISLAND_SHARE * mainArea)
+                    land.push_back(shape->polygons[i]);
             }
             for (const auto& [scale, dir] : {std::pair{1.0, "1x"}, std::pair{0.5, "0.5x"}}) {
-                drawSilhouette(land, scale,
-                               (appDir / "textures" / dir / "game" / "countries" / (e.name + "_shape.png")).string());
+                drawSilhouette(
+                    land, scale,
+                    (appDir / "textures" / dir / "game" / "countries" / (e.name + "_shape.png")).string());
             }
         }
     } catch (const std::exception& e) {

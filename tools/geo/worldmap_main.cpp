@@ -30,9 +30,9 @@ constexpr double TILE_OVERLAP = 0.18;
 constexpr int JPEG_QUALITY = 90;
 
 void saveJpeg(const geo::WorldPainter::Image& image, const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.pixels.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) throw std::runtime_error(path + ": " + SDL_GetError());
     const int result = IMG_SaveJPG(surface, path.c_str(), JPEG_QUALITY);
     SDL_FreeSurface(surface);
@@ -41,17 +41,17 @@ void saveJpeg(const geo::WorldPainter::Image& image, const std::string& path) {
 
 void savePng(const geo::WorldPainter::Image& image, const std::string& path) {
     cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())), CAIRO_FORMAT_ARGB32,
-        image.width, image.height, image.width * 4);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
     const cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
     cairo_surface_destroy(s);
     if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(path + ": cannot be written");
 }
 
 void overlay(geo::WorldPainter::Image& image, const geo::MapArt& art, geo::Vec2 origin, double scale) {
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
-                                                             CAIRO_FORMAT_ARGB32, image.width, image.height,
-                                                             image.width * 4);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -origin.x, -origin.y);
@@ -81,7 +81,9 @@ void overlay(geo::WorldPainter::Image& image, const geo::MapArt& art, geo::Vec2 
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5 && argc != 9 && argc != 10) {
-        std::fprintf(stderr, "usage: geo_worldmap TOPOJSON SHAPES_TSV APP_DIR [PREVIEW_PNG [X Y SIZE SCALE [overlay]]]\n");
+        std::fprintf(
+            stderr,
+            "usage: geo_worldmap TOPOJSON SHAPES_TSV APP_DIR [PREVIEW_PNG [X Y SIZE SCALE [overlay]]]\n");
         return 2;
     }
     try {
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
             const geo::Vec2 origin{std::stod(argv[5]), std::stod(argv[6])};
             const double scale = std::stod(argv[8]);
             geo::WorldPainter::Image image = painter.paint(origin, std::stod(argv[7]), scale);
-            if (argc == 10) overlay(image, geo::MapArtBuilder::build(topo, catalog, projection), origin, scale);
+            if (argc == 10)
+                overlay(image, geo::MapArtBuilder::build(topo, catalog, projection), origin, scale);
             savePng(image, argv[4]);
             return 0;
         }

@@ -77,12 +77,12 @@ TEST(MapArtFile, ShapeAtPrefersTheLandThenTheNearestTouchArea) {
         const char* expected;
     };
     const Case cases[] = {
-        {{15, 15}, "big_land"},  // outside the hole
-        {{25, 25}, "enclave"},   // in the hole: the enclave, not its neighbour
-        {{80.7, 80.2}, "islet"}, // on the islet itself
-        {{86, 80}, "islet"},     // in the sea, within its touch area
-        {{80.5, 89}, ""},        // beyond the touch area
-        {{70, 20}, ""},          // open sea
+        {{15, 15}, "big_land"},   // outside the hole
+        {{25, 25}, "enclave"},    // in the hole: the enclave, not its neighbour
+        {{80.7, 80.2}, "islet"},  // on the islet itself
+        {{86, 80}, "islet"},      // in the sea, within its touch area
+        {{80.5, 89}, ""},         // beyond the touch area
+        {{70, 20}, ""},           // open sea
     };
     for (const Case& c : cases) EXPECT_EQ(nameAt(art, c.p), c.expected) << c.p.x << "," << c.p.y;
 }
@@ -105,9 +105,9 @@ TEST(MapArtFile, TouchAreasWrapRoundTheMapEdges) {
 TEST(MapArtFile, RejectsDamagedDataNamingTheSource) {
     const std::vector<std::uint8_t> good = fixture().serialize();
     std::vector<std::vector<std::uint8_t>> bad;
-    bad.push_back({});                                                 // empty
+    bad.push_back({});                                                         // empty
     bad.push_back(std::vector<std::uint8_t>(good.begin(), good.begin() + 6));  // inside the magic
-    bad.push_back(std::vector<std::uint8_t>(good.begin(), good.end() - 3));   // cut in the last point
+    bad.push_back(std::vector<std::uint8_t>(good.begin(), good.end() - 3));    // cut in the last point
     auto wrongMagic = good;
     wrongMagic[0] = 'X';
     bad.push_back(wrongMagic);

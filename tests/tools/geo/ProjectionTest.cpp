@@ -24,9 +24,9 @@ TEST(MercatorProjection, RoundTripsAnywhereOnTheMap) {
     struct Case {
         double width, lon, lat;
     };
-    const Case cases[] = {{4096, 2.3522, 48.8566},    {4096, -58.3816, -34.6037}, {4096, 179.99, -16.5},
-                          {4096, -179.99, 65.0},      {4096, 0, 84.9},            {4096, 12.5, -83},
-                          {4095.82, 139.69, 35.69},   {1000, -75.7, 45.4}};
+    const Case cases[] = {
+        {4096, 2.3522, 48.8566}, {4096, -58.3816, -34.6037}, {4096, 179.99, -16.5},    {4096, -179.99, 65.0},
+        {4096, 0, 84.9},         {4096, 12.5, -83},          {4095.82, 139.69, 35.69}, {1000, -75.7, 45.4}};
     for (const Case& c : cases) {
         const MercatorProjection p(c.width, c.width);
         const geo::Vec2 back = p.toLongLat(p.toLocal(c.lon, c.lat));

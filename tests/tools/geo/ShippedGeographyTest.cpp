@@ -61,7 +61,8 @@ protected:
         const geo::Vec2 p = local(lonLat);
         if (shape.contains(p)) return 0;
         double best = 1e9;
-        for (const geo::Polygon& polygon : shape.polygons) best = std::min(best, geo::distanceToEdges(polygon, p));
+        for (const geo::Polygon& polygon : shape.polygons)
+            best = std::min(best, geo::distanceToEdges(polygon, p));
         return best * projection.kmPerUnit() * std::cos(lonLat.y * std::numbers::pi / 180);
     }
 
@@ -108,17 +109,28 @@ TEST_F(ShippedGeography, KnownPlacesTouchTheirCountry) {
         const char* country;
     };
     const Case cases[] = {
-        {{2.3522, 48.8566}, "france"},        {{-58.3816, -34.6037}, "argentina"},
-        {{36.8219, -1.2921}, "kenya"},        {{139.6917, 35.6895}, "japan"},
-        {{149.13, -35.2809}, "australia"},    {{28.2, -29.6}, "lesotho"},
-        {{28.04, -26.2}, "south_africa"},     {{12.4964, 41.9028}, "italy"},
-        {{9.19, 45.46}, "italy"},             {{178.0, -17.8}, "fiji"},
-        {{-179.9, -16.7}, "fiji"},            {{-175.0, 66.5}, "russia"},
-        {{37.6173, 55.7558}, "russia"},       {{-100.0, 40.0}, "united_states"},
-        {{-150.0, 64.0}, "united_states"},    {{-42.0, 72.0}, "greenland"},
-        {{-12.9, 24.0}, "western_sahara"},    {{45.3, 2.05}, "somalia"},
-        {{46.0, 9.5}, "somalia"},             {{114.12, 22.42}, "china"},
-        {{-30.0, 0.0}, ""},                   {{-140.0, -30.0}, ""},
+        {{2.3522, 48.8566}, "france"},
+        {{-58.3816, -34.6037}, "argentina"},
+        {{36.8219, -1.2921}, "kenya"},
+        {{139.6917, 35.6895}, "japan"},
+        {{149.13, -35.2809}, "australia"},
+        {{28.2, -29.6}, "lesotho"},
+        {{28.04, -26.2}, "south_africa"},
+        {{12.4964, 41.9028}, "italy"},
+        {{9.19, 45.46}, "italy"},
+        {{178.0, -17.8}, "fiji"},
+        {{-179.9, -16.7}, "fiji"},
+        {{-175.0, 66.5}, "russia"},
+        {{37.6173, 55.7558}, "russia"},
+        {{-100.0, 40.0}, "united_states"},
+        {{-150.0, 64.0}, "united_states"},
+        {{-42.0, 72.0}, "greenland"},
+        {{-12.9, 24.0}, "western_sahara"},
+        {{45.3, 2.05}, "somalia"},
+        {{46.0, 9.5}, "somalia"},
+        {{114.12, 22.42}, "china"},
+        {{-30.0, 0.0}, ""},
+        {{-140.0, -30.0}, ""},
         {{0.0, -88.0}, ""},
     };
     for (const Case& c : cases) {
@@ -129,8 +141,8 @@ TEST_F(ShippedGeography, KnownPlacesTouchTheirCountry) {
 TEST_F(ShippedGeography, SmallCountriesHaveATouchAreaAFingerCanHit) {
     const double diameter = geo::MapArtBuilder::hitboxDiameter();
     EXPECT_NEAR(diameter * geo::MapArtBuilder::baseViewScale(), 40, 1e-9);
-    for (const char* small : {"vatican_city", "monaco", "san_marino", "singapore", "nauru", "malta", "bahrain",
-                              "grenada", "luxembourg", "maldives"}) {
+    for (const char* small : {"vatican_city", "monaco", "san_marino", "singapore", "nauru", "malta",
+                              "bahrain", "grenada", "luxembourg", "maldives"}) {
         const geo::CountryShape* shape = art->find(small);
         ASSERT_NE(shape, nullptr) << small;
         ASSERT_FALSE(shape->hitbox.empty()) << small;
@@ -177,17 +189,21 @@ TEST_F(ShippedGeography, EveryCapitalLiesInItsCountry) {
         }
     }
     for (const json& c : *countries) {
-        EXPECT_TRUE(countriesWithCapital.count(c.at("name").get<std::string>())) << c.at("name") << " has no capital";
+        EXPECT_TRUE(countriesWithCapital.count(c.at("name").get<std::string>()))
+            << c.at("name") << " has no capital";
     }
 }
 
 TEST_F(ShippedGeography, EveryNameIsTranslatedInEveryLanguage) {
     for (const char* lang : LANGUAGES) {
-        const json countryNames = readJson(SOURCE / "assets/i18n/geo" / (std::string("countries.") + lang + ".json"));
-        const json capitalNames = readJson(SOURCE / "assets/i18n/geo" / (std::string("capitals.") + lang + ".json"));
+        const json countryNames =
+            readJson(SOURCE / "assets/i18n/geo" / (std::string("countries.") + lang + ".json"));
+        const json capitalNames =
+            readJson(SOURCE / "assets/i18n/geo" / (std::string("capitals.") + lang + ".json"));
         EXPECT_EQ(countryNames.size(), countries->size()) << lang << ": stale or missing country names";
         EXPECT_EQ(capitalNames.size(), capitals->size()) << lang << ": stale or missing capital names";
-        for (const auto& [records, table] : {std::pair{countries, &countryNames}, std::pair{capitals, &capitalNames}}) {
+        for (const auto& [records, table] :
+             {std::pair{countries, &countryNames}, std::pair{capitals, &capitalNames}}) {
             for (const json& r : *records) {
                 std::string key = r.at("name").get<std::string>();
                 for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -237,7 +253,8 @@ TEST_F(ShippedGeography, PicturesExistAtBothScales) {
     }
     for (const json& c : *countries) {
         const std::string n = c.at("name").get<std::string>();
-        for (const std::string& picture : {"game/countries/" + n + "_shape.png", "game/flags/" + n + "_flag.png"}) {
+        for (const std::string& picture :
+             {"game/countries/" + n + "_shape.png", "game/flags/" + n + "_flag.png"}) {
             const auto [w1, h1] = pngSize(BUILD / "textures/1x" / picture);
             const auto [w05, h05] = pngSize(BUILD / "textures/0.5x" / picture);
             EXPECT_GT(w1, 0) << picture;
