@@ -233,6 +233,10 @@ TEST_F(ContentCheckFixture, EachFaultIsReported) {
              d.mapArt = art;
          },
          "country tiny is"},
+        {"a landmark given twice",
+         [](ContentData& d, auto&) { d.placeable.push_back(d.placeable[3]); }, "alpha_tower (MN) appears twice"},
+        {"a landmark of an unknown country",
+         [](ContentData& d, auto&) { d.placeable[4].country = "omega"; }, "beta_peak: unknown country \"omega\""},
         {"a country without a capital",
          [](ContentData& d, auto&) { d.placeable.erase(d.placeable.begin() + 2); }, "country tiny has no capital"},
         {"a minigame after the last level",
