@@ -37,8 +37,12 @@ void Sprite::render(RenderSupport& support) {
         _cache.reset();
         Rectangle b = getBounds(this);
         float scale = support.rootScale();
-        int pw = std::min(MAX_CACHE_PIXELS, static_cast<int>(std::ceil(b.width * scale)));
-        int ph = std::min(MAX_CACHE_PIXELS, static_cast<int>(std::ceil(b.height * scale)));
+        // Whole pixels, so the cache drawn at an integer position gives the very pixels of the subtree.
+        float x0 = std::floor(b.x * scale) / scale, y0 = std::floor(b.y * scale) / scale;
+        float x1 = std::ceil(b.right() * scale) / scale, y1 = std::ceil(b.bottom() * scale) / scale;
+        b = {x0, y0, x1 - x0, y1 - y0};
+        int pw = std::min(MAX_CACHE_PIXELS, static_cast<int>(std::lround(b.width * scale)));
+        int ph = std::min(MAX_CACHE_PIXELS, static_cast<int>(std::lround(b.height * scale)));
         if (pw > 0 && ph > 0) {
             support.finishBatch();
             Matrix projection = Matrix::translation(-b.x, -b.y).then(Matrix::scaling(scale, scale));
@@ -46,7 +50,7 @@ void Sprite::render(RenderSupport& support) {
                 support.renderer(), pw, ph, projection,
                 [this](RenderSupport& s) { DisplayObjectContainer::render(s); });
             if (pixels) {
-                _cache = std::make_shared<ConcreteTexture>(std::move(pixels), TextureOptions{.scale = scale});
+                _cache = std::make_shared<ConcreteTexture>(std::move(pixels), TextureOptions{.scale = scale, .smoothing = false});
                 _cacheBounds = {b.x, b.y, pw / scale, ph / scale};
             }
         }

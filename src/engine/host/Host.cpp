@@ -95,6 +95,10 @@ void Host::start() {
         // No display server and no sound device; tests and scripts run anywhere.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Leaving the screensaver alone keeps SDL from loading D-Bus, which has nothing to do here.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The software renderer draws straight into the window's own memory: no GL library is loaded.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -516,6 +520,15 @@ std::string Host::activeScreenID() const {
     auto* nav = dynamic_cast<ScreenNavigator*>(
         findFirst(_stage.get(), [](DisplayObject* d) { return dynamic_cast<ScreenNavigator*>(d) != nullptr; }));
     return nav ? nav->activeScreenID() : "";
+}
+
+std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Host::capture() {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> out(nullptr, SDL_FreeSurface);
+    if (!_ok) return out;
+    render(false);
+    if (!_renderer->producesPixels()) return out;
+    out.reset(_renderer->readPixels().release());
+    return out;
 }
 
 bool Host::screenshot(const std::string& path) {

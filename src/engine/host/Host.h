@@ -10,6 +10,7 @@
 
 #include "engine/host/HostOptions.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace engine {
@@ -101,6 +102,8 @@ public:
     nlohmann::json state() const;
     /// The "screen" state, or the active id of the first ScreenNavigator on stage; "" for none.
     std::string activeScreenID() const;
+    /// Draws a frame and returns its pixels (RGBA32); nullptr under the null renderer.
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> capture();
     /// Draws a frame and saves it as PNG; false (and a log line) on failure.
     bool screenshot(const std::string& path);
     /// The display tree, one object a line, indented by depth.

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/display/BrightnessFilter.h"
+#include "engine/display/DropShadowFilter.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/display/RenderTexture.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/display/SubTexture.h"
+#include "engine/display/Texture.h"
+#include "engine/host/Host.h"
+#include "engine/render/RenderSupport.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+struct Rgba {
+    int r, g, b, a;
+};
+Rgba at(SDL_Surface* s, int x, int y) {
+    const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+void expectColor(SDL_Surface* s, int x, int y, Rgba want, int tolerance = 2) {
+    Rgba got = at(s, x, y);
+    EXPECT_NEAR(got.r, want.r, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << "at " << x << "," << y;
+}
+// Pixels whose colour differs by more than `tolerance` in some channel.
+int countDifferent(SDL_Surface* a, SDL_Surface* b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a->h; ++y) {
+        for (int x = 0; x < a->w; ++x) {
+            Rgba p = at(a, x, y), q = at(b, x, y);
+            n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > tolerance;
+        }
+    }
+    return n;
+}
+// A 4x2 atlas: left half red, right half blue, bottom row half-transparent green.
+std::shared_ptr<ConcreteTexture> atlas() {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            if (y == 1) px.insert(px.end(), {0, 255, 0, 128});
+            else if (x < 2) px.insert(px.end(), {255, 0, 0, 255});
+            else px.insert(px.end(), {0, 0, 255, 255});
+        }
+    }
+    return Texture::fromPixels(px.data(), 4, 2, {.smoothing = false});
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<Host>(HostOptions{.screenWidth = 64, .screenHeight = 64, .headless = true});
+        ASSERT_TRUE(host->ok()) << host->error();
+        host->setStageSize(64, 64);
+        host->stage().setColor(0x000000);
+    }
+    std::unique_ptr<Host> host;
+};
+}  // namespace
+
+TEST_F(RenderTest, ConsecutiveImagesOfOneAtlasAreOneDrawCall) {
+    auto tex = atlas();
+    auto red = std::make_shared<SubTexture>(tex, Rectangle{0, 0, 2, 1});
+    auto blue = std::make_shared<SubTexture>(tex, Rectangle{2, 0, 2, 1});
+    auto root = std::make_shared<Sprite>();
+    for (int i = 0; i < 50; ++i) {
+        auto img = std::make_shared<Image>(i % 2 ? red : blue);
+        img->setPosition(static_cast<float>(i % 8) * 8, static_cast<float>(i / 8) * 8);
+        root->addChild(img);
+    }
+    host->setRoot(root);
+    host->capture();
+    EXPECT_EQ(host->renderer().stats().drawCalls, 1);
+    root->addChildAt(std::make_shared<Quad>(4, 4, 0xffffff), 25);  // a solid quad breaks the batch
+    host->capture();
+    EXPECT_EQ(host->renderer().stats().drawCalls, 3);
+}
+
+TEST_F(RenderTest, TexCoordsTintAlphaAndBlendModes) {
+    auto tex = atlas();
+    auto root = std::make_shared<Sprite>();
+    auto rightHalf = std::make_shared<Image>(tex);  // shows only the blue half
+    rightHalf->setQuadSize(16, 16);
+    rightHalf->setTexCoords(0, 0.5f, 0);
+    rightHalf->setTexCoords(1, 1, 0);
+    rightHalf->setTexCoords(2, 0.5f, 0.5f);
+    rightHalf->setTexCoords(3, 1, 0.5f);
+    root->addChild(rightHalf);
+    auto tinted = std::make_shared<Quad>(16, 16, 0x808080);
+    tinted->setPosition(16, 0);
+    tinted->setAlpha(0.5f);
+    root->addChild(tinted);
+    auto base = std::make_shared<Quad>(16, 16, 0x0000ff);
+    base->setPosition(32, 0);
+    auto add = std::make_shared<Quad>(16, 16, 0xff0000);
+    add->setPosition(32, 0);
+    add->setBlendMode(BlendMode::Add);
+    root->addChild(base);
+    root->addChild(add);
+    host->setRoot(root);
+    auto shot = host->capture();
+    ASSERT_TRUE(shot);
+    expectColor(shot.get(), 1, 1, {0, 0, 255, 255});
+    expectColor(shot.get(), 14, 7, {0, 0, 255, 255});
+    expectColor(shot.get(), 20, 8, {64, 64, 64, 255});
+    expectColor(shot.get(), 40, 8, {255, 0, 255, 255});
+    expectColor(shot.get(), 60, 60, {0, 0, 0, 255});
+}
+
+TEST_F(RenderTest, FlattenDrawsTheSamePixelsAsTheLiveSubtree) {
+    auto tex = atlas();
+    auto scene = std::make_shared<Sprite>();
+    scene->setPosition(3, 5);
+    auto img = std::make_shared<Image>(std::make_shared<SubTexture>(tex, Rectangle{1, 0, 3, 2}));
+    img->setQuadSize(24, 16);
+    scene->addChild(img);
+    auto rotated = std::make_shared<Quad>(10, 10, 0x20c040);
+    rotated->setPivotX(5);
+    rotated->setPivotY(5);
+    rotated->setPosition(30, 30);
+    rotated->setRotation(std::numbers::pi_v<float> / 6);
+    rotated->setAlpha(0.7f);
+    scene->addChild(rotated);
+    auto coords = std::make_shared<Image>(tex);
+    coords->setQuadSize(12, 12);
+    coords->setPosition(40, 2);
+    coords->setTexCoords(1, 0.5f, 0);
+    coords->setTexCoords(3, 0.5f, 1);
+    coords->setColor(0xffff00);
+    scene->addChild(coords);
+    host->setRoot(scene);
+
+    // SDL's software rasteriser sometimes places an edge one pixel apart in a render target and in
+    // the window (a rotated edge, a stretched texture's first column), so a few edge pixels may
+    // differ; a wrong offset, scale or alpha in the cache changes hundreds.
+    constexpr int EDGE_PIXELS = 60;
+    constexpr int AXIS_EDGE_PIXELS = 16;
+    auto live = host->capture();
+    scene->flatten();
+    auto flat = host->capture();
+    ASSERT_TRUE(live && flat);
+    EXPECT_LE(countDifferent(live.get(), flat.get(), 3), EDGE_PIXELS);
+    host->capture();
+    EXPECT_EQ(host->renderer().stats().drawCalls, 1);
+    rotated->setVisible(false);
+    scene->flatten();
+    auto liveAxis = host->capture();
+    scene->unflatten();
+    auto flatAxis = host->capture();
+    EXPECT_LE(countDifferent(liveAxis.get(), flatAxis.get(), 3), AXIS_EDGE_PIXELS);
+
+    // Flattened content does not follow later changes until flattened again.
+    scene->flatten();
+    host->capture();
+    img->setVisible(false);
+    auto stale = host->capture();
+    EXPECT_LE(countDifferent(liveAxis.get(), stale.get(), 3), AXIS_EDGE_PIXELS);
+    scene->flatten();
+    auto fresh = host->capture();
+    EXPECT_GT(countDifferent(liveAxis.get(), fresh.get(), 3), 300);
+    scene->unflatten();
+    auto unflat = host->capture();
+    EXPECT_LE(countDifferent(fresh.get(), unflat.get(), 3), AXIS_EDGE_PIXELS);
+}
+
+TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
+    auto root = std::make_shared<Sprite>();
+    auto q = std::make_shared<Quad>(10, 10, 0x336699);
+    q->setPosition(4, 4);
+    q->setFilter(std::make_shared<BrightnessFilter>(1.0f));
+    root->addChild(q);
+    auto half = std::make_shared<Quad>(10, 10, 0x336699);
+    half->setPosition(20, 4);
+    half->setFilter(std::make_shared<BrightnessFilter>(0.2f));
+    root->addChild(half);
+    auto shadowed = std::make_shared<Quad>(10, 10, 0xffffff);
+    shadowed->setPosition(40, 40);
+    root->addChild(shadowed);
+    host->stage().setColor(0x808080);
+    host->setRoot(root);
+    auto before = host->capture();
+    shadowed->setFilter(std::make_shared<DropShadowFilter>());
+    auto shot = host->capture();
+    ASSERT_TRUE(shot && before);
+    expectColor(shot.get(), 8, 8, {255, 255, 255, 255});
+    expectColor(shot.get(), 2, 2, {128, 128, 128, 255});  // outside stays background
+    expectColor(shot.get(), 24, 8, {0x33 + 51, 0x66 + 51, 0x99 + 51, 255});
+    expectColor(shot.get(), 45, 45, {255, 255, 255, 255});  // the object over its shadow
+    EXPECT_LT(at(shot.get(), 38, 45).r, at(before.get(), 38, 45).r - 20);  // the shadow next to it
+}
+
+TEST_F(RenderTest, DrawToSurfaceAndScreenshotFile) {
+    auto box = std::make_shared<Sprite>();
+    auto q = std::make_shared<Quad>(8, 4, 0x00ff00);
+    q->setPosition(2, 0);
+    box->addChild(q);
+    box->setPosition(30, 30);  // ignored: a subtree is drawn in its own space
+    SurfacePtr s = RenderTexture::drawToSurface(*box, 2.0f);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, 16);
+    EXPECT_EQ(s->h, 8);
+    expectColor(s.get(), 8, 4, {0, 255, 0, 255});
+    EXPECT_EQ(at(s.get(), 8, 4).a, 255);
+
+    host->setRoot(box);
+    std::string path = std::string(MUNDORA_BUILD_DIR) + "/render_test_shot.png";
+    ASSERT_TRUE(host->screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 64);
+    EXPECT_EQ(loaded->h, 64);
+    SDL_FreeSurface(loaded);
+    std::remove(path.c_str());
+    EXPECT_FALSE(host->screenshot("/nonexistent-dir/x.png"));
+}
+
+TEST(NullRenderer, CountsDrawsWithoutAnyVideo) {
+    Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .nullRenderer = true});
+    ASSERT_TRUE(host.ok());
+    auto root = std::make_shared<Sprite>();
+    root->addChild(std::make_shared<Quad>(10, 10));
+    auto flat = std::make_shared<Sprite>();
+    flat->addChild(std::make_shared<Quad>(10, 10));
+    flat->flatten();
+    flat->setFilter(std::make_shared<BrightnessFilter>(1));
+    root->addChild(flat);
+    host.setRoot(root);
+    EXPECT_FALSE(host.capture());
+    EXPECT_EQ(host.renderer().stats().drawCalls, 1);  // both quads in one batch, flatten and filter skipped
+    EXPECT_FALSE(host.screenshot("/tmp/never.png"));
+}
