@@ -2,6 +2,7 @@
 //   atlas_pack --art-root DIR --out DIR --atlas assets/art/atlases/X.json [--contact DIR]
 //   atlas_pack --art-root DIR --out DIR --singles assets/art/singles.json --only NAME
 //   atlas_pack --art-root DIR --preview SVG OUT.png [SCALE]   (one picture, for a person to look at)
+//   atlas_pack --art-root DIR --preview ATLAS.json NAME OUT.png [SCALE]
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -50,6 +51,18 @@ int run(int argc, char** argv) {
     const AtlasBuilder builder(templates);
 
     if (!preview.empty()) {
+        // --preview SVG OUT.png [SCALE], or --preview ATLAS.json NAME OUT.png [SCALE] for a picture
+        // of an atlas description with its parameters.
+        if (preview.size() >= 3 && preview[0].size() > 5 && preview[0].substr(preview[0].size() - 5) == ".json") {
+            const AtlasJob job = ArtCatalog::readAtlas(preview[0]);
+            const double scale = preview.size() > 3 ? std::stod(preview[3]) : 1.0;
+            for (const ArtEntry& e : job.images)
+                if (e.name == preview[1]) {
+                    saveImage(builder.render(e, scale), preview[2], "png");
+                    return 0;
+                }
+            throw std::runtime_error(preview[0] + ": no picture named " + preview[1]);
+        }
         if (preview.size() < 2) throw std::runtime_error("--preview SVG OUT.png [SCALE]");
         const double scale = preview.size() > 2 ? std::stod(preview[2]) : 1.0;
         saveImage(builder.render({"preview", preview[0], {}}, scale), preview[1], "png");
