@@ -131,14 +131,15 @@ void ParticleSystem::advanceTime(double seconds) {
                     if (static_cast<int>(_particles.size()) < _config.maxParticles) {
                         Particle p;
                         _spawn(p);
-                        // A particle born during the step has already lived part of it.
-                        _advance(p, static_cast<float>(std::min(_frameTime, step)));
+                        // A particle born during the step has already lived the rest of it.
+                        _advance(p, static_cast<float>(std::min(step, _frameTime + (step - emitting))));
                         if (p.currentTime < p.totalTime) _particles.push_back(p);
                     }
                     _frameTime -= between;
                 }
             }
-            if (!std::isinf(_emissionTime)) _emissionTime = std::max(0.0, _emissionTime - step);
+            // Frame steps of 1/60 s add up to a hair under the duration; that still ends it.
+            if (!std::isinf(_emissionTime)) _emissionTime = _emissionTime - step > 1e-7 ? _emissionTime - step : 0;
         }
         if (!_completed && _emissionTime <= 0 && _particles.empty()) {
             _completed = true;
