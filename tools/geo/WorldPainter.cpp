@@ -1,6 +1,7 @@
 #include "WorldPainter.h"
 
 #include "AntimeridianCut.h"
+#include "BorderGraph.h"
 #include "DistanceField.h"
 #include "MapArtBuilder.h"
 #include "MercatorProjection.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 
 namespace geo {
@@ -123,51 +123,26 @@ bool onSeam(Vec2 a, Vec2 b) {
 WorldPainter::WorldPainter(const TopoJson& topo, const ShapeCatalog& catalog,
                            const MercatorProjection& projection)
     : _mapSize(projection.width()) {
-    // Regions: one per catalogue shape, then one per remaining outline.
-    std::map<std::string, int> regionOfOutline;
+    const BorderGraph graph(topo, catalog);
     std::vector<bool> ice;
-    for (const ShapeCatalog::Entry& e : catalog.entries()) {
-        for (const std::string& outline : e.outlines)
-            regionOfOutline[outline] = static_cast<int>(_regions.size());
-        _regions.emplace_back();
-        ice.push_back(false);
-    }
-    std::vector<int> regionOfGeometry;
-    for (const TopoJson::Geometry& g : topo.geometries()) {
-        auto it = regionOfOutline.find(g.name);
-        int region;
-        if (it != regionOfOutline.end()) {
-            region = it->second;
-        } else {
-            region = static_cast<int>(_regions.size());
-            _regions.emplace_back();
-            ice.push_back(g.name == "Antarctica");
-        }
-        regionOfGeometry.push_back(region);
-        for (Polygon& p : MapArtBuilder::project(topo.polygons(g), projection)) {
-            _regions[region].polygons.push_back(std::move(p));
-        }
-    }
-
-    // Which regions share a border, and the strokes: coasts (arcs used once) and borders between
-    // two different regions (arcs used twice).
-    std::vector<std::vector<int>> arcRegions(topo.arcs().size());
-    for (std::size_t gi = 0; gi < topo.geometries().size(); ++gi) {
-        for (const auto& polygon : topo.geometries()[gi].polygons) {
-            for (const auto& ring : polygon) {
-                for (int a : ring) arcRegions[a >= 0 ? a : ~a].push_back(regionOfGeometry[gi]);
+    for (const BorderGraph::Region& r : graph.regions()) ice.push_back(!r.isShape && r.name == "Antarctica");
+    const std::vector<int> colours = graph.colour(static_cast<int>(std::size(LAND_PALETTE)), ice);
+    for (std::size_t r = 0; r < graph.regions().size(); ++r) {
+        Region region;
+        region.colour = ice[r] ? ICE : LAND_PALETTE[colours[r]];
+        for (int g : graph.regions()[r].geometries) {
+            for (Polygon& p : MapArtBuilder::project(topo.polygons(topo.geometries()[g]), projection)) {
+                region.polygons.push_back(std::move(p));
             }
         }
+        _regions.push_back(std::move(region));
     }
-    std::vector<std::vector<int>> neighbours(_regions.size());
+
+    // Coasts (arcs used once) and borders between two different regions (arcs used twice).
     for (std::size_t a = 0; a < topo.arcs().size(); ++a) {
-        const auto& users = arcRegions[a];
+        const auto& users = graph.arcRegions(static_cast<int>(a));
         const bool coast = users.size() == 1;
         const bool border = users.size() == 2 && users[0] != users[1];
-        if (border) {
-            neighbours[users[0]].push_back(users[1]);
-            neighbours[users[1]].push_back(users[0]);
-        }
         if (!coast && !border) continue;
         for (const std::vector<Vec2>& piece : AntimeridianCut::cutLine(topo.arcs()[a])) {
             Stroke stroke{{}, coast};
@@ -182,42 +157,7 @@ WorldPainter::WorldPainter(const TopoJson& topo, const ShapeCatalog& catalog,
             if (stroke.points.size() > 1) _strokes.push_back(std::move(stroke));
         }
     }
-    colourRegions(neighbours, ice);
-    for (std::size_t i = 0; i < catalog.entries().size(); ++i) _shapeColours.push_back(_regions[i].colour);
     buildFields();
-}
-
-void WorldPainter::colourRegions(const std::vector<std::vector<int>>& neighbours,
-                                 const std::vector<bool>& ice) {
-    constexpr int COLOURS = static_cast<int>(std::size(LAND_PALETTE));
-    std::vector<int> order(_regions.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    // Most-connected first; ties in catalogue order, so the colours are stable.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return neighbours[a].size() > neighbours[b].size(); });
-    std::vector<int> chosen(_regions.size(), -1);
-    std::vector<int> uses(COLOURS, 0);
-    for (int r : order) {
-        if (ice[r]) continue;
-        std::vector<int> taken(COLOURS, 0);
-        for (int n : neighbours[r]) {
-            if (chosen[n] >= 0) ++taken[chosen[n]];
-        }
-        int best = -1;
-        for (int c = 0; c < COLOURS; ++c) {
-            // Free colours first, then the least used one, then the one fewest neighbours have.
-            if (best < 0 || (taken[c] == 0 && taken[best] > 0) ||
-                ((taken[c] == 0) == (taken[best] == 0) &&
-                 (taken[c] < taken[best] || (taken[c] == taken[best] && uses[c] < uses[best])))) {
-                best = c;
-            }
-        }
-        chosen[r] = best;
-        ++uses[best];
-    }
-    for (std::size_t r = 0; r < _regions.size(); ++r) {
-        _regions[r].colour = ice[r] ? ICE : LAND_PALETTE[chosen[r]];
-    }
 }
 
 void WorldPainter::buildFields() {

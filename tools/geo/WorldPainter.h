@@ -29,9 +29,6 @@ public:
     /// `pixelScale` pixels per map-local unit.
     Image paint(Vec2 origin, double size, double pixelScale) const;
 
-    /// Colour given to each catalogue shape, by catalogue order (for tests and previews).
-    const std::vector<std::uint32_t>& shapeColours() const { return _shapeColours; }
-
 private:
     struct Region {
         std::vector<Polygon> polygons;
@@ -42,14 +39,12 @@ private:
         bool coast = false;
     };
 
-    void colourRegions(const std::vector<std::vector<int>>& neighbours, const std::vector<bool>& ice);
     void buildFields();
     float sampleField(const std::vector<float>& field, double x, double y) const;
 
     double _mapSize;
     std::vector<Region> _regions;
     std::vector<Stroke> _strokes;
-    std::vector<std::uint32_t> _shapeColours;
     // Distances in map-local units from the coast: over the sea, and over land.
     int _fieldSize = 0;
     double _fieldCell = 0;
