@@ -8,6 +8,7 @@
 
 #include "engine/audio/Sound.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -43,7 +44,10 @@ bool openMixer() {
 
 AudioEngine& AudioEngine::instance() {
     std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new AudioEngine());
+    if (!g_instance) {
+        g_instance.reset(new AudioEngine());
+        g_instance->_attachToCurrentRuntime();
+    }
     return *g_instance;
 }
 
@@ -69,6 +73,7 @@ AudioEngine::AudioEngine() {
 }
 
 AudioEngine::~AudioEngine() {
+    _lifetime.end();
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
     g_callbackTarget = nullptr;
@@ -87,7 +92,28 @@ void AudioEngine::_onMixerChannelDone(int channel) {
     if (generation != 0) self->_finished.push_back({channel, generation});
 }
 
+void AudioEngine::_attachToCurrentRuntime() {
+    Runtime* runtime = Runtime::current();
+    if (runtime && (runtime != _runtime || _taskAlive.expired())) attach(*runtime);
+}
+
+void AudioEngine::attach(Runtime& runtime) {
+    if (_runtime == &runtime && !_taskAlive.expired()) runtime.removeFrameTask(_frameTask);
+    _runtime = &runtime;
+    _runtimeMs = runtime.millisecondsSinceStart();
+    setVirtualTime(runtime.virtualTime());
+    auto alive = std::make_shared<char>(0);
+    _taskAlive = alive;
+    _frameTask = runtime.addFrameTask([this, &runtime, alive] {
+        const double now = runtime.millisecondsSinceStart();
+        const double elapsed = std::max(0.0, now - _runtimeMs) / 1000.0;
+        _runtimeMs = now;
+        pump(elapsed);
+    }, _lifetime.token());
+}
+
 int AudioEngine::play(const std::shared_ptr<Sound>& sound, PlayOptions options, std::function<void(int)> onEnd) {
+    _attachToCurrentRuntime();
     if (!sound || !sound->chunk()) return NO_CHANNEL;
     int channel = NO_CHANNEL;
     for (int i = 0; i < CHANNELS; ++i) {

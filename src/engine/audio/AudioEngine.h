@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
+
 namespace engine {
 
+class Runtime;
 class Sound;
 
 /// How one play starts.
@@ -54,6 +57,10 @@ public:
     /// Virtual time: the headless host turns it on so ends follow its fixed-step clock.
     void setVirtualTime(bool on);
     bool virtualTime() const { return _virtualTime; }
+    /// Pumps from the runtime's frame tasks (after timers, before the clocks), with the runtime's time
+    /// (virtual in headless runs). Done by itself on first use and on each play while a runtime is
+    /// current; call it when a runtime is created after the first sound.
+    void attach(Runtime& runtime);
     /// Name of the SDL audio driver in use ("dummy" headless).
     const std::string& driver() const { return _driver; }
 
@@ -74,7 +81,13 @@ private:
 
     std::array<Channel, CHANNELS> _channels;
     unsigned _nextGeneration = 1;
+    void _attachToCurrentRuntime();
     bool _virtualTime = false;
+    Runtime* _runtime = nullptr;
+    int _frameTask = 0;
+    std::weak_ptr<char> _taskAlive;  // expires with the frame task (and with the runtime that holds it)
+    Lifetime _lifetime;
+    double _runtimeMs = 0;
     double _now = 0;
     std::string _driver;
 

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
+#include "engine/runtime/Runtime.h"
 
 using engine::AudioEngine;
 using engine::Sound;
@@ -153,6 +154,34 @@ TEST(SoundTest, UndecodableFileIsAnErrorNamingIt) {
     EXPECT_NE(error.find("audio/broken.ogg"), std::string::npos) << error;
     EXPECT_FALSE(Sound::load("/nonexistent/clic.mp3", &error));
     EXPECT_NE(error.find("/nonexistent/clic.mp3"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioEngineRuntimeTest, EndsFollowTheRuntimesVirtualClockThroughItsFrameTasks) {
+    for (int run = 0; run < 2; ++run) {  // a second runtime (often at the same address) is picked up too
+        SCOPED_TRACE(run);
+        engine::Runtime runtime(engine::RuntimeOptions{.virtualTime = true, .headless = true});
+        ASSERT_EQ(engine::Runtime::current(), &runtime);
+        auto& audio = AudioEngine::instance();
+        bool ended = false;
+        ASSERT_NE(audio.play(tone(0.5), {}, [&](int) { ended = true; }), AudioEngine::NO_CHANNEL);
+        EXPECT_TRUE(audio.virtualTime());
+        for (int frame = 0; frame < 29; ++frame) {
+            runtime.advanceVirtualTime(1.0 / 60);
+            runtime.runFrameTasks();
+        }
+        EXPECT_FALSE(ended) << "ended before its length";
+        for (int frame = 0; frame < 2; ++frame) {
+            runtime.advanceVirtualTime(1.0 / 60);
+            runtime.runFrameTasks();
+        }
+        EXPECT_TRUE(ended);
+        audio.stopAll();
+    }
+    AudioEngine::instance().setVirtualTime(false);
 }
 
 }  // namespace
