@@ -148,7 +148,12 @@ private:
             std::vector<Pt> seg;
             for (int s = 0; s <= 40; ++s) seg.push_back(catmull(p0, p1, p2, p3, s / 40.0));
             _segments.push_back(seg);
-            _seaRoute.push_back(_landOfLevel(i) != _landOfLevel(i + 1));
+            // A way that leaves the land anywhere is a sea route; between merged landmasses it stays a road.
+            bool overSea = false;
+            if (_landOfLevel(i) != _landOfLevel(i + 1))
+                for (const Pt& p : seg)
+                    if (!_onLand(p.x, p.y, 0)) overSea = true;
+            _seaRoute.push_back(overSea);
             for (const Pt& p : seg) _pathPoints.push_back(p);
         }
     }
@@ -620,7 +625,8 @@ private:
             const double x = _rand.range(0, _plan.width), y = _rand.range(40, _plan.height + 10);
             const int li = _landAt(x, y, 18);
             if (li < 0) continue;
-            if (_distToPath(x, y) < 26 || _distToLevels(x, y) < 88) continue;
+            // Scenery stands up from its foot: keep its top off the clearings too.
+            if (_distToPath(x, y) < 26 || _distToLevels(x, y) < 88 || _distToLevels(x, y - 40) < 84) continue;
             bool crowded = false;
             for (const auto& d : decos)
                 if (std::hypot(d.x - x, d.y - y) < (d.kind >= 10 ? (d.kind == 14 ? 40 : 90) : 24)) crowded = true;
