@@ -113,7 +113,8 @@ private:
             if (!seen.insert(c.name).second) error("countries.json: " + c.name + " appears twice");
             if (c.name < previous) error("countries.json: " + c.name + " is out of alphabetical order");
             previous = c.name;
-            if (c.difficulty < 1 || c.difficulty > 4) error("countries.json: " + c.name + ": difficulty not 1 to 4");
+            if (c.difficulty < 1 || c.difficulty > 4)
+                error("countries.json: " + c.name + ": difficulty not 1 to 4");
             if (_cities.find(c.name) == _cities.end()) error("country " + c.name + " has no capital");
         }
         std::set<std::pair<std::string, std::string>> placed;
@@ -123,9 +124,11 @@ private:
             if (!placed.insert({p.name, p.type}).second) error(p.name + " (" + p.type + ") appears twice");
             if (!_countries.count(p.country)) error(p.name + ": unknown country \"" + p.country + "\"");
         }
-        for (const char* r : {"europe", "oceania", "south_america", "north_america", "asia", "africa", "world"})
+        for (const char* r :
+             {"europe", "oceania", "south_america", "north_america", "asia", "africa", "world"})
             if (!_regions.count(r)) error("regions.json: region " + std::string(r) + " is missing");
-        if (_d.regions.size() != 7) error("regions.json: " + std::to_string(_d.regions.size()) + " regions, not 7");
+        if (_d.regions.size() != 7)
+            error("regions.json: " + std::to_string(_d.regions.size()) + " regions, not 7");
         if (_d.culturalCount != 0) error("cultural.json: the shipped list is empty");
     }
 
@@ -178,7 +181,8 @@ private:
             const auto table = _d.translations.find(lang);
             for (const auto& n : names) {
                 const std::string key = upper(n);
-                if (table == _d.translations.end() || !table->second.count(key) || table->second.at(key).empty())
+                if (table == _d.translations.end() || !table->second.count(key) ||
+                    table->second.at(key).empty())
                     error("translation " + lang + ": " + key + " is missing");
             }
             if (const auto geoKeys = _d.geographyKeys.find(lang); geoKeys != _d.geographyKeys.end())
@@ -198,8 +202,8 @@ private:
             if (_d.pictureWidth) (scale == "1" ? width1x : width05x) = _d.pictureWidth(rel);
         }
         if (width1x > 0 && width05x > 0 && std::abs(width1x - 2 * width05x) > 1)
-            error("picture " + folder + "/" + file + " is " + std::to_string(width1x) + " px wide at 1x but " +
-                  std::to_string(width05x) + " at 0.5x");
+            error("picture " + folder + "/" + file + " is " + std::to_string(width1x) +
+                  " px wide at 1x but " + std::to_string(width05x) + " at 0.5x");
     }
 
     void pictures() {
@@ -234,7 +238,8 @@ private:
                   std::to_string(ContentCheck::LEVEL_COUNT));
         for (std::size_t i = 0; i < levels.size(); ++i) level(i, levels[i], i + 1 == levels.size());
         if (!_o.shippedCatalogue) return;
-        for (std::size_t i = 0; i < SHIPPED.size() && i < levels.size(); ++i) shippedLevel(i, levels[i], SHIPPED[i]);
+        for (std::size_t i = 0; i < SHIPPED.size() && i < levels.size(); ++i)
+            shippedLevel(i, levels[i], SHIPPED[i]);
         if (levels.size() > 7 && levels[7].value("gameplay", std::string()) != "Quizz")
             error("level 7: the eighth level is a Quizz level");
     }
@@ -242,9 +247,11 @@ private:
     void shippedLevel(std::size_t i, const json& lv, const Shipped& s) {
         const std::string at = "level " + std::to_string(i) + ": ";
         if (lv.value("gameplay", std::string()) != s.gameplay) error(at + "gameplay is not " + s.gameplay);
-        if (lv.value("nbQuestions", -1) != s.nbQuestions) error(at + "nbQuestions is not " + std::to_string(s.nbQuestions));
+        if (lv.value("nbQuestions", -1) != s.nbQuestions)
+            error(at + "nbQuestions is not " + std::to_string(s.nbQuestions));
         std::vector<std::string> regions;
-        for (const auto& r : lv.value("regions", json::array())) regions.push_back(r.value("name", std::string()));
+        for (const auto& r : lv.value("regions", json::array()))
+            regions.push_back(r.value("name", std::string()));
         if (regions != s.regions) error(at + "regions differ from the shipped ones");
         for (const auto& r : lv.value("regions", json::array()))
             for (const auto& l : lists(r))
@@ -253,7 +260,8 @@ private:
         const std::string minigame = lv.value("minigame", std::string());
         if (minigame != (s.minigame ? s.minigame : "")) error(at + "minigame differs from the shipped one");
         std::vector<double> scoring;
-        for (const auto& v : lv.value("scoring", json::array())) scoring.push_back(v.is_number() ? v.get<double>() : -1);
+        for (const auto& v : lv.value("scoring", json::array()))
+            scoring.push_back(v.is_number() ? v.get<double>() : -1);
         if (scoring != s.scoring) error(at + "scoring differs from the shipped one");
     }
 
@@ -269,10 +277,13 @@ private:
             return;
         }
         ++_byGameplay[gameplay];
-        if (lv.value("level", -1) != static_cast<int>(i + 1)) error(at + "\"level\" is not " + std::to_string(i + 1));
+        if (lv.value("level", -1) != static_cast<int>(i + 1))
+            error(at + "\"level\" is not " + std::to_string(i + 1));
         if (lv.value("win", std::string()) != "win_condition" || lv.value("lose", -1) != 0)
             error(at + "\"win\" and \"lose\" are not \"win_condition\" and 0");
-        const int nb = lv.contains("nbQuestions") && lv["nbQuestions"].is_number_integer() ? lv["nbQuestions"].get<int>() : 0;
+        const int nb = lv.contains("nbQuestions") && lv["nbQuestions"].is_number_integer()
+                           ? lv["nbQuestions"].get<int>()
+                           : 0;
         if (nb <= 0) error(at + "nbQuestions is not a positive integer");
         if (lv.contains("minigame")) {
             const json& m = lv["minigame"];
@@ -281,13 +292,15 @@ private:
             else if (last)
                 error(at + "the last level leads to the win screen; its minigame would never be played");
         }
-        if (lv.contains("duration") && (!lv["duration"].is_number_integer() || lv["duration"].get<int>() <= 0))
+        if (lv.contains("duration") &&
+            (!lv["duration"].is_number_integer() || lv["duration"].get<int>() <= 0))
             error(at + "duration is not a positive number of milliseconds");
         const json scoring = lv.value("scoring", json::array());
         const std::size_t thresholds = gameplay == "Precision" ? 1 : 2;
         bool numbers = scoring.is_array() && scoring.size() == thresholds;
         for (const auto& v : scoring) numbers = numbers && v.is_number() && v.get<double>() > 0;
-        if (!numbers) error(at + "scoring needs " + std::to_string(thresholds) + " positive thresholds");
+        if (!numbers)
+            error(at + "scoring needs " + std::to_string(thresholds) + " positive thresholds");
         else if (thresholds == 2 && scoring[0].get<double>() > scoring[1].get<double>())
             error(at + "scoring thresholds are not in increasing order");
 
@@ -305,14 +318,17 @@ private:
                 for (const auto& n : l)
                     if (!find(n)) error(at + "unknown element \"" + n + "\"");
         }
-        if (gameplay == "Drag") drag(at, regions, nb);
-        else question(at, gameplay, regions[0], nb);
+        if (gameplay == "Drag")
+            drag(at, regions, nb);
+        else
+            question(at, gameplay, regions[0], nb);
     }
 
     void question(const std::string& at, const std::string& gameplay, const json& region, int nb) {
         for (const auto& l : lists(region)) {
             if (static_cast<int>(l.size()) < nb)
-                error(at + "a list of " + std::to_string(l.size()) + " names for " + std::to_string(nb) + " questions");
+                error(at + "a list of " + std::to_string(l.size()) + " names for " + std::to_string(nb) +
+                      " questions");
             std::set<std::string> seen;
             for (const auto& n : l) {
                 if (!seen.insert(n).second) error(at + n + " appears twice in a list");
@@ -336,7 +352,8 @@ private:
                 if (first) {
                     length = l.size();
                     first = false;
-                    if (length == 0 || length % static_cast<std::size_t>(ContentCheck::NB_ELEMENTS_BY_TURN) != 0)
+                    if (length == 0 ||
+                        length % static_cast<std::size_t>(ContentCheck::NB_ELEMENTS_BY_TURN) != 0)
                         error(at + "lists of " + std::to_string(length) + " elements: not a multiple of 3");
                 } else if (l.size() != length) {
                     error(at + "a list of " + std::to_string(l.size()) + " elements where the first has " +
@@ -347,7 +364,8 @@ private:
         }
     }
 
-    void dragList(const std::string& at, const std::string& regionName, const std::vector<std::string>& names) {
+    void dragList(const std::string& at, const std::string& regionName,
+                  const std::vector<std::string>& names) {
         const auto it = _regions.find(regionName);
         if (it == _regions.end()) return;
         const Region& g = *it->second;
@@ -372,7 +390,8 @@ private:
                                                 points[i].second.y - points[j].second.y);
                     if (d < ContentCheck::MIN_SNAP_DISTANCE)
                         error(at + points[i].first + " and " + points[j].first + " are " + fmt(d) +
-                              " units apart on the " + regionName + " view at " + a.name + ": their marks overlap");
+                              " units apart on the " + regionName + " view at " + a.name +
+                              ": their marks overlap");
                 }
         }
     }

@@ -23,7 +23,8 @@ json readJson(const fs::path& path) {
 
 const json& listOf(const json& root, const char* key, const fs::path& path) {
     if (!root.is_object() || !root.contains(key) || !root[key].is_array())
-        throw std::runtime_error(path.string() + ": expected an object whose \"" + key + "\" key holds a list");
+        throw std::runtime_error(path.string() + ": expected an object whose \"" + key +
+                                 "\" key holds a list");
     return root[key];
 }
 
@@ -50,7 +51,8 @@ Place parsePlace(const json& r, const fs::path& path, const char* defaultType) {
     p.name = r["name"].get<std::string>();
     p.type = r.contains("type") && r["type"].is_string() ? r["type"].get<std::string>() : defaultType;
     p.country = r.contains("country") && r["country"].is_string() ? r["country"].get<std::string>() : "";
-    p.difficulty = r.contains("difficulty") && r["difficulty"].is_number_integer() ? r["difficulty"].get<int>() : 0;
+    p.difficulty =
+        r.contains("difficulty") && r["difficulty"].is_number_integer() ? r["difficulty"].get<int>() : 0;
     parsePosition(r, path, p.longitude, p.latitude);
     return p;
 }
@@ -112,12 +114,14 @@ ContentData ContentData::load(const std::string& sourceDir, const std::string& a
         const std::string suffix = "." + std::string(lang) + ".json";
         for (const auto& entry : fs::directory_iterator(src / "assets/i18n/geo")) {
             const std::string file = entry.path().filename().string();
-            if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            if (file.size() <= suffix.size() ||
+                file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             const json table = readJson(entry.path());
             if (!table.is_object()) throw std::runtime_error(entry.path().string() + ": expected an object");
             for (const auto& [k, v] : table.items()) {
-                if (!v.is_string()) throw std::runtime_error(entry.path().string() + ": " + k + " is not a text");
+                if (!v.is_string())
+                    throw std::runtime_error(entry.path().string() + ": " + k + " is not a text");
                 merged.emplace(k, v.get<std::string>());
                 d.geographyKeys[lang].emplace(k, file);
             }

@@ -6,8 +6,8 @@
 
 namespace geo_content {
 
-RegionView::RegionView(double stageWidth, double centreLongitude, double centreLatitude, double longitudeWidth,
-                       const std::map<std::string, double>& padding)
+RegionView::RegionView(double stageWidth, double centreLongitude, double centreLatitude,
+                       double longitudeWidth, const std::map<std::string, double>& padding)
     : _stageWidth(stageWidth), _centre(local(centreLongitude, centreLatitude)) {
     const double halfWidth = longitudeWidth > 0 ? longitudeWidth : MAX_ZOOM_LONGITUDE_WIDTH;
     // The zoom fills the stage width with 2 x halfWidth degrees; the controller never goes beyond
@@ -28,7 +28,8 @@ RegionView::RegionView(double stageWidth, double centreLongitude, double centreL
 StagePoint RegionView::local(double longitude, double latitude) {
     const double lat = std::clamp(latitude, -89.5, 89.5) * std::numbers::pi / 180;
     return {MAP_SIZE * (longitude + 180) / 360,
-            MAP_SIZE / 2 - (MAP_SIZE / (2 * std::numbers::pi)) * std::log(std::tan(std::numbers::pi / 4 + lat / 2)) + 1};
+            MAP_SIZE / 2 -
+                (MAP_SIZE / (2 * std::numbers::pi)) * std::log(std::tan(std::numbers::pi / 4 + lat / 2)) + 1};
 }
 
 double RegionView::baseScale() {

@@ -3,8 +3,8 @@
 // Usage: geo_contact_sheet OUT.png CELL COLUMNS IN.png...
 #include <cairo.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         std::cout << "Mundora content report\n";
         for (const auto& [name, value] : report.counts) std::cout << "  " << name << ": " << value << "\n";
         for (const auto& e : report.errors) std::cout << "ERROR: " << e << "\n";
-        std::cout << (report.ok() ? "content OK" : std::to_string(report.errors.size()) + " problem(s)") << "\n";
+        std::cout << (report.ok() ? "content OK" : std::to_string(report.errors.size()) + " problem(s)")
+                  << "\n";
         return report.ok() ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "content_check: " << e.what() << "\n";

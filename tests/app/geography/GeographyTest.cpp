@@ -347,14 +347,17 @@ TEST(GeographyInit, BadFilesAreReportedByName) {
         {Geography::POSITIONNABLE_FILE, "{\"cities\": []}", "positionnable.json"},
         {Geography::CULTURAL_FILE, "[]", "cultural.json"},
         {Geography::COUNTRIES_FILE, "{\"countries\": [{\"position\": \"[0,0]\"}]}", "has no \"name\""},
-        {Geography::COUNTRIES_FILE, "{\"countries\": [{\"name\": \"x\", \"difficulty\": \"hard\"}]}", "difficulty"},
+        {Geography::COUNTRIES_FILE, "{\"countries\": [{\"name\": \"x\", \"difficulty\": \"hard\"}]}",
+         "difficulty"},
         {Geography::POSITIONNABLE_FILE, "{\"positionnable\": [{\"name\": 3}]}", "positionnable.json"},
     };
     for (const auto& c : cases) {
         Geography::destroyInstance();
         FakeData data = fixture();
-        if (c.content) data._files[c.field] = c.content;
-        else data._files.erase(c.field);
+        if (c.content)
+            data._files[c.field] = c.content;
+        else
+            data._files.erase(c.field);
         try {
             Geography::instance().init(data);
             ADD_FAILURE() << c.mentions << ": accepted";

@@ -68,11 +68,11 @@ TEST(RegionView, VisibleZoneUsesTheRegionPadding) {
         bool visible;
     };
     const std::vector<Case> cases = {
-        {"world", 1024, 151.2, -33.9, true},     // Sydney
-        {"world", 1024, 174.8, -41.3, false},    // Wellington, past the right margin
-        {"world", 1365, 174.8, -41.3, false},    // and below the bottom one
-        {"europe", 1024, 37.6, 55.75, false},    // Moscow, 9 units past the right margin
-        {"europe", 1024, 2.35, 48.86, true},     // Paris
+        {"world", 1024, 151.2, -33.9, true},       // Sydney
+        {"world", 1024, 174.8, -41.3, false},      // Wellington, past the right margin
+        {"world", 1365, 174.8, -41.3, false},      // and below the bottom one
+        {"europe", 1024, 37.6, 55.75, false},      // Moscow, 9 units past the right margin
+        {"europe", 1024, 2.35, 48.86, true},       // Paris
         {"south_america", 1024, -15, -10, false},  // kept clear by the 200-unit right padding
         {"south_america", 1024, -30, -10, true},
     };
@@ -91,7 +91,9 @@ TEST(RegionView, VisibleZoneUsesTheRegionPadding) {
 class ContentCheckFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        d.countries = {{"alpha", "CO", "", 5, 45, 1}, {"beta", "CO", "", 25, 45, 2}, {"tiny", "CO", "", 15.05, 45.05, 4}};
+        d.countries = {{"alpha", "CO", "", 5, 45, 1},
+                       {"beta", "CO", "", 25, 45, 2},
+                       {"tiny", "CO", "", 15.05, 45.05, 4}};
         d.placeable = {{"alpha_city", "CITY", "alpha", 2, 48, 0},
                        {"beta_city", "CITY", "beta", 25, 44, 0},
                        {"tiny_city", "CITY", "tiny", 15.05, 45.05, 0},
@@ -121,7 +123,8 @@ protected:
             shape.name = name;
             geo::Polygon polygon;
             geo::Ring ring = {projection.toLocal(lon0, lat0), projection.toLocal(lon0 + size, lat0),
-                              projection.toLocal(lon0 + size, lat0 + size), projection.toLocal(lon0, lat0 + size)};
+                              projection.toLocal(lon0 + size, lat0 + size),
+                              projection.toLocal(lon0, lat0 + size)};
             for (const auto& p : ring) polygon.bounds.include(p), shape.bounds.include(p);
             polygon.rings.push_back(ring);
             shape.polygons.push_back(polygon);
@@ -138,14 +141,17 @@ protected:
         for (const auto& c : d.countries)
             for (const char* scale : {"1", "0.5"}) {
                 pictures.insert(std::string("textures/") + scale + "x/game/flags/" + c.name + "_flag.png");
-                pictures.insert(std::string("textures/") + scale + "x/game/countries/" + c.name + "_shape.png");
+                pictures.insert(std::string("textures/") + scale + "x/game/countries/" + c.name +
+                                "_shape.png");
             }
         for (const char* scale : {"1", "0.5"}) {
             pictures.insert(std::string("textures/") + scale + "x/game/monuments/alpha_tower.png");
             pictures.insert(std::string("textures/") + scale + "x/game/mountains/beta_peak.png");
         }
         d.pictureExists = [this](const std::string& rel) { return pictures.count(rel) > 0; };
-        d.pictureWidth = [](const std::string& rel) { return rel.find("/1x/") != std::string::npos ? 256 : 128; };
+        d.pictureWidth = [](const std::string& rel) {
+            return rel.find("/1x/") != std::string::npos ? 256 : 128;
+        };
     }
 
     std::vector<std::string> errors() const {
@@ -184,15 +190,19 @@ TEST_F(ContentCheckFixture, EachFaultIsReported) {
     };
     const std::vector<Case> cases = {
         {"a level names an unknown element",
-         [](ContentData& d, auto&) { d.levels[1]["regions"][0]["elements"][0][2] = "gamma"; }, "unknown element \"gamma\""},
+         [](ContentData& d, auto&) { d.levels[1]["regions"][0]["elements"][0][2] = "gamma"; },
+         "unknown element \"gamma\""},
         {"a level names an unknown region",
-         [](ContentData& d, auto&) { d.levels[2]["regions"][0]["name"] = "antarctica"; }, "unknown region \"antarctica\""},
+         [](ContentData& d, auto&) { d.levels[2]["regions"][0]["name"] = "antarctica"; },
+         "unknown region \"antarctica\""},
         {"a text is missing in one language",
-         [](ContentData& d, auto&) { d.translations["zh"].erase("ALPHA_TOWER"); }, "translation zh: ALPHA_TOWER is missing"},
+         [](ContentData& d, auto&) { d.translations["zh"].erase("ALPHA_TOWER"); },
+         "translation zh: ALPHA_TOWER is missing"},
         {"a translation names nothing",
-         [](ContentData& d, auto&) { d.geographyKeys["fr"]["GAMMA"] = "names.fr.json"; }, "names.fr.json: GAMMA names no element"},
-        {"a capital lies outside its country",
-         [](ContentData& d, auto&) { d.placeable[0].longitude = 12; }, "capital alpha_city lies"},
+         [](ContentData& d, auto&) { d.geographyKeys["fr"]["GAMMA"] = "names.fr.json"; },
+         "names.fr.json: GAMMA names no element"},
+        {"a capital lies outside its country", [](ContentData& d, auto&) { d.placeable[0].longitude = 12; },
+         "capital alpha_city lies"},
         {"a reference position lies outside its country",
          [](ContentData& d, auto&) { d.countries[1].latitude = 55; }, "reference position of beta lies"},
         {"a drag element falls outside the region view",
@@ -202,26 +212,35 @@ TEST_F(ContentCheckFixture, EachFaultIsReported) {
          },
          "alpha_tower falls outside the europe view at 4:3"},
         {"two marks of a region overlap",
-         [](ContentData& d, auto&) { d.placeable[1].longitude = 5.5, d.placeable[1].latitude = 45.5, d.placeable[1].country = "alpha"; },
+         [](ContentData& d, auto&) {
+             d.placeable[1].longitude = 5.5, d.placeable[1].latitude = 45.5, d.placeable[1].country = "alpha";
+         },
          "alpha and beta_city are"},
         {"drag lists of different lengths",
          [](ContentData& d, auto&) {
              d.levels[0]["nbQuestions"] = 2;
-             d.levels[0]["regions"].push_back(json::parse(R"({"name":"world","elements":[["alpha","beta","tiny","alpha_city","beta_city","beta_peak"]]})"));
+             d.levels[0]["regions"].push_back(json::parse(
+                 R"({"name":"world","elements":[["alpha","beta","tiny","alpha_city","beta_city","beta_peak"]]})"));
          },
          "a list of 6 elements where the first has 3"},
         {"a drag list that is no multiple of 3",
-         [](ContentData& d, auto&) { d.levels[0]["regions"][0]["elements"][0].push_back("beta_peak"); }, "not a multiple of 3"},
-        {"more drag rounds than regions",
-         [](ContentData& d, auto&) { d.levels[0]["nbQuestions"] = 2; }, "2 rounds but 1 regions"},
+         [](ContentData& d, auto&) { d.levels[0]["regions"][0]["elements"][0].push_back("beta_peak"); },
+         "not a multiple of 3"},
+        {"more drag rounds than regions", [](ContentData& d, auto&) { d.levels[0]["nbQuestions"] = 2; },
+         "2 rounds but 1 regions"},
         {"a picture is missing at 0.5x",
-         [](ContentData&, std::set<std::string>& p) { p.erase("textures/0.5x/game/monuments/alpha_tower.png"); },
+         [](ContentData&, std::set<std::string>& p) {
+             p.erase("textures/0.5x/game/monuments/alpha_tower.png");
+         },
          "picture textures/0.5x/game/monuments/alpha_tower.png is missing"},
         {"a flag is missing",
          [](ContentData&, std::set<std::string>& p) { p.erase("textures/1x/game/flags/beta_flag.png"); },
          "picture textures/1x/game/flags/beta_flag.png is missing"},
         {"a country has no shape",
-         [](ContentData& d, auto&) { d.countries.push_back({"delta", "CO", "", 60, 10, 2}); d.placeable.push_back({"delta_city", "CITY", "delta", 60, 10, 0}); },
+         [](ContentData& d, auto&) {
+             d.countries.push_back({"delta", "CO", "", 60, 10, 2});
+             d.placeable.push_back({"delta_city", "CITY", "delta", 60, 10, 0});
+         },
          "country delta has no shape"},
         {"a small country has no touch area",
          [](ContentData& d, auto&) {
@@ -233,31 +252,38 @@ TEST_F(ContentCheckFixture, EachFaultIsReported) {
              d.mapArt = art;
          },
          "country tiny is"},
-        {"a landmark given twice",
-         [](ContentData& d, auto&) { d.placeable.push_back(d.placeable[3]); }, "alpha_tower (MN) appears twice"},
-        {"a landmark of an unknown country",
-         [](ContentData& d, auto&) { d.placeable[4].country = "omega"; }, "beta_peak: unknown country \"omega\""},
+        {"a landmark given twice", [](ContentData& d, auto&) { d.placeable.push_back(d.placeable[3]); },
+         "alpha_tower (MN) appears twice"},
+        {"a landmark of an unknown country", [](ContentData& d, auto&) { d.placeable[4].country = "omega"; },
+         "beta_peak: unknown country \"omega\""},
         {"a country without a capital",
-         [](ContentData& d, auto&) { d.placeable.erase(d.placeable.begin() + 2); }, "country tiny has no capital"},
+         [](ContentData& d, auto&) { d.placeable.erase(d.placeable.begin() + 2); },
+         "country tiny has no capital"},
         {"a minigame after the last level",
-         [](ContentData& d, auto&) { d.levels[2]["minigame"] = "Savanna"; }, "the last level leads to the win screen"},
-        {"an unknown minigame",
-         [](ContentData& d, auto&) { d.levels[1]["minigame"] = "Chess"; }, "unknown minigame"},
+         [](ContentData& d, auto&) { d.levels[2]["minigame"] = "Savanna"; },
+         "the last level leads to the win screen"},
+        {"an unknown minigame", [](ContentData& d, auto&) { d.levels[1]["minigame"] = "Chess"; },
+         "unknown minigame"},
         {"a quiz list shorter than its questions",
          [](ContentData& d, auto&) { d.levels[1]["nbQuestions"] = 4; }, "a list of 3 names for 4 questions"},
         {"a precision list holding a city",
-         [](ContentData& d, auto&) { d.levels[2]["regions"][0]["elements"][0][1] = "beta_city"; }, "beta_city is not a country"},
+         [](ContentData& d, auto&) { d.levels[2]["regions"][0]["elements"][0][1] = "beta_city"; },
+         "beta_city is not a country"},
         {"scoring of the wrong shape",
-         [](ContentData& d, auto&) { d.levels[2]["scoring"] = json::array({1, 2}); }, "scoring needs 1 positive thresholds"},
-        {"a level number that is not its place",
-         [](ContentData& d, auto&) { d.levels[1]["level"] = 7; }, "\"level\" is not 2"},
+         [](ContentData& d, auto&) {
+             d.levels[2]["scoring"] = json::array({1, 2});
+         },
+         "scoring needs 1 positive thresholds"},
+        {"a level number that is not its place", [](ContentData& d, auto&) { d.levels[1]["level"] = 7; },
+         "\"level\" is not 2"},
     };
     for (const Case& c : cases) {
         SetUp();
         c.spoil(d, pictures);
         const auto found = errors();
-        const bool reported = std::any_of(found.begin(), found.end(),
-                                          [&](const std::string& e) { return e.find(c.expected) != std::string::npos; });
+        const bool reported = std::any_of(found.begin(), found.end(), [&](const std::string& e) {
+            return e.find(c.expected) != std::string::npos;
+        });
         EXPECT_TRUE(reported) << c.fault << ": expected \"" << c.expected << "\" in:\n" << joined(found);
     }
 }

@@ -66,7 +66,8 @@ GeographyElement parseRecord(const json& record, const std::string& file, std::s
         e.difficulty = it->get<int>();
     }
     if (const auto it = record.find("longitudeWidth"); it != record.end() && !it->is_null()) {
-        if (!it->is_number()) fail(file, "record " + std::to_string(index) + ": \"longitudeWidth\" is not a number");
+        if (!it->is_number())
+            fail(file, "record " + std::to_string(index) + ": \"longitudeWidth\" is not a number");
         e.longitudeWidth = it->get<double>();
     }
     if (const auto it = record.find("padding"); it != record.end() && it->is_object()) {
@@ -117,17 +118,23 @@ void Geography::init(const framework::IDataSet& data) {
     const json placeable = readList(data, POSITIONNABLE_FILE, "positionnable");
     for (std::size_t i = 0; i < placeable.size(); ++i) {
         GeographyElement e = parseRecord(placeable[i], fileNameOf(POSITIONNABLE_FILE), i);
-        if (e.type == TYPE_MONUMENT) monuments.push_back(std::move(e));
-        else if (e.type == TYPE_MOUNTAIN) mountains.push_back(std::move(e));
-        else if (e.type == TYPE_CITY) cities.push_back(std::move(e));
+        if (e.type == TYPE_MONUMENT)
+            monuments.push_back(std::move(e));
+        else if (e.type == TYPE_MOUNTAIN)
+            mountains.push_back(std::move(e));
+        else if (e.type == TYPE_CITY)
+            cities.push_back(std::move(e));
     }
 
     const json culturalList = readList(data, CULTURAL_FILE, "cultural");
     for (std::size_t i = 0; i < culturalList.size(); ++i) {
         GeographyElement e = parseRecord(culturalList[i], fileNameOf(CULTURAL_FILE), i);
-        if (e.type == TYPE_CULTURAL) cultural.push_back(std::move(e));
-        else if (e.type == TYPE_ETHNICITY) ethnicities.push_back(std::move(e));
-        else if (e.type == TYPE_TRANSPORT) transportations.push_back(std::move(e));
+        if (e.type == TYPE_CULTURAL)
+            cultural.push_back(std::move(e));
+        else if (e.type == TYPE_ETHNICITY)
+            ethnicities.push_back(std::move(e));
+        else if (e.type == TYPE_TRANSPORT)
+            transportations.push_back(std::move(e));
     }
 
     _regions = std::move(regions);
@@ -140,8 +147,9 @@ void Geography::init(const framework::IDataSet& data) {
     _transportations = std::move(transportations);
 
     _elementTable = {
-        {TYPE_CITY, &_cities},         {TYPE_REGION, &_regions},        {TYPE_COUNTRY, &_countries},
-        {TYPE_MONUMENT, &_monuments},  {TYPE_MOUNTAIN, &_mountains},    {TYPE_CULTURAL, &_cultural},
+        {TYPE_CITY, &_cities},           {TYPE_REGION, &_regions},
+        {TYPE_COUNTRY, &_countries},     {TYPE_MONUMENT, &_monuments},
+        {TYPE_MOUNTAIN, &_mountains},    {TYPE_CULTURAL, &_cultural},
         {TYPE_ETHNICITY, &_ethnicities}, {TYPE_TRANSPORT, &_transportations},
     };
     _initialized = true;
@@ -166,7 +174,8 @@ const GeographyElement* Geography::getElementByType(std::string_view name, std::
     return nullptr;
 }
 
-const GeographyElement* Geography::getElement(std::string_view name, std::optional<std::string_view> type) const {
+const GeographyElement* Geography::getElement(std::string_view name,
+                                              std::optional<std::string_view> type) const {
     if (type) return getElementByType(name, *type);
     for (const List* list : {&_countries, &_cities, &_monuments, &_mountains, &_cultural, &_ethnicities,
                              &_transportations, &_regions})
@@ -193,7 +202,8 @@ std::optional<Geography::RecordList> Geography::getByCountry(std::string_view ty
     return out;
 }
 
-const GeographyElement* Geography::getOneByCountry(std::string_view type, std::string_view countryName) const {
+const GeographyElement* Geography::getOneByCountry(std::string_view type,
+                                                   std::string_view countryName) const {
     const auto candidates = getByCountry(type, countryName);
     if (!candidates) return nullptr;
     const auto index = randomPickIndex(candidates->size());
@@ -237,8 +247,10 @@ std::optional<std::string> Geography::picturePath(std::string_view name, std::st
     const std::string folder = pictureFolder(type);
     if (folder.empty()) return std::nullopt;
     std::string file(name);
-    if (type == TYPE_COUNTRY) file += "_shape";
-    else if (type == TYPE_FLAG) file += "_flag";
+    if (type == TYPE_COUNTRY)
+        file += "_shape";
+    else if (type == TYPE_FLAG)
+        file += "_flag";
     return "textures/" + formatScale(_scaleFactor) + "x/game/" + folder + "/" + file + ".png";
 }
 

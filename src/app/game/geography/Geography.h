@@ -80,7 +80,8 @@ public:
     /// With a type, as getElementByType; without, the lists are searched in the order countries,
     /// cities, monuments, mountains, cultural, ethnicities, transportations, regions, so a
     /// city-state's name finds the country first.
-    const GeographyElement* getElement(std::string_view name, std::optional<std::string_view> type = {}) const;
+    const GeographyElement* getElement(std::string_view name,
+                                       std::optional<std::string_view> type = {}) const;
     /// The first record of any list whose position text equals `position` exactly.
     const GeographyElement* getElementByPosition(std::string_view position) const;
     /// The records of list `type` whose country is `countryName`, in list order; nothing when the
@@ -116,7 +117,8 @@ public:
 
 private:
     const List* listOf(std::string_view type) const;
-    void onQueueProgress(double progress, const ElementRequestListPtr& elements, const std::shared_ptr<bool>& done);
+    void onQueueProgress(double progress, const ElementRequestListPtr& elements,
+                         const std::shared_ptr<bool>& done);
 
     bool _initialized = false;
     List _countries;

@@ -4,7 +4,9 @@
 
 namespace app {
 
-void LoaderAssetsElementQueue::enqueue(const std::string& path) { _assets->enqueue(path, true); }
+void LoaderAssetsElementQueue::enqueue(const std::string& path) {
+    _assets->enqueue(path, true);
+}
 
 void LoaderAssetsElementQueue::loadQueue(std::function<void(double)> onProgress) {
     _assets->loadQueue(std::move(onProgress));

@@ -14,7 +14,8 @@ namespace app {
 /// below their size on the map) and loaded with the store's own progress.
 class LoaderAssetsElementQueue : public IElementAssetQueue {
 public:
-    explicit LoaderAssetsElementQueue(std::shared_ptr<framework::ILoaderAssets> assets) : _assets(std::move(assets)) {}
+    explicit LoaderAssetsElementQueue(std::shared_ptr<framework::ILoaderAssets> assets)
+        : _assets(std::move(assets)) {}
 
     void enqueue(const std::string& path) override;
     void loadQueue(std::function<void(double)> onProgress) override;
