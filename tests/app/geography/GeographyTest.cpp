@@ -146,7 +146,7 @@ TEST_F(GeographyTest, LookUpsByNameAndType) {
     EXPECT_EQ(geo().getElementByType("france", Geography::TYPE_CITY), nullptr);
     EXPECT_EQ(geo().getElementByType("paris", "FL"), nullptr) << "flags have no list";
     EXPECT_EQ(geo().getElementByType("paris", "ZZ"), nullptr);
-    EXPECT_EQ(geo().getElement("paris", std::string_view("CITY"))->country, "france");
+    EXPECT_EQ(geo().getElement("paris", "CITY")->country, "france");
     EXPECT_EQ(geo().getElement("paris", std::string_view("MN")), nullptr);
     // A city-state's name finds the country without a type, the city with one.
     EXPECT_EQ(geo().getElement("singapore"), geo().getCountry("singapore"));
