@@ -2,6 +2,7 @@
 //   font_bake --config assets/fonts/fonts.json --font NAME --scale 1|0.5 --out DIR [--preview FILE.png]
 // The preview is a sample of the font over the game's colours, for a person to look at.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         else if (key == "--font") name = value;
         else if (key == "--out") out = value;
         else if (key == "--preview") preview = value;
-        else if (key == "--scale") scale = std::stod(value);
+        else if (key == "--scale") scale = std::atof(value.c_str());
         else {
             std::cerr << "font_bake: unknown option " << key << "\n";
             return 2;
