@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Rng.h"
+#include "engine/display/Button.h"
+#include "engine/display/NativeLayer.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+#include "engine/host/Host.h"
+#include "engine/host/ScriptRunner.h"
+#include "engine/input/KeyboardEvent.h"
+#include "engine/input/TouchEvent.h"
+#include "engine/input/WheelEvent.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/ScreenNavigator.h"
+
+using namespace engine;
+
+namespace {
+// A small game of its own: a navigator with two screens, a named button on the first, and a
+// state provider, so every command has something to act on.
+class MenuScreen : public Screen {
+protected:
+    void initialize() override {
+        auto play = std::make_shared<Button>(Texture::fromColor(100, 50, 0x00ff00));
+        play->setName("playButton");
+        play->setPosition(50, 50);
+        play->addEventListener(Event::TRIGGERED, [this](Event&) {
+            Log::info("play pressed");
+            dispatchEventWith("play", true);
+        });
+        addChild(play);
+        auto hidden = std::make_shared<Quad>(10, 10);
+        hidden->setName("hiddenThing");
+        hidden->setVisible(false);
+        addChild(hidden);
+    }
+};
+
+class GameScreen : public Screen {
+protected:
+    void initialize() override {
+        backButtonHandler = [this] { dispatchEventWith("leave", true); };
+        // Something that shows up later, to wait for.
+        stage()->clock().delayCall(
+            [this] {
+                auto late = std::make_shared<Quad>(20, 20, 0xff0000);
+                late->setName("lateThing");
+                addChild(late);
+                Log::info("late thing shown");
+            },
+            0.5, lifetime());
+    }
+};
+
+struct Recorder : NativeLayer {
+    std::vector<std::string> events;
+    void onDevicePointerDown(int id, float x, float y) override {
+        events.push_back("down " + std::to_string(id) + " " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    }
+    void onDevicePointerUp(int id, float, float) override { events.push_back("up " + std::to_string(id)); }
+};
+
+class HostScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        Log::clear();
+        host = std::make_unique<Host>(HostOptions{.screenWidth = 400, .screenHeight = 300, .headless = true});
+        ASSERT_TRUE(host->ok()) << host->error();
+        host->setStageSize(400, 300);
+        nav = std::make_shared<ScreenNavigator>();
+        nav->addScreen("menu", {.factory = [] { return std::make_shared<MenuScreen>(); },
+                                .events = {{"play", std::string("game")}}});
+        nav->addScreen("game", {.factory = [] { return std::make_shared<GameScreen>(); },
+                                .events = {{"leave", std::string("menu")}}});
+        host->setRoot(nav);
+        nav->showScreen("menu");
+        host->addStateProvider("score", [this] { return nlohmann::json{{"value", score}, {"list", {1, 2, 3}}}; });
+    }
+    void TearDown() override { Log::setEcho(true); }
+    int run(const std::string& script) {
+        out.str("");
+        err.str("");
+        return host->runScriptText(script, out, err);
+    }
+    std::unique_ptr<Host> host;
+    std::shared_ptr<ScreenNavigator> nav;
+    int score = 7;
+    std::ostringstream out, err;
+};
+}  // namespace
+
+TEST_F(HostScript, TapObjectWaitsAndExpectsWalkThroughScreens) {
+    EXPECT_EQ(run("# a comment\n"
+                  "expect screen menu\n"
+                  "expect object playButton\n"
+                  "tap-object playButton\n"
+                  "expect log play pressed\n"
+                  "wait-for screen game 1\n"
+                  "wait-for object lateThing\n"
+                  "expect log late thing shown\n"
+                  "key back\n"
+                  "expect screen menu\n"
+                  "expect state score.value 7\n"
+                  "expect state score.list.2 3\n"
+                  "expect state score.list[0] 1\n"
+                  "expect state screen \"menu\"\n"
+                  "quit\n"
+                  "expect screen nowhere\n"),
+              0)
+        << err.str();
+    EXPECT_TRUE(host->quitRequested());
+}
+
+TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;
+    };
+    for (const Case& c : {Case{"expect screen game\n", ScriptRunner::FAILED, "the screen is 'menu'"},
+                          Case{"expect object hiddenThing\n", ScriptRunner::FAILED, "hidden or untouchable"},
+                          Case{"expect object nothing\n", ScriptRunner::FAILED, "no such object"},
+                          Case{"tap-object hiddenThing\n", ScriptRunner::FAILED, "no visible, touchable object"},
+                          Case{"wait-for screen game 0.5\n", ScriptRunner::FAILED, "timed out"},
+                          Case{"wait-for log never said 0.2\n", ScriptRunner::FAILED, "timed out"},
+                          Case{"expect log never said\n", ScriptRunner::FAILED, "no such line"},
+                          Case{"expect state score.value 8\n", ScriptRunner::FAILED, "expected 8, got 7"},
+                          Case{"expect state score.missing 1\n", ScriptRunner::FAILED, "no such path"},
+                          Case{"jump 3\n", ScriptRunner::BAD_COMMAND, "unknown command"},
+                          Case{"wait soon\n", ScriptRunner::BAD_COMMAND, "wait S"},
+                          Case{"tap 10\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
+                          Case{"frames -1\n", ScriptRunner::BAD_COMMAND, "frames N"},
+                          Case{"key home\n", ScriptRunner::BAD_COMMAND, "key back"},
+                          Case{"dump everything\n", ScriptRunner::BAD_COMMAND, "dump state"},
+                          Case{"screenshot /nonexistent-dir/a.png\n", ScriptRunner::FAILED, "could not be saved"}}) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(std::string("frames 1\n") + c.script + "frames 1\n"), c.code);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("script:2:"), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(HostScript, WaitAndFramesAdvanceVirtualTime) {
+    EXPECT_EQ(run("wait 0.5\nframes 30\n"), 0);
+    EXPECT_NEAR(host->time(), 1.0, 1e-9);
+    EXPECT_EQ(host->frameCount(), 60);
+    EXPECT_NEAR(host->runtime().millisecondsSinceStart(), 1000, 1e-6);
+}
+
+TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
+    auto pad = std::make_shared<Quad>(400, 300);
+    pad->setName("pad");
+    std::vector<std::string> phases;
+    int maxFingers = 0, pinchFrames = 0;
+    pad->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
+        auto& te = static_cast<TouchEvent&>(e);
+        auto touches = te.getTouches(pad.get());
+        maxFingers = std::max<int>(maxFingers, static_cast<int>(touches.size()));
+        if (touches.size() == 2 && te.getTouches(pad.get(), TouchPhase::Moved).size() == 2) ++pinchFrames;
+        if (touches.size() == 1) phases.push_back(std::to_string(static_cast<int>(touches[0].phase)));
+    });
+    nav->clearScreen();
+    host->stage().addChild(pad);
+    auto native = std::make_shared<Recorder>();
+    host->stage().addNativeLayer(native);
+    float wheelDelta = 0;
+    host->stage().addEventListener(WheelEvent::WHEEL, [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); });
+
+    EXPECT_EQ(run("touch-down 3 10 10\ntouch-move 3 20 10\ntouch-up 3 20 10\n"
+                  "drag 10 10 100 100 0.1\n"
+                  "pinch 200 150 50 150 0.2\n"
+                  "wheel 100 100 -2\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(phases[0], "0");
+    EXPECT_EQ(phases[1], "1");
+    EXPECT_EQ(phases[2], "3");
+    EXPECT_EQ(maxFingers, 2);
+    EXPECT_EQ(pinchFrames, 12);
+    EXPECT_EQ(wheelDelta, -2);
+    ASSERT_GE(native->events.size(), 2u);
+    EXPECT_EQ(native->events[0], "down 3 10 10");  // device pixels (the stage is 1:1 here)
+    EXPECT_EQ(native->events[1], "up 3");
+}
+
+TEST_F(HostScript, AppBackgroundForegroundAndDumps) {
+    std::vector<std::string> seen;
+    host->runtime().addEventListener(Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); });
+    host->runtime().addEventListener(Event::ACTIVATE, [&](Event&) { seen.push_back("on"); });
+    EXPECT_EQ(run("app background\napp foreground\ndump state\ndump tree\n"), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"off", "on"}));
+    std::string text = out.str();
+    auto state = nlohmann::json::parse(text.substr(0, text.find('\n')));
+    EXPECT_EQ(state["screen"], "menu");
+    EXPECT_EQ(state["score"]["value"], 7);
+    EXPECT_NE(text.find("engine::Button name=\"playButton\" x=50 y=50"), std::string::npos) << text;
+    EXPECT_NE(text.find("visible=false"), std::string::npos);
+}
+
+TEST_F(HostScript, ScreenshotWritesAPngOfTheScreenSize) {
+    std::string path = std::string(MUNDORA_BUILD_DIR) + "/host_script_shot.png";
+    EXPECT_EQ(run("frames 2\nscreenshot " + path + "\n"), 0) << err.str();
+    SDL_Surface* s = IMG_Load(path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 400);
+    EXPECT_EQ(s->h, 300);
+    SDL_FreeSurface(s);
+    std::remove(path.c_str());
+}
+
+TEST(Host, SameSeedAndScriptGiveTheSameRun) {
+    Log::setEcho(false);
+    auto once = [](std::uint64_t seed) {
+        Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .seed = seed, .headless = true});
+        std::vector<double> values;
+        auto root = std::make_shared<Sprite>();
+        root->addEventListener(Event::ENTER_FRAME, [&](Event&) { values.push_back(Rng::random()); });
+        host.setRoot(root);
+        std::ostringstream out, err;
+        EXPECT_EQ(host.runScriptText("frames 5\n", out, err), 0);
+        return values;
+    };
+    EXPECT_EQ(once(5), once(5));
+    EXPECT_NE(once(5), once(6));
+    Log::setEcho(true);
+}
+
+TEST(Host, CommandLineParsing) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    for (const Case& c : {Case{{"m", "--headless", "--screen", "1136x640", "--fps", "30", "--seed", "9"}, true},
+                          Case{{"m", "--windowed", "--lang", "zh-CN", "--data-dir", "/tmp/x", "--script", "-"}, true},
+                          Case{{"m", "--screen", "big"}, false}, Case{{"m", "--screen", "10x10"}, false},
+                          Case{{"m", "--fps", "0"}, false}, Case{{"m", "--seed", "-1"}, false},
+                          Case{{"m", "--script"}, false}, Case{{"m", "--bogus"}, false}}) {
+        std::string error;
+        auto o = HostOptions::parse(static_cast<int>(c.args.size()), c.args.data(), error);
+        EXPECT_EQ(o.has_value(), c.ok) << c.args[1] << " " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    std::string error;
+    const char* args[] = {"m", "--headless", "--screen", "1136x640", "--fps", "30", "--seed", "9"};
+    auto o = HostOptions::parse(8, args, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->screenWidth, 1136);
+    EXPECT_EQ(o->fps, 30);
+    EXPECT_EQ(o->seed, 9u);
+    const char* bad[] = {"m", "--bogus"};
+    Host host(2, bad);
+    EXPECT_EQ(host.run(nullptr), 2);
+}
