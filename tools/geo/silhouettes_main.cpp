@@ -27,6 +27,7 @@ namespace {
 namespace style = geo::PictureStyle;
 
 constexpr double MIN_ISLAND_SHARE = 0.002;
+constexpr std::size_t SMOOTH_BELOW_POINTS = 24;
 // Countries best known by their mainland alone: their silhouette leaves the far parts out.
 constexpr const char* MAINLAND_ONLY[] = {"united_states"};
 
@@ -35,9 +36,27 @@ void setRgb(cairo_t* cr, std::uint32_t c, double alpha = 1) {
                           alpha);
 }
 
+// Corner cutting for outlines of very few points (a microstate at 1:50m is a handful of
+// corners), so that blown up to the picture's size they read as land, not as a polygon.
+geo::Ring smoothed(const geo::Ring& ring) {
+    if (ring.size() >= SMOOTH_BELOW_POINTS) return ring;
+    geo::Ring r = ring;
+    for (int pass = 0; pass < 3; ++pass) {
+        geo::Ring next;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const geo::Vec2 a = r[i], b = r[(i + 1) % r.size()];
+            next.push_back({0.75 * a.x + 0.25 * b.x, 0.75 * a.y + 0.25 * b.y});
+            next.push_back({0.25 * a.x + 0.75 * b.x, 0.25 * a.y + 0.75 * b.y});
+        }
+        r = std::move(next);
+    }
+    return r;
+}
+
 void trace(cairo_t* cr, const std::vector<geo::Polygon>& polygons) {
     for (const geo::Polygon& p : polygons) {
-        for (const geo::Ring& ring : p.rings) {
+        for (const geo::Ring& original : p.rings) {
+            const geo::Ring ring = smoothed(original);
             cairo_move_to(cr, ring[0].x, ring[0].y);
             for (std::size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
             cairo_close_path(cr);
