@@ -10,6 +10,7 @@ namespace PictureStyle {
 /// Longest side of a picture in logical units (pixels at scale 1); the game fits clues to 130.
 constexpr double PICTURE_SIZE = 256;
 constexpr std::uint32_t INK = 0x2B2A4C;
+constexpr std::uint32_t CREAM = 0xFFF8E7;
 constexpr std::uint32_t LAND = 0x5DCB5B;
 constexpr std::uint32_t LAND_DARK = 0x2F9A46;
 constexpr double OUTLINE = 8;

@@ -52,6 +52,10 @@ void drawFlag(RsvgHandle* svg, const std::string& source, double scale, const st
     cairo_save(cr);
     roundedRect(cr, x, y, w, h, style::FLAG_CORNER);
     cairo_clip(cr);
+    // Paper behind flags that are not rectangles (Nepal), so that the frame is never empty.
+    cairo_set_source_rgb(cr, ((style::CREAM >> 16) & 0xff) / 255.0, ((style::CREAM >> 8) & 0xff) / 255.0,
+                         (style::CREAM & 0xff) / 255.0);
+    cairo_paint(cr);
     const RsvgRectangle viewport{x, y, w, h};
     GError* error = nullptr;
     if (!rsvg_handle_render_document(svg, cr, &viewport, &error)) {
