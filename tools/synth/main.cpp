@@ -1,6 +1,8 @@
 // synth: renders one score of assets/audio into an Ogg Vorbis file.
 //   synth SCORE.score OUT.ogg        render
 //   synth --stats FILE.ogg           print length, peak, loud-part RMS and the loop seam step
+//   synth --notes SCORE.score        print where each instrument's notes start and end, in bars,
+//                                    to check a score's parts line up with its length
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +29,20 @@ int main(int argc, char** argv) {
             std::printf("%s: %.3f s, %d ch, peak %.2f dB, rms %.2f dB, seam step %.4f\n", argv[2],
                         static_cast<double>(n) / audio.rate, audio.channels, synth::gainToDb(synth::Renderer::peak(b)),
                         synth::gainToDb(synth::Renderer::activeRms(b)), seam);
+            return 0;
+        }
+        if (argc == 3 && std::string(argv[1]) == "--notes") {
+            auto score = synth::Score::load(argv[2]);
+            double bar = 4 * score.beat();
+            std::printf("length %.2f bars\n", score.length / bar);
+            for (size_t i = 0; i < score.instruments.size(); ++i) {
+                double first = 1e9, last = 0;
+                int count = 0;
+                for (const auto& n : score.notes)
+                    if (n.instrument == i) first = std::min(first, n.start), last = std::max(last, n.start + n.duration), ++count;
+                std::printf("%-10s %5d notes, bars %.2f to %.2f\n", score.instruments[i].name.c_str(), count,
+                            count ? first / bar : 0.0, last / bar);
+            }
             return 0;
         }
         if (argc != 3) {
