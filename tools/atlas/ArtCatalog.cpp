@@ -39,7 +39,14 @@ ArtEntry readEntry(const nlohmann::json& j, const std::string& path) {
 }  // namespace
 
 AtlasJob ArtCatalog::readAtlas(const std::string& path) {
-    const auto j = readJson(path);
+    try {
+        return readAtlasJson(readJson(path), path);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+AtlasJob ArtCatalog::readAtlasJson(const nlohmann::json& j, const std::string& path) {
     if (!j.is_object() || !j.contains("atlas") || !j["atlas"].is_string() || !j.contains("images") ||
         !j["images"].is_array())
         throw std::runtime_error(path + ": needs \"atlas\" (string) and \"images\" (array)");
@@ -51,6 +58,7 @@ AtlasJob ArtCatalog::readAtlas(const std::string& path) {
         // from the pictures it repeats.
         if (e.is_object() && e.contains("from")) {
             const std::string other = (std::filesystem::path(path).parent_path() / e["from"].get<std::string>()).string();
+            if (!std::filesystem::exists(other)) throw std::runtime_error(path + ": " + other + " does not exist");
             if (std::filesystem::equivalent(other, path)) throw std::runtime_error(path + ": an atlas cannot take pictures from itself");
             const std::string prefix = e.value("prefix", std::string());
             size_t found = 0;
@@ -68,7 +76,14 @@ AtlasJob ArtCatalog::readAtlas(const std::string& path) {
 }
 
 std::vector<SingleJob> ArtCatalog::readSingles(const std::string& path) {
-    const auto j = readJson(path);
+    try {
+        return readSinglesJson(readJson(path), path);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+std::vector<SingleJob> ArtCatalog::readSinglesJson(const nlohmann::json& j, const std::string& path) {
     if (!j.is_array()) throw std::runtime_error(path + ": must be an array of pictures");
     std::vector<SingleJob> jobs;
     for (const auto& item : j) {

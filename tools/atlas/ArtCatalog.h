@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     static std::vector<SingleJob> readSingles(const std::string& path);
     /// Directory name of a scale: 1 -> "1x", 0.5 -> "0.5x".
     static std::string scaleDir(double scale);
+
+private:
+    static AtlasJob readAtlasJson(const nlohmann::json& j, const std::string& path);
+    static std::vector<SingleJob> readSinglesJson(const nlohmann::json& j, const std::string& path);
 };
 
 }  // namespace atlas

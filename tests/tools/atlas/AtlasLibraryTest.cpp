@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ArtCatalog.h"
 #include "AtlasBuilder.h"
 #include "AtlasXml.h"
 #include "ImageFile.h"
@@ -218,4 +219,43 @@ TEST(ImageFile, RoundTripsAndNamesUnreadableFiles) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(ArtCatalog, RejectsBadDescriptionsNamingTheFile) {
+    const fs::path dir = scratchDir("catalog");
+    writeText(dir / "good.json", R"({"atlas": "a/b", "images": [{"name": "x_1", "svg": "x.svg"}]})");
+    struct Case {
+        const char* file;
+        const char* text;
+        bool singles;
+    };
+    const std::vector<Case> cases = {
+        {"not_json.json", "{\"atlas\": ", false},
+        {"no_images.json", R"({"atlas": "a/b"})", false},
+        {"no_svg.json", R"({"atlas": "a/b", "images": [{"name": "x"}]})", false},
+        {"bad_param.json", R"({"atlas": "a/b", "images": [{"name": "x", "svg": "x.svg", "params": {"A": [1]}}]})", false},
+        {"self.json", R"({"atlas": "a/c", "images": [{"from": "self.json"}]})", false},
+        {"no_match.json", R"({"atlas": "a/c", "images": [{"from": "good.json", "prefix": "y_"}]})", false},
+        {"missing_from.json", R"({"atlas": "a/c", "images": [{"from": "absent.json"}]})", false},
+        {"singles_object.json", R"({"name": "x"})", true},
+        {"singles_format.json", R"([{"name": "x", "svg": "x.svg", "format": "gif"}])", true},
+        {"singles_scales.json", R"([{"name": "x", "svg": "x.svg", "scales": "big"}])", true},
+    };
+    for (const Case& c : cases) {
+        writeText(dir / c.file, c.text);
+        const std::string path = (dir / c.file).string();
+        try {
+            if (c.singles) ArtCatalog::readSingles(path);
+            else ArtCatalog::readAtlas(path);
+            ADD_FAILURE() << "accepted " << c.file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+    }
+    // A companion atlas takes the matching pictures of another description.
+    writeText(dir / "companion.json", R"({"atlas": "a/c", "images": [{"from": "good.json", "prefix": "x_"}]})");
+    const AtlasJob job = ArtCatalog::readAtlas((dir / "companion.json").string());
+    ASSERT_EQ(job.images.size(), 1u);
+    EXPECT_EQ(job.images[0].name, "x_1");
+    EXPECT_EQ(job.images[0].svg, "x.svg");
 }
