@@ -32,6 +32,19 @@ std::map<std::string, std::string> options(int argc, char** argv, int from) {
     return o;
 }
 
+double numberOption(const std::map<std::string, std::string>& o, const std::string& key) {
+    const std::string& v = o.at(key);
+    size_t used = 0;
+    double d = 0;
+    try {
+        d = std::stod(v, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != v.size()) throw std::runtime_error(key + " needs a number, not \"" + v + "\"");
+    return d;
+}
+
 std::map<std::string, PartImage> renderParts(const Rig& rig, double scale) {
     std::map<std::string, PartImage> parts;
     for (const auto& slot : rig.slots) {
@@ -45,7 +58,7 @@ std::map<std::string, PartImage> renderParts(const Rig& rig, double scale) {
 // The skeleton description and part pictures of one character at one texture scale.
 int build(const std::map<std::string, std::string>& o) {
     if (!o.count("--rig") || !o.count("--scale") || !o.count("--out")) return usage();
-    const double scale = std::stod(o.at("--scale"));
+    const double scale = numberOption(o, "--scale");
     if (scale != 1 && scale != 0.5) throw std::runtime_error("--scale must be 1 or 0.5");
     const Rig rig = Rig::load(o.at("--rig"));
     const auto parts = renderParts(rig, scale);
@@ -57,7 +70,7 @@ int preview(const std::map<std::string, std::string>& o) {
     if (!o.count("--rig") || !o.count("--out")) return usage();
     const Rig rig = Rig::load(o.at("--rig"));
     const std::string stem = fs::path(o.at("--rig")).stem().string();
-    const int frames = o.count("--frames") ? std::stoi(o.at("--frames")) : 10;
+    const int frames = o.count("--frames") ? static_cast<int>(numberOption(o, "--frames")) : 10;
     fs::create_directories(o.at("--out"));
     const auto parts = renderParts(rig, 1.0);
     const PreviewRenderer renderer(rig, parts);
@@ -67,7 +80,8 @@ int preview(const std::map<std::string, std::string>& o) {
         if (a < 0) throw std::runtime_error(o.at("--rig") + ": no animation \"" + o.at("--animation") + "\"");
         std::vector<double> times;
         std::stringstream list(o.at("--times"));
-        for (std::string t; std::getline(list, t, ',');) times.push_back(std::stod(t));
+        for (std::string t; std::getline(list, t, ',');)
+            times.push_back(numberOption({{"--times", t}}, "--times"));
         renderer.writeStrip(
             rig.animations[a], times,
             (fs::path(o.at("--out")) / (stem + "_" + o.at("--animation") + "_at.png")).string());
