@@ -3,6 +3,7 @@
 
 #include "engine/display/Sprite.h"
 #include "engine/host/Host.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 // The game's stage is 768 units high; its width follows the screen's ratio.
