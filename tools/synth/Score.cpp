@@ -13,6 +13,8 @@ namespace {
 constexpr int MAX_REPEAT = 10000;
 constexpr int MAX_NOTES = 200000;
 constexpr int MAX_DEPTH = 16;
+// Rests add no note, so nested repeats of rests are bounded by the tokens walked instead.
+constexpr long MAX_TOKENS = 5000000;
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -202,6 +204,7 @@ private:
                     double& duration, double& velocity, int depth) {
         if (depth > MAX_DEPTH) throw std::invalid_argument("phrases nest too deeply (or refer to themselves)");
         for (const auto& t : toks) {
+            if (++_tokensWalked > MAX_TOKENS) throw std::invalid_argument("the score unrolls to too many notes and rests");
             if (t == "|") continue;
             if (t[0] == '$') {
                 std::string name = t.substr(1);
@@ -329,6 +332,7 @@ private:
     Score& _score;
     std::map<std::string, std::vector<std::string>> _phrases;
     double _lengthBeats = -1, _lengthSeconds = -1;
+    long _tokensWalked = 0;
 };
 
 }  // namespace
