@@ -3,7 +3,7 @@
 #include "app/Game.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
-#include "app/game/DirectoryAssets.h"
+#include "app/game/StoreAssets.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/IPauseMenu.h"
 
@@ -15,6 +15,7 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/animation/IAnimatable.h"
+#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Lifetime.h"
@@ -122,7 +123,9 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
 
     // 6. The asset store, verbose.
-    _assets = std::make_shared<DirectoryAssets>(GlobalContent::APP_DIR, GlobalContent::SCALE_FACTOR, true);
+    _assets = std::make_shared<StoreAssets>(
+        std::make_shared<engine::AssetStore>(static_cast<float>(GlobalContent::SCALE_FACTOR), true),
+        GlobalContent::APP_DIR);
 
     // The sound engine plays on the mixer; channel ends arrive each frame, its
     // fades follow the stage clock.

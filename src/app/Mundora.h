@@ -13,7 +13,7 @@ class Texture;
 
 namespace app {
 
-class DirectoryAssets;
+class StoreAssets;
 class Game;
 
 /// Runs the game: the entry class and its command line.
@@ -50,7 +50,7 @@ private:
     engine::Host& _host;
     std::string _appDirOverride;
     std::shared_ptr<Game> _game;
-    std::shared_ptr<DirectoryAssets> _assets;
+    std::shared_ptr<StoreAssets> _assets;
     std::shared_ptr<engine::Texture> _splash;
     bool _wasMuted = true;
     bool _clockWasAttached = false;

@@ -3,19 +3,22 @@
 #include "framework/utils/FM.h"
 #include "framework/utils/T.h"
 
-#include "engine/display/Sprite.h"
+#include "engine/text/TextField.h"
 
 namespace app {
 
-// The engine's text field is not in the tree yet: the text keeps its place and
-// name in the display tree until it is.
-std::shared_ptr<engine::DisplayObject> makeText(float, float, const std::string&, const std::string&, float,
-                                                std::uint32_t, const std::string& name) {
-    auto holder = std::make_shared<engine::Sprite>();
-    holder->setName(name);
-    holder->setTouchable(false);
-    if (framework::FM::instance().getLanguage() == "zh") framework::T::applyNativeDropShadow(*holder);
-    return holder;
+std::shared_ptr<engine::DisplayObject> makeText(float width, float height, const std::string& text,
+                                                const std::string& bitmapFont, float size, std::uint32_t color,
+                                                const std::string& name) {
+    engine::TextFormat format;
+    format.font = framework::FM::instance().getFont(bitmapFont);
+    format.size = size;
+    format.color = color;
+    auto field = std::make_shared<engine::TextField>(width, height, text, format);
+    field->setName(name);
+    field->setTouchable(false);
+    if (framework::FM::instance().getLanguage() == "zh") framework::T::applyNativeDropShadow(*field);
+    return field;
 }
 
 }  // namespace app

@@ -3,8 +3,8 @@
 #include "framework/utils/IDataSet.h"
 
 #include "engine/core/Log.h"
-#include "engine/display/DisplayObject.h"
 #include "engine/display/DropShadowFilter.h"
+#include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>
 
@@ -89,7 +89,7 @@ void T::takeTable(const nlohmann::json& table, const std::string& source) {
     _table = std::move(texts);
 }
 
-void T::applyNativeDropShadow(engine::DisplayObject& tf) {
+void T::applyNativeDropShadow(engine::TextField& tf) {
     engine::DropShadowOptions shadow;
     shadow.distance = 0;
     shadow.color = 0x000000;
@@ -97,7 +97,7 @@ void T::applyNativeDropShadow(engine::DisplayObject& tf) {
     shadow.blurX = 6;
     shadow.blurY = 6;
     shadow.strength = 1.5f;
-    tf.setFilter(std::make_shared<engine::DropShadowFilter>(shadow));
+    tf.setDropShadow(shadow);
 }
 
 std::string T::trans(std::string_view tag) const {

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace engine {
-class DisplayObject;
+class TextField;
 }
 
 namespace framework {
@@ -55,7 +55,7 @@ public:
 
     /// The native drop shadow for texts drawn with the system font: black,
     /// opacity 1, distance 0, strength 1.5, blur 6 x 6; replaces an earlier one.
-    static void applyNativeDropShadow(engine::DisplayObject& tf);
+    static void applyNativeDropShadow(engine::TextField& tf);
 
 private:
     const IDataSet* _data = nullptr;

@@ -1,0 +1,109 @@
+#include "app/game/StoreAssets.h"
+
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/TextureAtlas.h"
+#include "engine/audio/Sound.h"
+#include "engine/core/Log.h"
+#include "engine/display/Texture.h"
+#include "engine/runtime/Runtime.h"
+
+#include <SDL.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+StoreAssets::StoreAssets(std::shared_ptr<engine::AssetStore> store, std::string appDir)
+    : _store(std::move(store)), _appDir(std::move(appDir)) {}
+
+StoreAssets::~StoreAssets() {
+    if (_settleTask && engine::Runtime::current()) engine::Runtime::current()->removeFrameTask(_settleTask);
+}
+
+bool StoreAssets::hasSound(const std::string& name) const { return _store->getSound(name) != nullptr; }
+bool StoreAssets::hasTextureAtlas(const std::string& name) const { return _store->getTextureAtlas(name) != nullptr; }
+bool StoreAssets::hasTexture(const std::string& name) const { return _store->getTexture(name) != nullptr; }
+
+framework::SoundRef StoreAssets::getSound(const std::string& name) const {
+    auto sound = _store->getSound(name);
+    return sound ? framework::SoundRef(sound) : framework::SoundRef();
+}
+
+void StoreAssets::enqueue(const std::string& path, bool mipmap) {
+    engine::AssetOptions options;
+    options.mipmaps = mipmap;
+    _store->enqueue(_appDir + path, options);
+}
+
+void StoreAssets::loadQueue(std::function<void(double)> onProgress) {
+    std::weak_ptr<bool> progressed = _progressed;
+    _store->loadQueue([progressed, onProgress = std::move(onProgress)](double ratio) {
+        if (auto p = progressed.lock()) *p = true;
+        if (onProgress) onProgress(ratio);
+    });
+    engine::Runtime* runtime = engine::Runtime::current();
+    if (runtime && runtime->virtualTime() && !_settleTask) {
+        std::weak_ptr<bool> alive = _progressed;
+        _settleTask = runtime->addFrameTask([this, alive] {
+            if (alive.lock()) settle();
+        });
+    }
+}
+
+void StoreAssets::settle() {
+    if (!_store->isLoading() || _store->isPaused()) return;
+    *_progressed = false;
+    const Uint64 start = SDL_GetTicks64();
+    while (!*_progressed && _store->isLoading() && !_store->isPaused() &&
+           static_cast<double>(SDL_GetTicks64() - start) < SETTLE_SECONDS * 1000) {
+        _store->update();
+        if (!*_progressed) SDL_Delay(1);
+    }
+}
+
+void StoreAssets::removeSound(const std::string& name) { _store->removeSound(name); }
+void StoreAssets::removeTextureAtlas(const std::string& name) { _store->removeTextureAtlas(name); }
+void StoreAssets::removeTexture(const std::string& name) { _store->removeTexture(name); }
+
+void StoreAssets::enqueueFontDirectory(const std::string& path) {
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(_appDir + path, ec))
+        if (e.is_regular_file()) files.push_back(e.path().filename().string());
+    if (ec) engine::Log::warning("Assets: cannot list " + _appDir + path + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        engine::AssetOptions options;
+        std::string ext = fs::path(f).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        // Font pages are drawn for their own scale: textures with mipmaps at scale 1.
+        if (ext == ".png") {
+            options.scale = 1;
+            options.mipmaps = true;
+        }
+        _store->enqueue(_appDir + path + "/" + f, options);
+    }
+}
+
+void StoreAssets::enqueueDirectory(const std::string& path) { _store->enqueue(_appDir + path); }
+
+void StoreAssets::pauseLoading() { _store->pause(); }
+void StoreAssets::resumeLoading() { _store->resume(); }
+bool StoreAssets::loadingPaused() const { return _store->isPaused(); }
+
+std::shared_ptr<engine::Texture> StoreAssets::getTexture(const std::string& name) const {
+    return _store->getTexture(name);
+}
+
+std::optional<nlohmann::json> StoreAssets::getObject(const std::string& name) const {
+    auto object = _store->getObject(name);
+    if (!object) return std::nullopt;
+    return *object;
+}
+
+}  // namespace app
