@@ -44,10 +44,7 @@ bool openMixer() {
 
 AudioEngine& AudioEngine::instance() {
     std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) {
-        g_instance.reset(new AudioEngine());
-        g_instance->_attachToCurrentRuntime();
-    }
+    if (!g_instance) g_instance.reset(new AudioEngine());
     return *g_instance;
 }
 
@@ -97,6 +94,11 @@ void AudioEngine::_attachToCurrentRuntime() {
     if (runtime && (runtime != _runtime || _taskAlive.expired())) attach(*runtime);
 }
 
+void AudioEngine::followRuntime() {
+    _followRuntime = true;
+    _attachToCurrentRuntime();
+}
+
 void AudioEngine::attach(Runtime& runtime) {
     if (_runtime == &runtime && !_taskAlive.expired()) runtime.removeFrameTask(_frameTask);
     _runtime = &runtime;
@@ -113,7 +115,7 @@ void AudioEngine::attach(Runtime& runtime) {
 }
 
 int AudioEngine::play(const std::shared_ptr<Sound>& sound, PlayOptions options, std::function<void(int)> onEnd) {
-    _attachToCurrentRuntime();
+    if (_followRuntime) _attachToCurrentRuntime();
     if (!sound || !sound->chunk()) return NO_CHANNEL;
     int channel = NO_CHANNEL;
     for (int i = 0; i < CHANNELS; ++i) {

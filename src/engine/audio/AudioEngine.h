@@ -58,9 +58,12 @@ public:
     void setVirtualTime(bool on);
     bool virtualTime() const { return _virtualTime; }
     /// Pumps from the runtime's frame tasks (after timers, before the clocks), with the runtime's time
-    /// (virtual in headless runs). Done by itself on first use and on each play while a runtime is
-    /// current; call it when a runtime is created after the first sound.
+    /// (virtual in headless runs), instead of the caller pumping. Use one or the other: pumping twice
+    /// a frame runs virtual time twice as fast.
     void attach(Runtime& runtime);
+    /// attach() to the current runtime now and again whenever a new runtime is current at a play()
+    /// (hosts that create a runtime per run, as tests do).
+    void followRuntime();
     /// Name of the SDL audio driver in use ("dummy" headless).
     const std::string& driver() const { return _driver; }
 
@@ -83,6 +86,7 @@ private:
     unsigned _nextGeneration = 1;
     void _attachToCurrentRuntime();
     bool _virtualTime = false;
+    bool _followRuntime = false;
     Runtime* _runtime = nullptr;
     int _frameTask = 0;
     std::weak_ptr<char> _taskAlive;  // expires with the frame task (and with the runtime that holds it)

@@ -166,6 +166,7 @@ TEST(AudioEngineRuntimeTest, EndsFollowTheRuntimesVirtualClockThroughItsFrameTas
         engine::Runtime runtime(engine::RuntimeOptions{.virtualTime = true, .headless = true});
         ASSERT_EQ(engine::Runtime::current(), &runtime);
         auto& audio = AudioEngine::instance();
+        if (run == 0) audio.followRuntime();
         bool ended = false;
         ASSERT_NE(audio.play(tone(0.5), {}, [&](int) { ended = true; }), AudioEngine::NO_CHANNEL);
         EXPECT_TRUE(audio.virtualTime());
