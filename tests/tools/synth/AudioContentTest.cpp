@@ -60,6 +60,13 @@ const Expected SOUNDS[] = {
     {"game/savanna/tomtomhigh", false},
 };
 
+std::vector<Expected> musics() {
+    std::vector<Expected> out;
+    for (const auto& e : SOUNDS)
+        if (e.music) out.push_back(e);
+    return out;
+}
+
 fs::path audioFile(const std::string& name) { return fs::path(MUNDORA_BUILD_DIR) / "audio" / (name + ".ogg"); }
 
 DecodedAudio load(const std::string& name) { return synth::OggFile::read(audioFile(name).string()); }
@@ -83,6 +90,9 @@ double crossingsPerSecond(const DecodedAudio& a, double from, double to) {
     for (size_t i = i0 + 1; i < i1; ++i) n += (a.samples[2 * (i - 1)] < 0) != (a.samples[2 * i] < 0);
     return n / 2.0 / (to - from);
 }
+
+// Readable test parameters in failure messages.
+[[maybe_unused]] void PrintTo(const Expected& e, std::ostream* os) { *os << e.name; }
 
 }  // namespace
 
@@ -109,9 +119,10 @@ TEST_P(SoundFile, DecodesAtFullRateWithASaneLengthAndNoClipping) {
     EXPECT_TRUE(std::all_of(a.samples.begin(), a.samples.end(), [](float s) { return std::isfinite(s); }));
 }
 
-TEST_P(SoundFile, MusicLoopsWithoutAClick) {
+class MusicFile : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(MusicFile, LoopsWithoutAClick) {
     const Expected& e = GetParam();
-    if (!e.music) GTEST_SKIP() << "not a music";
     DecodedAudio a = load(e.name);
     size_t n = a.frames();
     ASSERT_GT(n, 1000u);
@@ -143,11 +154,14 @@ TEST_P(SoundFile, MusicLoopsWithoutAClick) {
     EXPECT_GT(synth::gainToDb(head), synth::gainToDb(whole) - 12) << e.name << " starts from silence";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SoundFile, ::testing::ValuesIn(SOUNDS), [](const auto& info) {
+std::string testName(const ::testing::TestParamInfo<Expected>& info) {
     std::string s = info.param.name;
     std::replace(s.begin(), s.end(), '/', '_');
     return s;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SoundFile, ::testing::ValuesIn(SOUNDS), testName);
+INSTANTIATE_TEST_SUITE_P(All, MusicFile, ::testing::ValuesIn(musics()), testName);
 
 TEST(AudioContent, MusicsSitUnderTheEffects) {
     std::vector<double> music, effects;
