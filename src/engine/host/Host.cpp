@@ -7,7 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -274,18 +274,15 @@ void Host::pumpEvents() {
         float sy = wh > 0 ? static_cast<float>(_renderer->outputHeight()) / wh : 1;
         return Point{wx * sx, wy * sy};
     };
-    static std::map<SDL_FingerID, int> fingerIds;
-    auto fingerId = [](SDL_FingerID f, bool create) {
-        auto it = fingerIds.find(f);
-        if (it != fingerIds.end()) return it->second;
+    // Touch ids stay small and stable: the lowest free one from 1 (0 is the mouse).
+    auto fingerId = [this](SDL_FingerID f, bool create) {
+        for (auto& [sdl, id] : _fingers) {
+            if (sdl == static_cast<long long>(f)) return id;
+        }
         if (!create) return -1;
         int id = 1;
-        for (bool used = true; used; ++id) {
-            used = false;
-            for (auto& [k, v] : fingerIds) used = used || v == id;
-            if (!used) break;
-        }
-        fingerIds[f] = id;
+        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& p) { return p.second == id; })) ++id;
+        _fingers.emplace_back(static_cast<long long>(f), id);
         return id;
     };
     auto pointer = [this](int id, TouchPhase phase, Point device) {
@@ -321,7 +318,9 @@ void Host::pumpEvents() {
                 TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                 : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
                 pointer(id, ph, d);
-                if (e.type == SDL_FINGERUP) fingerIds.erase(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERUP) {
+                    std::erase_if(_fingers, [&](const auto& p) { return p.first == static_cast<long long>(e.tfinger.fingerId); });
+                }
                 break;
             }
             case SDL_MOUSEWHEEL: {

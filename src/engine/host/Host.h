@@ -141,6 +141,7 @@ private:
     };
     std::vector<Provider> _providers;
     int _nextProvider = 1;
+    std::vector<std::pair<long long, int>> _fingers;  // SDL finger id -> our touch id
     double _time = 0;
     long _frameCount = 0;
     bool _quit = false;

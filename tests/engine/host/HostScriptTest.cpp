@@ -269,3 +269,27 @@ TEST(Host, CommandLineParsing) {
     Host host(2, bad);
     EXPECT_EQ(host.run(nullptr), 2);
 }
+
+TEST(Host, NonIntegerStageWidthMapsTouchesToDevicePixels) {
+    Log::setEcho(false);
+    // 1136x640 shown as a stage 768 high: 1363.2 units wide.
+    Host host(HostOptions{.screenWidth = 1136, .screenHeight = 640, .headless = true});
+    host.setStageSize(768.0f * 1136 / 640, 768);
+    EXPECT_FLOAT_EQ(host.stage().stageWidth(), 1363.2f);
+    EXPECT_NEAR(host.stage().contentScaleFactor(), 640.0f / 768, 1e-6);
+    auto target = std::make_shared<Quad>(100, 100);
+    target->setPosition(1263.2f, 668);  // the bottom-right corner of the stage
+    bool touched = false;
+    target->addEventListener(TouchEvent::TOUCH, [&](Event&) { touched = true; });
+    auto native = std::make_shared<Recorder>();
+    host.stage().addNativeLayer(native);
+    host.setRoot(target);
+    host.tap(1363.0f, 767.0f);
+    EXPECT_TRUE(touched);
+    ASSERT_FALSE(native->events.empty());
+    EXPECT_EQ(native->events[0], "down 0 1135 639");
+    Point device = host.stage().stageToDevice({1363.2f, 768});
+    EXPECT_NEAR(device.x, 1136, 1e-3);
+    EXPECT_NEAR(host.stage().deviceToStage(device).x, 1363.2f, 1e-3);
+    Log::setEcho(true);
+}
