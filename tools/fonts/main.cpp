@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
                 "« Où est la Côte d’Ivoire ? » Œuvre, garçon, Noël",
                 "São Tomé e Príncipe, Coração, Ação, Pão…",
                 "Łódź, Kraków, Zürich, Ærø, Øresund, İstanbul, Škoda",
+                "Čačak, Brașov, Győr, Ağrı, Ēriks, Nukuʻalofa, Ŵŷ ĳ ſ",
                 "AVATAR Toyota WAVE Yo fly tea — “quotes” ‘single’ ·"};
             fonts::Image img = fonts::FontPreview::draw(baked.descriptor, baked.page, sample, {0x43, 0xB3, 0xF0, 255});
             std::filesystem::create_directories(std::filesystem::path(preview).parent_path());
