@@ -184,6 +184,10 @@ void AssetStore::_stopWorkers() {
 }
 
 void AssetStore::_worker() {
+    // SDL keeps per-thread data (its error text) that only its own threads free by themselves.
+    struct TlsCleanup {
+        ~TlsCleanup() { SDL_TLSCleanup(); }
+    } cleanup;
     for (;;) {
         std::shared_ptr<Job> job;
         {

@@ -15,7 +15,9 @@ std::shared_ptr<Sound> fromRW(SDL_RWops* rw, const std::string& name, std::strin
         if (error) *error = "cannot open sound " + name + ": " + SDL_GetError();
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    // Closed here: the mixer does not free the source on every failure path.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) {
         if (error) *error = "cannot decode sound " + name + ": " + Mix_GetError();
         return nullptr;

@@ -40,7 +40,9 @@ void SkeletonFactory::decode(std::vector<std::uint8_t> bytes, std::string source
     _source = std::move(source);
     _onComplete = std::move(onComplete);
     _pending = std::async(std::launch::async, [bytes = std::move(bytes), src = _source] {
-        return decodeNow(bytes, src);
+        auto out = decodeNow(bytes, src);
+        SDL_TLSCleanup();  // SDL's per-thread error text; only SDL's own threads free it by themselves
+        return out;
     });
     if (Runtime* runtime = Runtime::current()) {
         if (_frameTask) runtime->removeFrameTask(_frameTask);

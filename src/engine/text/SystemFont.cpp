@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -93,7 +94,12 @@ std::shared_ptr<SystemFont> SystemFont::get(const std::string& family, bool bold
         Log::error(std::string("SystemFont: SDL_ttf cannot start: ") + TTF_GetError());
         return nullptr;
     }
-    FcInit();
+    static bool fontconfig = [] {
+        FcInit();
+        std::atexit([] { FcFini(); });  // frees fontconfig's configuration and caches at exit
+        return true;
+    }();
+    (void)fontconfig;
     Match m = match(family, nullptr, bold);
     if (!m.exact) {
         if (const char* lang = languageFor(family)) {
