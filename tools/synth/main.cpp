@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Constants.h"
 #include "OggFile.h"
@@ -26,9 +27,20 @@ int main(int argc, char** argv) {
             if (n > 1)
                 for (int c = 0; c < audio.channels; ++c)
                     seam = std::max(seam, static_cast<double>(std::fabs(audio.samples[c] - audio.samples[(n - 1) * audio.channels + c])));
-            std::printf("%s: %.3f s, %d ch, peak %.2f dB, rms %.2f dB, seam step %.4f\n", argv[2],
-                        static_cast<double>(n) / audio.rate, audio.channels, synth::gainToDb(synth::Renderer::peak(b)),
-                        synth::gainToDb(synth::Renderer::activeRms(b)), seam);
+            // The largest steps a file has anyway: a seam below this is not heard as a click.
+            std::vector<float> steps;
+            for (size_t i = 1; i < n; ++i)
+                steps.push_back(std::fabs(audio.samples[i * audio.channels] - audio.samples[(i - 1) * audio.channels]));
+            float typical = 0;
+            if (!steps.empty()) {
+                auto k = steps.begin() + static_cast<long>(steps.size() * 999 / 1000);
+                std::nth_element(steps.begin(), k, steps.end());
+                typical = *k;
+            }
+            std::printf("%s: %.3f s, %d ch, peak %.2f dB, rms %.2f dB, seam step %.4f (99.9th percentile step %.4f)\n",
+                        argv[2], static_cast<double>(n) / audio.rate, audio.channels,
+                        synth::gainToDb(synth::Renderer::peak(b)), synth::gainToDb(synth::Renderer::activeRms(b)), seam,
+                        typical);
             return 0;
         }
         if (argc == 3 && std::string(argv[1]) == "--notes") {
