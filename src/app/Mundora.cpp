@@ -81,7 +81,6 @@ mundora::mundora(engine::Host& host, std::string appDir) : _host(host), _appDirO
 mundora::~mundora() {
     for (int id : _providers)
         if (id) _host.removeStateProvider(id);
-    if (_audioTask && engine::Runtime::current()) engine::Runtime::current()->removeFrameTask(_audioTask);
 }
 
 double mundora::stageWidthFor(int screenWidth, int screenHeight) {
@@ -129,16 +128,8 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
 
     // The sound engine plays on the mixer; channel ends arrive each frame, its
     // fades follow the stage clock.
-    engine::AudioEngine::instance().setVirtualTime(runtime.virtualTime());
+    engine::AudioEngine::instance().attach(runtime);
     SoundEngine::instance().setChannels(std::make_shared<framework::MixerChannels>());
-    _lastAudioMs = runtime.millisecondsSinceStart();
-    _audioTask = runtime.addFrameTask(
-        [this] {
-            const double now = engine::Runtime::instance().millisecondsSinceStart();
-            engine::AudioEngine::instance().pump((now - _lastAudioMs) / 1000.0);
-            _lastAudioMs = now;
-        },
-        _life.token());
     _host.stage().clock().add(std::make_shared<SoundFades>());
 
     // 8. The splash drawn for the scale (the other one is never decoded).

@@ -55,8 +55,6 @@ private:
     bool _wasMuted = true;
     bool _clockWasAttached = false;
     int _providers[6] = {0, 0, 0, 0, 0, 0};
-    int _audioTask = 0;
-    double _lastAudioMs = 0;
     engine::Lifetime _life;
 
     void onRootAdded();
