@@ -1,5 +1,5 @@
 // Renders the game's UI pictures from assets/art into the application directory:
-//   atlas_pack --art-root DIR --out DIR --atlas assets/art/atlases/X.json [--contact DIR]
+//   atlas_pack --art-root DIR --out DIR --atlas assets/art/atlases/X.json [--contact DIR] [--contact-only 1]
 //   atlas_pack --art-root DIR --out DIR --singles assets/art/singles.json --only NAME
 //   atlas_pack --art-root DIR --preview SVG OUT.png [SCALE]   (one picture, for a person to look at)
 //   atlas_pack --art-root DIR --preview ATLAS.json NAME OUT.png [SCALE]
@@ -73,11 +73,15 @@ int run(int argc, char** argv) {
 
     if (opt.count("atlas")) {
         const AtlasJob job = ArtCatalog::readAtlas(opt["atlas"]);
-        for (const double scale : {1.0, 0.5}) {
+        const std::vector<double> scales = opt.count("contact-only") ? std::vector<double>{1.0} : std::vector<double>{1.0, 0.5};
+        for (const double scale : scales) {
             const PackedAtlas packed = builder.build(job, scale);
-            const std::string base = out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + job.atlas;
-            saveImage(packed.page, base + ".png", "png");
-            writeFile(base + ".xml", AtlasXml::write(packed.descriptor));
+            // A reference sheet (drawings for people, not shipped) only goes to the contact sheets.
+            if (!opt.count("contact-only")) {
+                const std::string base = out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + job.atlas;
+                saveImage(packed.page, base + ".png", "png");
+                writeFile(base + ".xml", AtlasXml::write(packed.descriptor));
+            }
             if (opt.count("contact")) {
                 std::string flat = job.atlas;
                 for (char& c : flat)
