@@ -88,12 +88,13 @@ struct Scene {
             engine::Renderer& real;
             std::vector<SDL_Vertex>* v;
             std::vector<int>* idx;
-            Capture(engine::Renderer& rr, std::vector<SDL_Vertex>* vv, std::vector<int>* ii) : real(rr), v(vv), idx(ii) {}
+            Capture(engine::Renderer& rr, std::vector<SDL_Vertex>* vv, std::vector<int>* ii)
+                : real(rr), v(vv), idx(ii) {}
             int outputWidth() const override { return real.outputWidth(); }
             int outputHeight() const override { return real.outputHeight(); }
             void clear(std::uint32_t, float) override {}
-            void drawTriangles(const engine::ConcreteTexture*, const engine::Vertex* vs, int n, const int* is, int m,
-                               engine::BlendMode) override {
+            void drawTriangles(const engine::ConcreteTexture*, const engine::Vertex* vs, int n, const int* is,
+                               int m, engine::BlendMode) override {
                 int base = static_cast<int>(v->size());
                 for (int i = 0; i < n; ++i) v->push_back(reinterpret_cast<const SDL_Vertex*>(vs)[i]);
                 for (int i = 0; i < m; ++i) idx->push_back(base + is[i]);
@@ -135,8 +136,8 @@ void BM_ClockAdvance(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) s.clock->advanceTime(FRAME);
     state.counters["ns_per_tween"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * IMAGES, benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * IMAGES,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClockAdvance)->Unit(benchmark::kMicrosecond);
 
@@ -176,8 +177,10 @@ void printRatio() {
     auto c0 = Clock::now();
     for (int i = 0; i < ROUNDS; ++i) s.clock->advanceTime(FRAME);
     double advanceUs = std::chrono::duration<double, std::micro>(Clock::now() - c0).count() / ROUNDS;
-    std::printf("\n%d images, one atlas, one tween each (renderer: %s)\n", IMAGES, s.host->renderer().name().c_str());
-    std::printf("clock advance: %.1f us per frame, %.3f us per tween (aim < 0.5)\n", advanceUs, advanceUs / IMAGES);
+    std::printf("\n%d images, one atlas, one tween each (renderer: %s)\n", IMAGES,
+                s.host->renderer().name().c_str());
+    std::printf("clock advance: %.1f us per frame, %.3f us per tween (aim < 0.5)\n", advanceUs,
+                advanceUs / IMAGES);
     std::printf("draw: ours %.3f ms, raw SDL_RenderGeometry %.3f ms per frame, ratio %.2f (aim <= 1.5)\n",
                 ours / ROUNDS, raw / ROUNDS, ours / raw);
 }

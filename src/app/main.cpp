@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     engine::Host host(argc, argv);
     if (host.ok()) {
         const auto& r = host.renderer();
-        float ratio = r.outputHeight() > 0 ? static_cast<float>(r.outputWidth()) / r.outputHeight() : 4.0f / 3.0f;
+        float ratio =
+            r.outputHeight() > 0 ? static_cast<float>(r.outputWidth()) / r.outputHeight() : 4.0f / 3.0f;
         host.setStageSize(STAGE_HEIGHT * ratio, STAGE_HEIGHT);
     }
     return host.run([](engine::Host&) { return std::make_shared<engine::Sprite>(); });

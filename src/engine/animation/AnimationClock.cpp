@@ -23,7 +23,8 @@ void AnimationClock::remove(const IAnimatable* object) {
 }
 
 bool AnimationClock::contains(const IAnimatable* object) const {
-    return object && std::any_of(_objects.begin(), _objects.end(), [object](const auto& o) { return o.get() == object; });
+    return object && std::any_of(_objects.begin(), _objects.end(),
+                                 [object](const auto& o) { return o.get() == object; });
 }
 
 void AnimationClock::removeTweens(const void* target) {
@@ -119,7 +120,8 @@ void AnimationClock::advanceTime(double seconds) {
 }
 
 int AnimationClock::numObjects() const {
-    return static_cast<int>(std::count_if(_objects.begin(), _objects.end(), [](const auto& o) { return o != nullptr; }));
+    return static_cast<int>(
+        std::count_if(_objects.begin(), _objects.end(), [](const auto& o) { return o != nullptr; }));
 }
 
 }  // namespace engine

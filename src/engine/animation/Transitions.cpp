@@ -11,12 +11,16 @@ namespace {
 constexpr double BACK = 1.70158;
 constexpr double PI = std::numbers::pi;
 
-double easeIn(double r) { return r * r * r; }
+double easeIn(double r) {
+    return r * r * r;
+}
 double easeOut(double r) {
     double inv = r - 1;
     return inv * inv * inv + 1;
 }
-double easeInBack(double r) { return r * r * ((BACK + 1) * r - BACK); }
+double easeInBack(double r) {
+    return r * r * ((BACK + 1) * r - BACK);
+}
 double easeOutBack(double r) {
     double inv = r - 1;
     return inv * inv * ((BACK + 1) * inv + BACK) + 1;
@@ -45,7 +49,9 @@ double easeOutBounce(double r) {
     r -= 2.625 / p;
     return s * r * r + 0.984375;
 }
-double easeInBounce(double r) { return 1 - easeOutBounce(1 - r); }
+double easeInBounce(double r) {
+    return 1 - easeOutBounce(1 - r);
+}
 Transition combined(double (*start)(double), double (*end)(double)) {
     return [start, end](double r) { return r < 0.5 ? 0.5 * start(r * 2) : 0.5 * end((r - 0.5) * 2) + 0.5; };
 }
@@ -77,8 +83,12 @@ const Transition& Transitions::get(const std::string& name) {
     return it->second;
 }
 
-bool Transitions::has(const std::string& name) { return table().count(name) > 0; }
+bool Transitions::has(const std::string& name) {
+    return table().count(name) > 0;
+}
 
-void Transitions::add(const std::string& name, Transition fn) { table()[name] = std::move(fn); }
+void Transitions::add(const std::string& name, Transition fn) {
+    table()[name] = std::move(fn);
+}
 
 }  // namespace engine

@@ -35,7 +35,9 @@ void Tween::setDelay(double seconds) {
     _delay = seconds;
 }
 
-void Tween::setTransition(const std::string& name) { _transition = Transitions::get(name); }
+void Tween::setTransition(const std::string& name) {
+    _transition = Transitions::get(name);
+}
 
 void Tween::addProp(Prop prop) {
     _props.push_back(std::move(prop));
@@ -47,20 +49,47 @@ void Tween::animate(Property property, float endValue) {
     Prop p;
     p.end = endValue;
     switch (property) {
-        case Property::X: p.get = [t] { return t->x(); }; p.set = [t](float v) { t->setX(v); }; break;
-        case Property::Y: p.get = [t] { return t->y(); }; p.set = [t](float v) { t->setY(v); }; break;
-        case Property::ScaleX: p.get = [t] { return t->scaleX(); }; p.set = [t](float v) { t->setScaleX(v); }; break;
-        case Property::ScaleY: p.get = [t] { return t->scaleY(); }; p.set = [t](float v) { t->setScaleY(v); }; break;
-        case Property::Alpha: p.get = [t] { return t->alpha(); }; p.set = [t](float v) { t->setAlpha(v); }; break;
+        case Property::X:
+            p.get = [t] { return t->x(); };
+            p.set = [t](float v) { t->setX(v); };
+            break;
+        case Property::Y:
+            p.get = [t] { return t->y(); };
+            p.set = [t](float v) { t->setY(v); };
+            break;
+        case Property::ScaleX:
+            p.get = [t] { return t->scaleX(); };
+            p.set = [t](float v) { t->setScaleX(v); };
+            break;
+        case Property::ScaleY:
+            p.get = [t] { return t->scaleY(); };
+            p.set = [t](float v) { t->setScaleY(v); };
+            break;
+        case Property::Alpha:
+            p.get = [t] { return t->alpha(); };
+            p.set = [t](float v) { t->setAlpha(v); };
+            break;
         case Property::Rotation:
             // Stored unnormalised while tweening so a full turn is a full turn.
             p.get = [t] { return t->rotation(); };
             p.set = [t](float v) { t->setRotation(v); };
             break;
-        case Property::PivotX: p.get = [t] { return t->pivotX(); }; p.set = [t](float v) { t->setPivotX(v); }; break;
-        case Property::PivotY: p.get = [t] { return t->pivotY(); }; p.set = [t](float v) { t->setPivotY(v); }; break;
-        case Property::Width: p.get = [t] { return t->width(); }; p.set = [t](float v) { t->setWidth(v); }; break;
-        case Property::Height: p.get = [t] { return t->height(); }; p.set = [t](float v) { t->setHeight(v); }; break;
+        case Property::PivotX:
+            p.get = [t] { return t->pivotX(); };
+            p.set = [t](float v) { t->setPivotX(v); };
+            break;
+        case Property::PivotY:
+            p.get = [t] { return t->pivotY(); };
+            p.set = [t](float v) { t->setPivotY(v); };
+            break;
+        case Property::Width:
+            p.get = [t] { return t->width(); };
+            p.set = [t](float v) { t->setWidth(v); };
+            break;
+        case Property::Height:
+            p.get = [t] { return t->height(); };
+            p.set = [t](float v) { t->setHeight(v); };
+            break;
     }
     addProp(std::move(p));
 }
@@ -84,9 +113,13 @@ void Tween::scaleTo(float s) {
     animate(Property::ScaleY, s);
 }
 
-void Tween::fadeTo(float alpha) { animate(Property::Alpha, alpha); }
+void Tween::fadeTo(float alpha) {
+    animate(Property::Alpha, alpha);
+}
 
-void Tween::rotateTo(float radians) { animate(Property::Rotation, radians); }
+void Tween::rotateTo(float radians) {
+    animate(Property::Rotation, radians);
+}
 
 void Tween::advanceTime(double seconds) {
     if (seconds <= 0) return;

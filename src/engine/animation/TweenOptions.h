@@ -16,7 +16,8 @@ struct TweenOptions {
     bool reverse = false;
     double repeatDelay = 0;
     bool roundToInt = false;
-    std::optional<float> x{}, y{}, scaleX{}, scaleY{}, scale{}, alpha{}, rotation{}, pivotX{}, pivotY{}, width{}, height{};
+    std::optional<float> x{}, y{}, scaleX{}, scaleY{}, scale{}, alpha{}, rotation{}, pivotX{}, pivotY{},
+        width{}, height{};
     std::function<void()> onStart{}, onUpdate{}, onRepeat{}, onComplete{};
 };
 

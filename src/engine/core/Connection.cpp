@@ -27,6 +27,8 @@ void Connection::disconnect() {
     _id = 0;
 }
 
-bool Connection::connected() const { return _id != 0 && !_dispatcher.expired(); }
+bool Connection::connected() const {
+    return _id != 0 && !_dispatcher.expired();
+}
 
 }  // namespace engine

@@ -22,7 +22,10 @@ public:
 
     void disconnect();
     /// Forget the listener without removing it.
-    void release() { _dispatcher.reset(); _id = 0; }
+    void release() {
+        _dispatcher.reset();
+        _id = 0;
+    }
     bool connected() const;
     ListenerId id() const { return _id; }
 

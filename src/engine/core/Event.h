@@ -37,14 +37,20 @@ public:
     void setData(std::any data) { _data = std::move(data); }
     /// Pointer to the payload as T, or nullptr when it holds something else.
     template <class T>
-    const T* dataAs() const { return std::any_cast<T>(&_data); }
+    const T* dataAs() const {
+        return std::any_cast<T>(&_data);
+    }
 
     EventDispatcher* target() const { return _target; }
     EventDispatcher* currentTarget() const { return _currentTarget; }
     template <class T>
-    T* targetAs() const { return dynamic_cast<T*>(_target); }
+    T* targetAs() const {
+        return dynamic_cast<T*>(_target);
+    }
     template <class T>
-    T* currentTargetAs() const { return dynamic_cast<T*>(_currentTarget); }
+    T* currentTargetAs() const {
+        return dynamic_cast<T*>(_currentTarget);
+    }
 
     /// Stops bubbling after the current dispatcher's listeners have run.
     void stopPropagation() { _stopsPropagation = true; }

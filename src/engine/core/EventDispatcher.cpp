@@ -16,7 +16,8 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener l
     return addEventListener(type, std::move(listener), LifetimeToken());
 }
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener, LifetimeToken owner) {
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener,
+                                             LifetimeToken owner) {
     if (!listener) return 0;
     ListenerId id = g_nextListenerId++;
     _entries.push_back(Entry{id, type, std::make_shared<Listener>(std::move(listener)), std::move(owner)});

@@ -22,7 +22,8 @@ constexpr std::size_t MAX_CAPTURED_LINES = 200000;
 
 void Log::write(Level level, const std::string& line) {
     LogState& s = state();
-    if (s.lines.size() >= MAX_CAPTURED_LINES) s.lines.erase(s.lines.begin(), s.lines.begin() + MAX_CAPTURED_LINES / 2);
+    if (s.lines.size() >= MAX_CAPTURED_LINES)
+        s.lines.erase(s.lines.begin(), s.lines.begin() + MAX_CAPTURED_LINES / 2);
     s.lines.push_back(line);
     if (s.echo) {
         const char* prefix = level == Level::Error ? "[error] " : level == Level::Warning ? "[warning] " : "";
@@ -32,7 +33,9 @@ void Log::write(Level level, const std::string& line) {
     for (auto& [id, fn] : sinks) fn(level, line);
 }
 
-const std::vector<std::string>& Log::lines() { return state().lines; }
+const std::vector<std::string>& Log::lines() {
+    return state().lines;
+}
 
 long Log::find(const std::string& text, std::size_t from) {
     const auto& lines = state().lines;
@@ -42,9 +45,13 @@ long Log::find(const std::string& text, std::size_t from) {
     return -1;
 }
 
-void Log::clear() { state().lines.clear(); }
+void Log::clear() {
+    state().lines.clear();
+}
 
-void Log::setEcho(bool echo) { state().echo = echo; }
+void Log::setEcho(bool echo) {
+    state().echo = echo;
+}
 
 int Log::addSink(std::function<void(Level, const std::string&)> sink) {
     LogState& s = state();

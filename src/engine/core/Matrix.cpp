@@ -11,8 +11,8 @@ Matrix Matrix::rotationMatrix(float radians) {
 }
 
 Matrix Matrix::then(const Matrix& m) const {
-    return {m.a * a + m.c * b,       m.b * a + m.d * b,       m.a * c + m.c * d,
-            m.b * c + m.d * d,       m.a * tx + m.c * ty + m.tx, m.b * tx + m.d * ty + m.ty};
+    return {m.a * a + m.c * b, m.b * a + m.d * b,          m.a * c + m.c * d,
+            m.b * c + m.d * d, m.a * tx + m.c * ty + m.tx, m.b * tx + m.d * ty + m.ty};
 }
 
 Matrix Matrix::inverted() const {

@@ -61,14 +61,20 @@ int Rng::nextInt(int n) {
     return v >= n ? n - 1 : v;
 }
 
-void Rng::seed(std::uint64_t seed) { state().reseed(seed); }
+void Rng::seed(std::uint64_t seed) {
+    state().reseed(seed);
+}
 
-std::uint64_t Rng::currentSeed() { return state().seed; }
+std::uint64_t Rng::currentSeed() {
+    return state().seed;
+}
 
 void Rng::force(std::vector<double> values) {
     for (double v : values) state().forced.push_back(v);
 }
 
-void Rng::clearForced() { state().forced.clear(); }
+void Rng::clearForced() {
+    state().forced.clear();
+}
 
 }  // namespace engine

@@ -15,7 +15,8 @@ void BrightnessFilter::process(SDL_Surface* pixels, float) {
     for (int y = 0; y < pixels->h; ++y) {
         std::uint8_t* row = p + y * pixels->pitch;
         for (int x = 0; x < pixels->w * 4; x += 4) {
-            for (int c = 0; c < 3; ++c) row[x + c] = static_cast<std::uint8_t>(std::clamp(row[x + c] + offset, 0, 255));
+            for (int c = 0; c < 3; ++c)
+                row[x + c] = static_cast<std::uint8_t>(std::clamp(row[x + c] + offset, 0, 255));
         }
     }
 }

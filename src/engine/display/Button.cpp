@@ -68,7 +68,9 @@ void Button::setEnabled(bool enabled) {
     if (!enabled) setDown(false);
 }
 
-void Button::setLabelFactory(LabelFactory factory) { labelFactory() = std::move(factory); }
+void Button::setLabelFactory(LabelFactory factory) {
+    labelFactory() = std::move(factory);
+}
 
 void Button::setDown(bool down) {
     if (_isDown == down) return;

@@ -27,7 +27,8 @@ ConcreteTexture::ConcreteTexture(SurfacePtr pixels, const TextureOptions& option
     if (Renderer* r = Renderer::current()) r->upload(*this);
 }
 
-ConcreteTexture::ConcreteTexture(int pixelWidth, int pixelHeight, const TextureOptions& options, bool renderTarget)
+ConcreteTexture::ConcreteTexture(int pixelWidth, int pixelHeight, const TextureOptions& options,
+                                 bool renderTarget)
     : _pixelWidth(pixelWidth),
       _pixelHeight(pixelHeight),
       _scale(options.scale > 0 ? options.scale : 1.0f),

@@ -33,7 +33,10 @@ public:
     // --- for renderer backends ---
     void* nativeHandle() const { return _native; }
     Renderer* nativeOwner() const { return _owner; }
-    void setNative(void* handle, Renderer* owner) { _native = handle; _owner = owner; }
+    void setNative(void* handle, Renderer* owner) {
+        _native = handle;
+        _owner = owner;
+    }
     /// Drops the kept pixels once uploaded unless asked to keep them.
     void uploaded();
 

@@ -25,8 +25,12 @@ void DisplayObject::setRotation(float radians) {
     _rotation = radians;
 }
 
-float DisplayObject::width() const { return getBounds(_parent).width; }
-float DisplayObject::height() const { return getBounds(_parent).height; }
+float DisplayObject::width() const {
+    return getBounds(_parent).width;
+}
+float DisplayObject::height() const {
+    return getBounds(_parent).height;
+}
 
 void DisplayObject::setWidth(float w) {
     // Measure unscaled so a zero scale can be recovered from.
@@ -54,7 +58,9 @@ DisplayObject* DisplayObject::root() {
     return d;
 }
 
-Stage* DisplayObject::stage() { return dynamic_cast<Stage*>(root()); }
+Stage* DisplayObject::stage() {
+    return dynamic_cast<Stage*>(root());
+}
 
 Matrix DisplayObject::transformationMatrix() const {
     Matrix m;
@@ -99,7 +105,9 @@ Point DisplayObject::globalToLocal(Point global) const {
 
 void DisplayObject::render(RenderSupport&) {}
 
-void DisplayObject::setFilter(std::shared_ptr<FragmentFilter> filter) { _filter = std::move(filter); }
+void DisplayObject::setFilter(std::shared_ptr<FragmentFilter> filter) {
+    _filter = std::move(filter);
+}
 
 void DisplayObject::removeFromParent(bool dispose) {
     if (_parent) {
@@ -135,6 +143,8 @@ std::string DisplayObject::className() const {
     return result;
 }
 
-EventDispatcher* DisplayObject::bubbleParent() const { return _parent; }
+EventDispatcher* DisplayObject::bubbleParent() const {
+    return _parent;
+}
 
 }  // namespace engine

@@ -27,7 +27,10 @@ public:
     float y() const { return _y; }
     void setX(float v) { _x = v; }
     void setY(float v) { _y = v; }
-    void setPosition(float x, float y) { _x = x; _y = y; }
+    void setPosition(float x, float y) {
+        _x = x;
+        _y = y;
+    }
     float pivotX() const { return _pivotX; }
     float pivotY() const { return _pivotY; }
     void setPivotX(float v) { _pivotX = v; }

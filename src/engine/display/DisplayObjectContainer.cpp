@@ -119,7 +119,8 @@ void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
     std::swap(_children[ia], _children[ib]);
 }
 
-void DisplayObjectContainer::sortChildren(const std::function<bool(const DisplayObject&, const DisplayObject&)>& less) {
+void DisplayObjectContainer::sortChildren(
+    const std::function<bool(const DisplayObject&, const DisplayObject&)>& less) {
     std::stable_sort(_children.begin(), _children.end(),
                      [&](const auto& a, const auto& b) { return less(*a, *b); });
 }

@@ -36,7 +36,8 @@ void DropShadowFilter::process(SDL_Surface* pixels, float scale) {
     auto* p = static_cast<std::uint8_t*>(pixels->pixels);
     std::vector<float> alpha(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = p[y * pixels->pitch + x * 4 + 3] / 255.0f;
+        for (int x = 0; x < w; ++x)
+            alpha[static_cast<size_t>(y) * w + x] = p[y * pixels->pitch + x * 4 + 3] / 255.0f;
     }
     // A blur of B units spreads over about B/2 on each side, in three box passes.
     const int rx = std::max(0, static_cast<int>(std::lround(_options.blurX * scale / 6)));
@@ -58,12 +59,15 @@ void DropShadowFilter::process(SDL_Surface* pixels, float scale) {
     }
     const int dx = static_cast<int>(std::lround(std::cos(_options.angle) * _options.distance * scale));
     const int dy = static_cast<int>(std::lround(std::sin(_options.angle) * _options.distance * scale));
-    const float sr = ((_options.color >> 16) & 0xff), sg = ((_options.color >> 8) & 0xff), sb = (_options.color & 0xff);
+    const float sr = ((_options.color >> 16) & 0xff), sg = ((_options.color >> 8) & 0xff),
+                sb = (_options.color & 0xff);
     const float k = _options.alpha * _options.strength;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int sx = x - dx, sy = y - dy;
-            float sa = (sx >= 0 && sy >= 0 && sx < w && sy < h) ? std::min(1.0f, alpha[static_cast<size_t>(sy) * w + sx] * k) : 0;
+            float sa = (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                           ? std::min(1.0f, alpha[static_cast<size_t>(sy) * w + sx] * k)
+                           : 0;
             std::uint8_t* px = p + y * pixels->pitch + x * 4;
             float oa = px[3] / 255.0f;
             // Object over shadow ("over" in straight alpha).

@@ -8,7 +8,7 @@ namespace engine {
 
 /// Options of a drop shadow; the defaults are the system-font text shadow (black, 6 x 6 blur, 1.5).
 struct DropShadowOptions {
-    float distance = 0;  ///< stage units
+    float distance = 0;       ///< stage units
     float angle = 0.785398f;  ///< radians
     std::uint32_t color = 0x000000;
     float alpha = 1;

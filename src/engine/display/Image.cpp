@@ -18,9 +18,13 @@ void Image::setTexture(std::shared_ptr<Texture> texture) {
     _texture = std::move(texture);
 }
 
-void Image::readjustSize() { setQuadSize(_texture->width(), _texture->height()); }
+void Image::readjustSize() {
+    setQuadSize(_texture->width(), _texture->height());
+}
 
-void Image::resetTexCoords() { _texCoords = {Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}}; }
+void Image::resetTexCoords() {
+    _texCoords = {Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}};
+}
 
 Rectangle Image::vertexRect() const {
     const auto& frame = _texture->frame();

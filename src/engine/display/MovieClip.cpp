@@ -27,7 +27,9 @@ void MovieClip::setFps(float fps) {
     _currentTime = _currentFrame / static_cast<double>(_fps);
 }
 
-bool MovieClip::isComplete() const { return !_loop && _currentTime >= totalTime(); }
+bool MovieClip::isComplete() const {
+    return !_loop && _currentTime >= totalTime();
+}
 
 void MovieClip::addFrame(std::shared_ptr<Texture> texture) {
     if (!texture) throw std::invalid_argument("MovieClip: null frame");

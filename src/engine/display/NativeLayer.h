@@ -11,8 +11,16 @@ class NativeLayer {
 public:
     virtual ~NativeLayer() = default;
     /// A pointer went down at (x, y) device pixels; id is the touch id the display tree will use.
-    virtual void onDevicePointerDown(int id, float x, float y) { (void)id; (void)x; (void)y; }
-    virtual void onDevicePointerUp(int id, float x, float y) { (void)id; (void)x; (void)y; }
+    virtual void onDevicePointerDown(int id, float x, float y) {
+        (void)id;
+        (void)x;
+        (void)y;
+    }
+    virtual void onDevicePointerUp(int id, float x, float y) {
+        (void)id;
+        (void)x;
+        (void)y;
+    }
     /// Draws after the display tree; the support's matrix maps device pixels to the output.
     virtual void renderNative(RenderSupport& support) { (void)support; }
 };

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Quad::Quad(float width, float height, std::uint32_t color) : _width(width), _height(height) { _colors.fill(color); }
+Quad::Quad(float width, float height, std::uint32_t color) : _width(width), _height(height) {
+    _colors.fill(color);
+}
 
 Rectangle Quad::getBounds(const DisplayObject* targetSpace) const {
     Rectangle local{0, 0, _width, _height};

@@ -25,7 +25,10 @@ public:
     /// Local size (independent of scale).
     float quadWidth() const { return _width; }
     float quadHeight() const { return _height; }
-    void setQuadSize(float w, float h) { _width = w; _height = h; }
+    void setQuadSize(float w, float h) {
+        _width = w;
+        _height = h;
+    }
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;
     DisplayObject* hitTest(Point localPoint) override;

@@ -17,7 +17,8 @@ namespace {
 SurfacePtr drawWith(DisplayObject& object, int pw, int ph, const Matrix& projection) {
     Renderer* r = Renderer::current();
     if (!r || !r->producesPixels()) {
-        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pw), std::max(1, ph), 32, SDL_PIXELFORMAT_RGBA32));
+        SurfacePtr s(
+            SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pw), std::max(1, ph), 32, SDL_PIXELFORMAT_RGBA32));
         if (s) SDL_FillRect(s.get(), nullptr, 0);
         return s;
     }

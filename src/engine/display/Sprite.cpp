@@ -46,11 +46,12 @@ void Sprite::render(RenderSupport& support) {
         if (pw > 0 && ph > 0) {
             support.finishBatch();
             Matrix projection = Matrix::translation(-b.x, -b.y).then(Matrix::scaling(scale, scale));
-            SurfacePtr pixels = RenderSupport::drawOffscreen(
-                support.renderer(), pw, ph, projection,
-                [this](RenderSupport& s) { DisplayObjectContainer::render(s); });
+            SurfacePtr pixels =
+                RenderSupport::drawOffscreen(support.renderer(), pw, ph, projection,
+                                             [this](RenderSupport& s) { DisplayObjectContainer::render(s); });
             if (pixels) {
-                _cache = std::make_shared<ConcreteTexture>(std::move(pixels), TextureOptions{.scale = scale, .smoothing = false});
+                _cache = std::make_shared<ConcreteTexture>(
+                    std::move(pixels), TextureOptions{.scale = scale, .smoothing = false});
                 _cacheBounds = {b.x, b.y, pw / scale, ph / scale};
             }
         }

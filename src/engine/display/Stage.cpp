@@ -9,7 +9,10 @@
 namespace engine {
 
 Stage::Stage(float width, float height, std::uint32_t color)
-    : _stageWidth(width), _stageHeight(height), _color(color), _viewport{0, 0, width, height},
+    : _stageWidth(width),
+      _stageHeight(height),
+      _color(color),
+      _viewport{0, 0, width, height},
       _clock(std::make_shared<AnimationClock>()) {}
 
 Stage::~Stage() = default;
@@ -21,7 +24,9 @@ void Stage::setStageSize(float width, float height) {
     dispatchEventWith(Event::RESIZE);
 }
 
-float Stage::contentScaleFactor() const { return _stageWidth > 0 ? _viewport.width / _stageWidth : 1.0f; }
+float Stage::contentScaleFactor() const {
+    return _stageWidth > 0 ? _viewport.width / _stageWidth : 1.0f;
+}
 
 void Stage::advanceTime(double seconds) {
     _clock->advanceTime(seconds);

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-SubTexture::SubTexture(std::shared_ptr<Texture> parent, const Rectangle& region, std::optional<Rectangle> frame)
+SubTexture::SubTexture(std::shared_ptr<Texture> parent, const Rectangle& region,
+                       std::optional<Rectangle> frame)
     : _parent(std::move(parent)), _region(region) {
     setFrame(frame);
     // Compose this region's map with the parent's so drawing needs one multiply-add per coordinate.

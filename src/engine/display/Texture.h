@@ -56,12 +56,14 @@ public:
 
     // --- creation (uploaded to the current renderer at once when there is one) ---
     /// Copies an SDL surface (any format).
-    static std::shared_ptr<ConcreteTexture> fromSurface(SDL_Surface* surface, const TextureOptions& options = {});
+    static std::shared_ptr<ConcreteTexture> fromSurface(SDL_Surface* surface,
+                                                        const TextureOptions& options = {});
     /// From RGBA8 pixels (straight alpha), row-major, `width * height * 4` bytes.
     static std::shared_ptr<ConcreteTexture> fromPixels(const std::uint8_t* rgba, int width, int height,
                                                        const TextureOptions& options = {});
     /// Loads a PNG/JPEG file; throws std::runtime_error naming the file when it cannot be read.
-    static std::shared_ptr<ConcreteTexture> fromFile(const std::string& path, const TextureOptions& options = {});
+    static std::shared_ptr<ConcreteTexture> fromFile(const std::string& path,
+                                                     const TextureOptions& options = {});
     /// A solid colour (0xRRGGBB, alpha 0..1) of the given size in points.
     static std::shared_ptr<ConcreteTexture> fromColor(float width, float height, std::uint32_t color,
                                                       float alpha = 1.0f, const TextureOptions& options = {});

@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -85,9 +85,13 @@ Host::Host(int argc, const char* const* argv) {
     start();
 }
 
-Host::Host(HostOptions options) : _options(std::move(options)) { start(); }
+Host::Host(HostOptions options) : _options(std::move(options)) {
+    start();
+}
 
-Host::~Host() { shutdown(); }
+Host::~Host() {
+    shutdown();
+}
 
 void Host::start() {
     if (_options.fps < 1) _options.fps = 60;
@@ -129,8 +133,8 @@ void Host::start() {
             Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
             if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (_options.headless) flags |= SDL_WINDOW_HIDDEN;
-            _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       flags);
+            _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags);
             if (!_window) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
             _renderer = std::make_unique<SdlRenderer>(_window, _options.headless, !_options.headless);
         }
@@ -281,7 +285,8 @@ void Host::pumpEvents() {
         }
         if (!create) return -1;
         int id = 1;
-        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& p) { return p.second == id; })) ++id;
+        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& p) { return p.second == id; }))
+            ++id;
         _fingers.emplace_back(static_cast<long long>(f), id);
         return id;
     };
@@ -289,8 +294,10 @@ void Host::pumpEvents() {
         if (phase == TouchPhase::Began || phase == TouchPhase::Ended) {
             auto layers = _stage->nativeLayers();
             for (auto& l : layers) {
-                if (phase == TouchPhase::Began) l->onDevicePointerDown(id, device.x, device.y);
-                else l->onDevicePointerUp(id, device.x, device.y);
+                if (phase == TouchPhase::Began)
+                    l->onDevicePointerDown(id, device.x, device.y);
+                else
+                    l->onDevicePointerUp(id, device.x, device.y);
             }
         }
         Point p = _stage->deviceToStage(device);
@@ -298,7 +305,9 @@ void Host::pumpEvents() {
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: _quit = true; break;
+            case SDL_QUIT:
+                _quit = true;
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -307,7 +316,8 @@ void Host::pumpEvents() {
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-                pointer(0, TouchPhase::Moved, deviceFromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                pointer(0, TouchPhase::Moved,
+                        deviceFromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -316,17 +326,21 @@ void Host::pumpEvents() {
                 if (id < 0) break;
                 Point d{e.tfinger.x * _renderer->outputWidth(), e.tfinger.y * _renderer->outputHeight()};
                 TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                         : TouchPhase::Moved;
                 pointer(id, ph, d);
                 if (e.type == SDL_FINGERUP) {
-                    std::erase_if(_fingers, [&](const auto& p) { return p.first == static_cast<long long>(e.tfinger.fingerId); });
+                    std::erase_if(_fingers, [&](const auto& p) {
+                        return p.first == static_cast<long long>(e.tfinger.fingerId);
+                    });
                 }
                 break;
             }
             case SDL_MOUSEWHEEL: {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                Point p = _stage->deviceToStage(deviceFromWindow(static_cast<float>(mx), static_cast<float>(my)));
+                Point p =
+                    _stage->deviceToStage(deviceFromWindow(static_cast<float>(mx), static_cast<float>(my)));
                 float delta = e.wheel.preciseY;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
                 wheel(p.x, p.y, delta);
@@ -336,8 +350,10 @@ void Host::pumpEvents() {
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 SDL_Keycode k = e.key.keysym.sym;
-                int code = (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyboardEvent::KEY_BACK : static_cast<int>(k);
-                KeyboardEvent ke(e.type == SDL_KEYDOWN ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, code);
+                int code =
+                    (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyboardEvent::KEY_BACK : static_cast<int>(k);
+                KeyboardEvent ke(e.type == SDL_KEYDOWN ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP,
+                                 code);
                 _stage->dispatchEvent(ke);
                 break;
             }
@@ -359,15 +375,23 @@ void Host::pumpEvents() {
                         _stage->dispatchEventWith(Event::RESIZE);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND: background(); break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                background();
+                break;
             case SDL_APP_WILLENTERFOREGROUND:
-            case SDL_APP_DIDENTERFOREGROUND: foreground(); break;
-            case SDL_RENDER_DEVICE_RESET: Log::warning("Render device reset: textures are lost"); break;
-            default: break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                foreground();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                Log::warning("Render device reset: textures are lost");
+                break;
+            default:
+                break;
         }
     }
 }
@@ -401,7 +425,9 @@ void Host::touchDown(int id, float x, float y) {
     _touches->enqueue(id, TouchPhase::Began, x, y, _time);
 }
 
-void Host::touchMove(int id, float x, float y) { _touches->enqueue(id, TouchPhase::Moved, x, y, _time); }
+void Host::touchMove(int id, float x, float y) {
+    _touches->enqueue(id, TouchPhase::Moved, x, y, _time);
+}
 
 void Host::touchUp(int id, float x, float y) {
     Point d = _stage->stageToDevice({x, y});
@@ -463,11 +489,14 @@ void Host::background() {
     _runtime->setActive(false);
 }
 
-void Host::foreground() { _runtime->setActive(true); }
+void Host::foreground() {
+    _runtime->setActive(true);
+}
 
 DisplayObject* Host::findObject(const std::string& name) const {
     if (!_stage) return nullptr;
-    return findFirst(_stage.get(), [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, true); });
+    return findFirst(_stage.get(),
+                     [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, true); });
 }
 
 DisplayObject* Host::findAnyObject(const std::string& name) const {
@@ -516,8 +545,8 @@ std::string Host::activeScreenID() const {
         nlohmann::json v = p.fn();
         return v.is_string() ? v.get<std::string>() : "";
     }
-    auto* nav = dynamic_cast<ScreenNavigator*>(
-        findFirst(_stage.get(), [](DisplayObject* d) { return dynamic_cast<ScreenNavigator*>(d) != nullptr; }));
+    auto* nav = dynamic_cast<ScreenNavigator*>(findFirst(
+        _stage.get(), [](DisplayObject* d) { return dynamic_cast<ScreenNavigator*>(d) != nullptr; }));
     return nav ? nav->activeScreenID() : "";
 }
 

@@ -40,8 +40,8 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
             std::string s = v;
             auto x = s.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(s.substr(0, x).c_str(), w) || !parseInt(s.substr(x + 1).c_str(), h) ||
-                w < 16 || h < 16 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !parseInt(s.substr(0, x).c_str(), w) ||
+                !parseInt(s.substr(x + 1).c_str(), h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
                 error = "--screen wants WxH (16..16384), got " + s;
                 return std::nullopt;
             }

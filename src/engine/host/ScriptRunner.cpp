@@ -84,7 +84,8 @@ bool sameValue(const nlohmann::json& a, const nlohmann::json& b) {
 }
 }  // namespace
 
-ScriptRunner::ScriptRunner(Host& host, std::ostream& out, std::ostream& err) : _host(host), _out(out), _err(err) {
+ScriptRunner::ScriptRunner(Host& host, std::ostream& out, std::ostream& err)
+    : _host(host), _out(out), _err(err) {
     _logCursor = 0;
 }
 
@@ -132,7 +133,9 @@ int ScriptRunner::runLine(const std::string& raw) {
 
 int ScriptRunner::command(const std::vector<std::string>& w, const std::string& line) {
     const std::string& cmd = w[0];
-    auto bad = [&](const std::string& why) { return fail(BAD_COMMAND, "bad command '" + line + "': " + why); };
+    auto bad = [&](const std::string& why) {
+        return fail(BAD_COMMAND, "bad command '" + line + "': " + why);
+    };
     auto need = [&](size_t n) { return w.size() == n; };
     float f[6] = {};
     auto floats = [&](size_t from, size_t count) {
@@ -162,9 +165,12 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
     if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
         int id = 0;
         if (!need(4) || !toInt(w[1], id) || !floats(2, 2)) return bad(cmd + " ID X Y");
-        if (cmd == "touch-down") _host.touchDown(id, f[0], f[1]);
-        else if (cmd == "touch-move") _host.touchMove(id, f[0], f[1]);
-        else _host.touchUp(id, f[0], f[1]);
+        if (cmd == "touch-down")
+            _host.touchDown(id, f[0], f[1]);
+        else if (cmd == "touch-move")
+            _host.touchMove(id, f[0], f[1]);
+        else
+            _host.touchUp(id, f[0], f[1]);
         _host.advanceFrame();
         return OK;
     }
@@ -191,16 +197,20 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "app") {
-        if (!need(2) || (w[1] != "background" && w[1] != "foreground")) return bad("app background | app foreground");
-        if (w[1] == "background") _host.background();
-        else _host.foreground();
+        if (!need(2) || (w[1] != "background" && w[1] != "foreground"))
+            return bad("app background | app foreground");
+        if (w[1] == "background")
+            _host.background();
+        else
+            _host.foreground();
         _host.advanceFrame();
         return OK;
     }
     if (cmd == "tap-object") {
         if (w.size() < 2) return bad("tap-object NAME");
         std::string name = unquote(tailAfter(line, 1));
-        if (!_host.tapObject(name)) return fail(FAILED, "tap-object: no visible, touchable object named " + name);
+        if (!_host.tapObject(name))
+            return fail(FAILED, "tap-object: no visible, touchable object named " + name);
         return OK;
     }
     if (cmd == "wait-for") {
@@ -222,15 +232,16 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         if (arg.empty()) return bad("wait-for needs a value");
         auto met = [&]() {
             if (what == "screen") return _host.activeScreenID() == arg;
-            if (what == "object") return _host.findAnyObject(arg) != nullptr && _host.findObject(arg) != nullptr;
+            if (what == "object")
+                return _host.findAnyObject(arg) != nullptr && _host.findObject(arg) != nullptr;
             return logSeen(arg);
         };
         const double deadline = _host.time() + timeout;
         while (!met()) {
             if (_host.time() >= deadline - 1e-9 || _host.quitRequested()) {
                 std::string got = what == "screen" ? " (screen is '" + _host.activeScreenID() + "')" : "";
-                return fail(FAILED, "wait-for " + what + " " + arg + ": timed out after " + std::to_string(timeout) +
-                                        " s" + got);
+                return fail(FAILED, "wait-for " + what + " " + arg + ": timed out after " +
+                                        std::to_string(timeout) + " s" + got);
             }
             _host.advanceFrame();
         }
@@ -249,8 +260,9 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
             std::string name = unquote(tailAfter(line, 2));
             if (!_host.findObject(name)) {
                 bool hidden = _host.findAnyObject(name) != nullptr;
-                return fail(FAILED, "expect object " + name + ": " +
-                                        (hidden ? "it exists but is hidden or untouchable" : "no such object"));
+                return fail(FAILED,
+                            "expect object " + name + ": " +
+                                (hidden ? "it exists but is hidden or untouchable" : "no such object"));
             }
             return OK;
         }
@@ -269,7 +281,8 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
             const nlohmann::json* got = lookup(state, path);
             if (!got) return fail(FAILED, "expect state " + path + ": no such path in " + state.dump());
             if (!sameValue(*got, expected)) {
-                return fail(FAILED, "expect state " + path + ": expected " + expected.dump() + ", got " + got->dump());
+                return fail(FAILED, "expect state " + path + ": expected " + expected.dump() + ", got " +
+                                        got->dump());
             }
             return OK;
         }
@@ -283,8 +296,10 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
     }
     if (cmd == "dump") {
         if (!need(2) || (w[1] != "state" && w[1] != "tree")) return bad("dump state | dump tree");
-        if (w[1] == "state") _out << _host.state().dump() << std::endl;
-        else _out << _host.dumpTree() << std::flush;
+        if (w[1] == "state")
+            _out << _host.state().dump() << std::endl;
+        else
+            _out << _host.dumpTree() << std::flush;
         return OK;
     }
     if (cmd == "quit") {

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-std::vector<Touch> TouchEvent::getTouches(const DisplayObject* target, std::optional<TouchPhase> phase) const {
+std::vector<Touch> TouchEvent::getTouches(const DisplayObject* target,
+                                          std::optional<TouchPhase> phase) const {
     std::vector<Touch> out;
     for (const auto& t : _touches) {
         if (phase && t.phase != *phase) continue;
@@ -12,7 +13,8 @@ std::vector<Touch> TouchEvent::getTouches(const DisplayObject* target, std::opti
     return out;
 }
 
-std::optional<Touch> TouchEvent::getTouch(const DisplayObject* target, std::optional<TouchPhase> phase) const {
+std::optional<Touch> TouchEvent::getTouch(const DisplayObject* target,
+                                          std::optional<TouchPhase> phase) const {
     for (const auto& t : _touches) {
         if (phase && t.phase != *phase) continue;
         if (target && !t.isTouching(target)) continue;

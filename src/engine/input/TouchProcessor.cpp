@@ -28,7 +28,8 @@ void TouchProcessor::advance(double time) {
         std::vector<Change> batch;
         while (!_queue.empty()) {
             const Change& c = _queue.front();
-            bool seen = std::any_of(batch.begin(), batch.end(), [&](const Change& b) { return b.id == c.id; });
+            bool seen =
+                std::any_of(batch.begin(), batch.end(), [&](const Change& b) { return b.id == c.id; });
             if (seen) break;
             batch.push_back(c);
             _queue.pop_front();
@@ -43,7 +44,8 @@ void TouchProcessor::processBatch(const std::vector<Change>& batch) {
     }
     std::vector<int> changed;
     for (const Change& c : batch) {
-        auto it = std::find_if(_current.begin(), _current.end(), [&](const Touch& t) { return t.id == c.id; });
+        auto it =
+            std::find_if(_current.begin(), _current.end(), [&](const Touch& t) { return t.id == c.id; });
         if (it == _current.end()) {
             // A move or end without a press (a lost press, the mouse hovering): ignored.
             if (c.phase != TouchPhase::Began) continue;
@@ -83,7 +85,8 @@ void TouchProcessor::processBatch(const std::vector<Change>& batch) {
         auto it = std::find_if(_current.begin(), _current.end(), [&](const Touch& t) { return t.id == id; });
         if (it == _current.end()) continue;
         auto target = it->target.lock();
-        if (target && std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
+        if (target && std::find(targets.begin(), targets.end(), target) == targets.end())
+            targets.push_back(target);
     }
     const std::vector<Touch> snapshot = _current;
     for (auto& target : targets) {

@@ -8,7 +8,8 @@ namespace engine {
 class WheelEvent : public Event {
 public:
     static constexpr const char* WHEEL = "wheel";
-    WheelEvent(float delta, float stageX, float stageY) : Event(WHEEL), _delta(delta), _x(stageX), _y(stageY) {}
+    WheelEvent(float delta, float stageX, float stageY)
+        : Event(WHEEL), _delta(delta), _x(stageX), _y(stageY) {}
     float delta() const { return _delta; }
     float stageX() const { return _x; }
     float stageY() const { return _y; }

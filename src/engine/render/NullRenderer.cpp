@@ -10,7 +10,8 @@ NullRenderer::~NullRenderer() {
     if (Renderer::current() == this) Renderer::setCurrent(nullptr);
 }
 
-void NullRenderer::drawTriangles(const ConcreteTexture*, const Vertex*, int, const int*, int numIndices, BlendMode) {
+void NullRenderer::drawTriangles(const ConcreteTexture*, const Vertex*, int, const int*, int numIndices,
+                                 BlendMode) {
     stats().drawCalls++;
     stats().triangles += numIndices / 3;
 }

@@ -13,8 +13,8 @@ public:
     int outputWidth() const override { return _width; }
     int outputHeight() const override { return _height; }
     void clear(std::uint32_t, float) override {}
-    void drawTriangles(const ConcreteTexture* texture, const Vertex* vertices, int numVertices, const int* indices,
-                       int numIndices, BlendMode mode) override;
+    void drawTriangles(const ConcreteTexture* texture, const Vertex* vertices, int numVertices,
+                       const int* indices, int numIndices, BlendMode mode) override;
     void present() override {}
     bool setRenderTarget(ConcreteTexture* target) override;
     SurfacePtr readPixels(const Rectangle& rect = {}) override;

@@ -23,7 +23,9 @@ RenderSupport::RenderSupport(Renderer& renderer, const Matrix& projection) : _re
     _indices.reserve(1536);
 }
 
-RenderSupport::~RenderSupport() { finishBatch(); }
+RenderSupport::~RenderSupport() {
+    finishBatch();
+}
 
 float RenderSupport::pixelScale() const {
     const Matrix& m = _state.matrix;
@@ -67,8 +69,8 @@ void RenderSupport::batchQuad(const Vertex (&quad)[4], const Texture* texture) {
     _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
 }
 
-void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, const int* indices, int numIndices,
-                                   const Texture* texture) {
+void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, const int* indices,
+                                   int numIndices, const Texture* texture) {
     if (numVertices <= 0 || numIndices <= 0) return;
     beginBatch(texture ? texture->root() : nullptr, _state.blend);
     const Matrix& m = _state.matrix;
@@ -91,8 +93,8 @@ void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, cons
 
 void RenderSupport::finishBatch() {
     if (_vertices.empty()) return;
-    _renderer.drawTriangles(_batchTexture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
-                            static_cast<int>(_indices.size()), _batchBlend);
+    _renderer.drawTriangles(_batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
+                            _indices.data(), static_cast<int>(_indices.size()), _batchBlend);
     ++_drawCalls;
     _vertices.clear();
     _indices.clear();
@@ -109,7 +111,9 @@ void RenderSupport::renderChild(DisplayObject& child) {
     popState();
 }
 
-void RenderSupport::renderRoot(DisplayObject& object) { renderChild(object); }
+void RenderSupport::renderRoot(DisplayObject& object) {
+    renderChild(object);
+}
 
 SurfacePtr RenderSupport::drawOffscreen(Renderer& renderer, int pw, int ph, const Matrix& projection,
                                         const std::function<void(RenderSupport&)>& draw) {
@@ -140,7 +144,8 @@ SurfacePtr RenderSupport::drawOffscreen(Renderer& renderer, int pw, int ph, cons
             if (a == 0) {
                 px[0] = px[1] = px[2] = 0;
             } else if (a < 255) {
-                for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(std::min(255u, (px[c] * 255u + a / 2) / a));
+                for (int c = 0; c < 3; ++c)
+                    px[c] = static_cast<std::uint8_t>(std::min(255u, (px[c] * 255u + a / 2) / a));
             }
         }
     }

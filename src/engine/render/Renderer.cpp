@@ -23,9 +23,13 @@ Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
 }
 
-Renderer* Renderer::current() { return g_current; }
+Renderer* Renderer::current() {
+    return g_current;
+}
 
-void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
+void Renderer::setCurrent(Renderer* renderer) {
+    g_current = renderer;
+}
 
 void Renderer::releaseAllTextures() {
     for (ConcreteTexture* t : liveTextures()) {

@@ -18,10 +18,14 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 namespace {
 SDL_BlendMode toSdl(BlendMode m) {
     switch (m) {
-        case BlendMode::Add: return SDL_BLENDMODE_ADD;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-        case BlendMode::None: return SDL_BLENDMODE_NONE;
-        default: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MUL;
+        case BlendMode::None:
+            return SDL_BLENDMODE_NONE;
+        default:
+            return SDL_BLENDMODE_BLEND;
     }
 }
 }  // namespace
@@ -30,7 +34,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, bool software, bool vsync) {
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!software) _renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!_renderer) {
-        if (!software) Log::warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using software");
+        if (!software)
+            Log::warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using software");
         _renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!_renderer) throw std::runtime_error(std::string("Cannot create a renderer: ") + SDL_GetError());
@@ -81,7 +86,9 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
     stats().triangles += numIndices / 3;
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(_renderer); }
+void SdlRenderer::present() {
+    SDL_RenderPresent(_renderer);
+}
 
 bool SdlRenderer::setRenderTarget(ConcreteTexture* target) {
     SDL_Texture* native = nullptr;

@@ -18,8 +18,8 @@ public:
     int outputWidth() const override;
     int outputHeight() const override;
     void clear(std::uint32_t color, float alpha) override;
-    void drawTriangles(const ConcreteTexture* texture, const Vertex* vertices, int numVertices, const int* indices,
-                       int numIndices, BlendMode mode) override;
+    void drawTriangles(const ConcreteTexture* texture, const Vertex* vertices, int numVertices,
+                       const int* indices, int numIndices, BlendMode mode) override;
     void present() override;
     bool setRenderTarget(ConcreteTexture* target) override;
     SurfacePtr readPixels(const Rectangle& rect = {}) override;

@@ -53,7 +53,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
         _language = _options.language;
     } else {
         if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-            if (locales[0].language) _language = languageCode(locales[0].language, locales[0].country ? locales[0].country : "");
+            if (locales[0].language)
+                _language = languageCode(locales[0].language, locales[0].country ? locales[0].country : "");
             SDL_free(locales);
         }
         if (_language.empty()) {
@@ -100,19 +101,28 @@ Runtime& Runtime::instance() {
     return *g_current;
 }
 
-Runtime* Runtime::current() { return g_current; }
+Runtime* Runtime::current() {
+    return g_current;
+}
 
-std::string Runtime::platform() const { return SDL_GetPlatform(); }
+std::string Runtime::platform() const {
+    return SDL_GetPlatform();
+}
 
-std::string Runtime::manufacturer() const { return platform() + " Mundora"; }
+std::string Runtime::manufacturer() const {
+    return platform() + " Mundora";
+}
 
-std::string Runtime::appVersion() { return MUNDORA_VERSION; }
+std::string Runtime::appVersion() {
+    return MUNDORA_VERSION;
+}
 
 bool Runtime::openURL(const std::string& url) {
     // Only web addresses: a file: or custom-scheme URL could launch local programs.
     std::string l = lower(url.substr(0, 8));
     bool web = l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
-    bool clean = std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    bool clean =
+        std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (!web || !clean || url.size() <= 8) {
         Log::warning("openURL refused: " + url);
         return false;
@@ -164,7 +174,9 @@ void Runtime::registerTimer(Timer* timer) {
     if (std::find(_timers.begin(), _timers.end(), timer) == _timers.end()) _timers.push_back(timer);
 }
 
-void Runtime::unregisterTimer(Timer* timer) { std::erase(_timers, timer); }
+void Runtime::unregisterTimer(Timer* timer) {
+    std::erase(_timers, timer);
+}
 
 void Runtime::runDueTimers() {
     const double now = millisecondsSinceStart();
@@ -173,7 +185,8 @@ void Runtime::runDueTimers() {
         Timer* next = nullptr;
         for (Timer* t : _timers) {
             if (!t->_running || t->_nextDue > now) continue;
-            if (!next || t->_nextDue < next->_nextDue || (t->_nextDue == next->_nextDue && t->_order < next->_order)) {
+            if (!next || t->_nextDue < next->_nextDue ||
+                (t->_nextDue == next->_nextDue && t->_order < next->_order)) {
                 next = t;
             }
         }

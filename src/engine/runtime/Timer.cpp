@@ -12,7 +12,8 @@ constexpr double MIN_DELAY_MS = 1;
 }  // namespace
 
 Timer::Timer(double delayMs, int repeatCount)
-    : _delay(delayMs < MIN_DELAY_MS ? MIN_DELAY_MS : delayMs), _repeatCount(repeatCount < 0 ? 0 : repeatCount) {}
+    : _delay(delayMs < MIN_DELAY_MS ? MIN_DELAY_MS : delayMs),
+      _repeatCount(repeatCount < 0 ? 0 : repeatCount) {}
 
 Timer::~Timer() {
     if (_runtime) _runtime->unregisterTimer(this);
@@ -61,7 +62,12 @@ void Timer::fire() {
 
 std::shared_ptr<Timer> Timer::once(double delayMs, std::function<void()> fn, LifetimeToken owner) {
     auto t = std::make_shared<Timer>(delayMs, 1);
-    t->addEventListener(Event::TIMER, [fn = std::move(fn)](Event&) { if (fn) fn(); }, std::move(owner));
+    t->addEventListener(
+        Event::TIMER,
+        [fn = std::move(fn)](Event&) {
+            if (fn) fn();
+        },
+        std::move(owner));
     t->_selfHold = t;
     t->start();
     return t;

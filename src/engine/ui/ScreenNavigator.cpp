@@ -36,7 +36,9 @@ void ScreenNavigator::removeScreen(const std::string& id) {
     _items.erase(id);
 }
 
-bool ScreenNavigator::hasScreen(const std::string& id) const { return _items.count(id) > 0; }
+bool ScreenNavigator::hasScreen(const std::string& id) const {
+    return _items.count(id) > 0;
+}
 
 std::vector<std::string> ScreenNavigator::screenIDs() const {
     std::vector<std::string> ids;

@@ -14,9 +14,9 @@
 using namespace engine;
 
 TEST(Transitions, EveryEasingStartsAtZeroAndEndsAtOne) {
-    for (const char* name :
-         {"linear", "easeIn", "easeOut", "easeInOut", "easeOutIn", "easeInBack", "easeOutBack", "easeInOutBack",
-          "easeInBounce", "easeOutBounce", "easeInOutBounce", "easeInElastic", "easeOutElastic", "easeInOutElastic"}) {
+    for (const char* name : {"linear", "easeIn", "easeOut", "easeInOut", "easeOutIn", "easeInBack",
+                             "easeOutBack", "easeInOutBack", "easeInBounce", "easeOutBounce",
+                             "easeInOutBounce", "easeInElastic", "easeOutElastic", "easeInOutElastic"}) {
         SCOPED_TRACE(name);
         const Transition& t = Transitions::get(name);
         EXPECT_NEAR(t(0.0), 0.0, 1e-9);

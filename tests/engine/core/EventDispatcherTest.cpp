@@ -36,7 +36,10 @@ TEST(EventDispatcher, StopPropagationFinishesTheCurrentObjectButStopsBubbling) {
     auto child = std::make_shared<Sprite>();
     parent->addChild(child);
     int calls = 0, parentCalls = 0;
-    child->addEventListener("e", [&](Event& e) { ++calls; e.stopPropagation(); });
+    child->addEventListener("e", [&](Event& e) {
+        ++calls;
+        e.stopPropagation();
+    });
     child->addEventListener("e", [&](Event&) { ++calls; });
     parent->addEventListener("e", [&](Event&) { ++parentCalls; });
     child->dispatchEventWith("e", true);
@@ -45,7 +48,10 @@ TEST(EventDispatcher, StopPropagationFinishesTheCurrentObjectButStopsBubbling) {
 
     calls = 0;
     child->removeEventListeners("e");
-    child->addEventListener("e", [&](Event& e) { ++calls; e.stopImmediatePropagation(); });
+    child->addEventListener("e", [&](Event& e) {
+        ++calls;
+        e.stopImmediatePropagation();
+    });
     child->addEventListener("e", [&](Event&) { ++calls; });
     child->dispatchEventWith("e", true);
     EXPECT_EQ(calls, 1);
@@ -98,9 +104,7 @@ TEST(EventDispatcher, ListenerThatDisposesAndReleasesItsDispatcher) {
     parent->addChild(child);
     std::weak_ptr<Sprite> weak = child;
     int later = 0, bubbled = 0;
-    child->addEventListener("x", [&](Event&) {
-        parent->removeChild(weak.lock().get(), true);
-    });
+    child->addEventListener("x", [&](Event&) { parent->removeChild(weak.lock().get(), true); });
     child->addEventListener("x", [&](Event&) { ++later; });  // removed by dispose: must not run
     parent->addEventListener("x", [&](Event&) { ++bubbled; });
     child.reset();  // the parent holds the last reference
@@ -124,7 +128,8 @@ TEST(EventDispatcher, ListenerTiedToAnOwnerIsDroppedWithIt) {
     int calls = 0;
     {
         Lifetime owner;
-        source.addEventListener("x", [&](Event&) { ++calls; }, owner.token());
+        source.addEventListener(
+            "x", [&](Event&) { ++calls; }, owner.token());
         source.dispatchEventWith("x");
         EXPECT_EQ(calls, 1);
     }

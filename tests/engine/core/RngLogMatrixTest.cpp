@@ -69,7 +69,9 @@ TEST(Log, CapturesLinesAndFindsFromAPosition) {
 }
 
 TEST(Matrix, ComposesInvertsAndTransformsRectangles) {
-    Matrix m = Matrix::scaling(2, 3).then(Matrix::rotationMatrix(std::numbers::pi_v<float> / 2)).then(Matrix::translation(10, 20));
+    Matrix m = Matrix::scaling(2, 3)
+                   .then(Matrix::rotationMatrix(std::numbers::pi_v<float> / 2))
+                   .then(Matrix::translation(10, 20));
     Point p = m.transformPoint(1, 1);
     EXPECT_NEAR(p.x, 10 - 3, 1e-4);
     EXPECT_NEAR(p.y, 20 + 2, 1e-4);

@@ -14,7 +14,9 @@
 using namespace engine;
 
 namespace {
-std::shared_ptr<Texture> solid(float w, float h) { return Texture::fromColor(w, h, 0xff0000); }
+std::shared_ptr<Texture> solid(float w, float h) {
+    return Texture::fromColor(w, h, 0xff0000);
+}
 }  // namespace
 
 TEST(Button, TriggersOnAReleaseOverItOnly) {

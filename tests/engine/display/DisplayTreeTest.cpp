@@ -37,7 +37,9 @@ TEST(DisplayTree, AddAndRemoveEventsReachDescendantsOnStage) {
     std::vector<std::string> log;
     leaf->addEventListener(Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+stage"); });
     leaf->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-stage"); });
-    box->addEventListener(Event::ADDED, [&](Event& e) { if (e.target() == box.get()) log.push_back("box+"); });
+    box->addEventListener(Event::ADDED, [&](Event& e) {
+        if (e.target() == box.get()) log.push_back("box+");
+    });
     stage->addChild(box);
     EXPECT_EQ(log, (std::vector<std::string>{"box+", "leaf+stage"}));
     EXPECT_EQ(leaf->stage(), stage.get());

@@ -70,7 +70,8 @@ protected:
 struct Recorder : NativeLayer {
     std::vector<std::string> events;
     void onDevicePointerDown(int id, float x, float y) override {
-        events.push_back("down " + std::to_string(id) + " " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        events.push_back("down " + std::to_string(id) + " " + std::to_string(int(x)) + " " +
+                         std::to_string(int(y)));
     }
     void onDevicePointerUp(int id, float, float) override { events.push_back("up " + std::to_string(id)); }
 };
@@ -90,7 +91,9 @@ protected:
                                 .events = {{"leave", std::string("menu")}}});
         host->setRoot(nav);
         nav->showScreen("menu");
-        host->addStateProvider("score", [this] { return nlohmann::json{{"value", score}, {"list", {1, 2, 3}}}; });
+        host->addStateProvider("score", [this] {
+            return nlohmann::json{{"value", score}, {"list", {1, 2, 3}}};
+        });
     }
     void TearDown() override { Log::setEcho(true); }
     int run(const std::string& script) {
@@ -133,22 +136,23 @@ TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
         int code;
         const char* message;
     };
-    for (const Case& c : {Case{"expect screen game\n", ScriptRunner::FAILED, "the screen is 'menu'"},
-                          Case{"expect object hiddenThing\n", ScriptRunner::FAILED, "hidden or untouchable"},
-                          Case{"expect object nothing\n", ScriptRunner::FAILED, "no such object"},
-                          Case{"tap-object hiddenThing\n", ScriptRunner::FAILED, "no visible, touchable object"},
-                          Case{"wait-for screen game 0.5\n", ScriptRunner::FAILED, "timed out"},
-                          Case{"wait-for log never said 0.2\n", ScriptRunner::FAILED, "timed out"},
-                          Case{"expect log never said\n", ScriptRunner::FAILED, "no such line"},
-                          Case{"expect state score.value 8\n", ScriptRunner::FAILED, "expected 8, got 7"},
-                          Case{"expect state score.missing 1\n", ScriptRunner::FAILED, "no such path"},
-                          Case{"jump 3\n", ScriptRunner::BAD_COMMAND, "unknown command"},
-                          Case{"wait soon\n", ScriptRunner::BAD_COMMAND, "wait S"},
-                          Case{"tap 10\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
-                          Case{"frames -1\n", ScriptRunner::BAD_COMMAND, "frames N"},
-                          Case{"key home\n", ScriptRunner::BAD_COMMAND, "key back"},
-                          Case{"dump everything\n", ScriptRunner::BAD_COMMAND, "dump state"},
-                          Case{"screenshot /nonexistent-dir/a.png\n", ScriptRunner::FAILED, "could not be saved"}}) {
+    for (const Case& c :
+         {Case{"expect screen game\n", ScriptRunner::FAILED, "the screen is 'menu'"},
+          Case{"expect object hiddenThing\n", ScriptRunner::FAILED, "hidden or untouchable"},
+          Case{"expect object nothing\n", ScriptRunner::FAILED, "no such object"},
+          Case{"tap-object hiddenThing\n", ScriptRunner::FAILED, "no visible, touchable object"},
+          Case{"wait-for screen game 0.5\n", ScriptRunner::FAILED, "timed out"},
+          Case{"wait-for log never said 0.2\n", ScriptRunner::FAILED, "timed out"},
+          Case{"expect log never said\n", ScriptRunner::FAILED, "no such line"},
+          Case{"expect state score.value 8\n", ScriptRunner::FAILED, "expected 8, got 7"},
+          Case{"expect state score.missing 1\n", ScriptRunner::FAILED, "no such path"},
+          Case{"jump 3\n", ScriptRunner::BAD_COMMAND, "unknown command"},
+          Case{"wait soon\n", ScriptRunner::BAD_COMMAND, "wait S"},
+          Case{"tap 10\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
+          Case{"frames -1\n", ScriptRunner::BAD_COMMAND, "frames N"},
+          Case{"key home\n", ScriptRunner::BAD_COMMAND, "key back"},
+          Case{"dump everything\n", ScriptRunner::BAD_COMMAND, "dump state"},
+          Case{"screenshot /nonexistent-dir/a.png\n", ScriptRunner::FAILED, "could not be saved"}}) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(std::string("frames 1\n") + c.script + "frames 1\n"), c.code);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
@@ -180,7 +184,8 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
     auto native = std::make_shared<Recorder>();
     host->stage().addNativeLayer(native);
     float wheelDelta = 0;
-    host->stage().addEventListener(WheelEvent::WHEEL, [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); });
+    host->stage().addEventListener(WheelEvent::WHEEL,
+                                   [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); });
 
     EXPECT_EQ(run("touch-down 3 10 10\ntouch-move 3 20 10\ntouch-up 3 20 10\n"
                   "drag 10 10 100 100 0.1\n"
@@ -246,11 +251,12 @@ TEST(Host, CommandLineParsing) {
         std::vector<const char*> args;
         bool ok;
     };
-    for (const Case& c : {Case{{"m", "--headless", "--screen", "1136x640", "--fps", "30", "--seed", "9"}, true},
-                          Case{{"m", "--windowed", "--lang", "zh-CN", "--data-dir", "/tmp/x", "--script", "-"}, true},
-                          Case{{"m", "--screen", "big"}, false}, Case{{"m", "--screen", "10x10"}, false},
-                          Case{{"m", "--fps", "0"}, false}, Case{{"m", "--seed", "-1"}, false},
-                          Case{{"m", "--script"}, false}, Case{{"m", "--bogus"}, false}}) {
+    for (const Case& c :
+         {Case{{"m", "--headless", "--screen", "1136x640", "--fps", "30", "--seed", "9"}, true},
+          Case{{"m", "--windowed", "--lang", "zh-CN", "--data-dir", "/tmp/x", "--script", "-"}, true},
+          Case{{"m", "--screen", "big"}, false}, Case{{"m", "--screen", "10x10"}, false},
+          Case{{"m", "--fps", "0"}, false}, Case{{"m", "--seed", "-1"}, false},
+          Case{{"m", "--script"}, false}, Case{{"m", "--bogus"}, false}}) {
         std::string error;
         auto o = HostOptions::parse(static_cast<int>(c.args.size()), c.args.data(), error);
         EXPECT_EQ(o.has_value(), c.ok) << c.args[1] << " " << error;

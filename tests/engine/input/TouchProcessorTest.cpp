@@ -14,10 +14,14 @@ using namespace engine;
 namespace {
 std::string phaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "B";
-        case TouchPhase::Moved: return "M";
-        case TouchPhase::Stationary: return "S";
-        case TouchPhase::Ended: return "E";
+        case TouchPhase::Began:
+            return "B";
+        case TouchPhase::Moved:
+            return "M";
+        case TouchPhase::Stationary:
+            return "S";
+        case TouchPhase::Ended:
+            return "E";
     }
     return "?";
 }
@@ -43,9 +47,7 @@ struct Fixture {
             });
         }
     }
-    void step(int id, TouchPhase p, float x, float y) {
-        touches.enqueue(id, p, x, y, time);
-    }
+    void step(int id, TouchPhase p, float x, float y) { touches.enqueue(id, p, x, y, time); }
     void frame() {
         touches.advance(time);
         time += 1.0 / 60;
@@ -68,7 +70,9 @@ TEST(TouchProcessor, PhasesOfOneFingerAndTargetKeptWhenItLeaves) {
 TEST(TouchProcessor, TwoFingersOneMovingReportsTheOtherStationary) {
     Fixture f;
     std::vector<std::vector<Touch>> onLeft;
-    f.left->addEventListener(TouchEvent::TOUCH, [&](Event& e) { onLeft.push_back(static_cast<TouchEvent&>(e).getTouches(f.left.get())); });
+    f.left->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
+        onLeft.push_back(static_cast<TouchEvent&>(e).getTouches(f.left.get()));
+    });
     f.step(1, TouchPhase::Began, 50, 50);
     f.step(2, TouchPhase::Began, 150, 50);
     f.frame();
@@ -89,7 +93,8 @@ TEST(TouchProcessor, TwoFingersOneMovingReportsTheOtherStationary) {
 TEST(TouchProcessor, FingersOnTwoTargetsEachGetOneEventWithAllTouches) {
     Fixture f;
     std::vector<size_t> counts;
-    f.right->addEventListener(TouchEvent::TOUCH, [&](Event& e) { counts.push_back(static_cast<TouchEvent&>(e).touches().size()); });
+    f.right->addEventListener(
+        TouchEvent::TOUCH, [&](Event& e) { counts.push_back(static_cast<TouchEvent&>(e).touches().size()); });
     f.step(1, TouchPhase::Began, 50, 50);
     f.frame();
     f.step(2, TouchPhase::Began, 250, 50);
@@ -112,7 +117,8 @@ TEST(TouchProcessor, TapCountAndStrayEventsAndCancel) {
     Fixture f;
     int lastTapCount = 0;
     f.left->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
-        if (auto t = static_cast<TouchEvent&>(e).getTouch(f.left.get(), TouchPhase::Began)) lastTapCount = t->tapCount;
+        if (auto t = static_cast<TouchEvent&>(e).getTouch(f.left.get(), TouchPhase::Began))
+            lastTapCount = t->tapCount;
     });
     f.step(0, TouchPhase::Began, 10, 10);
     f.step(0, TouchPhase::Ended, 10, 10);

@@ -56,9 +56,12 @@ std::shared_ptr<ConcreteTexture> atlas() {
     std::vector<std::uint8_t> px;
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 4; ++x) {
-            if (y == 1) px.insert(px.end(), {0, 255, 0, 128});
-            else if (x < 2) px.insert(px.end(), {255, 0, 0, 255});
-            else px.insert(px.end(), {0, 0, 255, 255});
+            if (y == 1)
+                px.insert(px.end(), {0, 255, 0, 128});
+            else if (x < 2)
+                px.insert(px.end(), {255, 0, 0, 255});
+            else
+                px.insert(px.end(), {0, 0, 255, 255});
         }
     }
     return Texture::fromPixels(px.data(), 4, 2, {.smoothing = false});
@@ -203,7 +206,7 @@ TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
     expectColor(shot.get(), 8, 8, {255, 255, 255, 255});
     expectColor(shot.get(), 2, 2, {128, 128, 128, 255});  // outside stays background
     expectColor(shot.get(), 24, 8, {0x33 + 51, 0x66 + 51, 0x99 + 51, 255});
-    expectColor(shot.get(), 45, 45, {255, 255, 255, 255});  // the object over its shadow
+    expectColor(shot.get(), 45, 45, {255, 255, 255, 255});                 // the object over its shadow
     EXPECT_LT(at(shot.get(), 38, 45).r, at(before.get(), 38, 45).r - 20);  // the shadow next to it
 }
 

@@ -58,7 +58,8 @@ TEST(Runtime, OptionsDirectoriesAndVersion) {
 TEST(Runtime, OpenUrlAcceptsOnlyWebAddresses) {
     Log::setEcho(false);
     Runtime rt(virtualOptions());
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "http://", "https://a\nb", ""}) {
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "http://", "https://a\nb", ""}) {
         EXPECT_FALSE(rt.openURL(bad)) << bad;
     }
     EXPECT_TRUE(rt.openURL("https://example.org/mundora"));
@@ -103,7 +104,8 @@ TEST(Timer, StoppedDestroyedOrOwnerlessTimersNeverFire) {
         scoped.start();
     }
     auto owner = std::make_unique<Lifetime>();
-    Timer::once(10, [&] { ++calls; }, owner->token());
+    Timer::once(
+        10, [&] { ++calls; }, owner->token());
     owner.reset();
     Timer stopped(10);
     stopped.addEventListener(Event::TIMER, [&](Event&) { ++calls; });

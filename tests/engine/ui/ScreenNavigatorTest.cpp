@@ -20,7 +20,8 @@ struct Counters {
 
 class TestScreen : public Screen {
 public:
-    TestScreen(Counters& c, std::vector<std::string>& log, std::string tag) : _c(c), _log(log), _tag(std::move(tag)) {}
+    TestScreen(Counters& c, std::vector<std::string>& log, std::string tag)
+        : _c(c), _log(log), _tag(std::move(tag)) {}
     ~TestScreen() override { _log.push_back("~" + _tag); }
     void raise(const std::string& type) { dispatchEventWith(type, true); }
 
@@ -81,11 +82,12 @@ TEST(ScreenNavigator, EventMapHandlersAndSwitchesDeferredUntilTheHandlerReturns)
     f.nav->addScreen("title", {.factory = f.factory("title"), .events = {{"play", std::string("map")}}});
     f.nav->addScreen("map", {.factory = f.factory("map"),
                              .events = {{"back", [&](Event& e) {
-                                 f.nav->showScreen("title");
-                                 // The old screen is still the active one while its handler runs.
-                                 seenInHandler = f.nav->activeScreenID() + ":" +
+                                             f.nav->showScreen("title");
+                                             // The old screen is still the active one while its handler runs.
+                                             seenInHandler =
+                                                 f.nav->activeScreenID() + ":" +
                                                  static_cast<TestScreen*>(e.currentTarget())->screenID();
-                             }}}});
+                                         }}}});
     f.nav->showScreen("title");
     f.active()->raise("play");
     EXPECT_EQ(f.nav->activeScreenID(), "map");
