@@ -110,7 +110,8 @@ BakeConfig BakeConfig::load(const std::filesystem::path& file) {
             for (const auto& face : f.at("faces")) spec.faces.push_back(dir / face.get<std::string>());
             if (spec.faces.empty()) throw std::invalid_argument("font " + spec.name + " has no face");
             spec.size = f.at("size").get<double>();
-            if (spec.size < 4 || spec.size > 400) throw std::invalid_argument("font " + spec.name + ": size out of range");
+            if (spec.size < 4 || spec.size > 400)
+                throw std::invalid_argument("font " + spec.name + ": size out of range");
             spec.outline = f.value("outline", 0.0);
             spec.spacing = f.value("spacing", 0.0);
             if (f.contains("shadow")) {
@@ -121,7 +122,8 @@ BakeConfig BakeConfig::load(const std::filesystem::path& file) {
             }
             if (f.contains("fill")) {
                 const auto& fill = f["fill"];
-                spec.fillTop = parseColour(fill.is_array() ? fill.at(0).get<std::string>() : fill.get<std::string>());
+                spec.fillTop =
+                    parseColour(fill.is_array() ? fill.at(0).get<std::string>() : fill.get<std::string>());
                 spec.fillBottom = parseColour(fill.is_array() ? fill.at(fill.size() - 1).get<std::string>()
                                                               : fill.get<std::string>());
             }
@@ -145,7 +147,9 @@ const FontSpec& BakeConfig::font(const std::string& name) const {
     return *it;
 }
 
-std::vector<char32_t> BakeConfig::requiredCodePoints() const { return expand(required); }
+std::vector<char32_t> BakeConfig::requiredCodePoints() const {
+    return expand(required);
+}
 namespace {
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {

@@ -33,7 +33,7 @@ struct FontSpec {
     Colour fillTop, fillBottom;                ///< vertical gradient of the letter body
     Colour outlineColour{0, 0, 0, 255};
     Colour shadowColour{0, 0, 0, 255};
-    int padding = 2;                           ///< empty pixels around each glyph on the page
+    int padding = 2;  ///< empty pixels around each glyph on the page
     int maxPageSize = 2048;
     bool kerning = true;
 };

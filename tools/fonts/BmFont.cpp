@@ -57,10 +57,12 @@ int toInt(const Line& line, const std::string& key) {
 std::string BmFont::toText() const {
     std::ostringstream out;
     out << "info face=\"" << face << "\" size=" << size
-        << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=0,0 outline="
+        << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=0,0 "
+           "outline="
         << outline << "\n";
-    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << scaleW << " scaleH=" << scaleH
-        << " pages=" << pages.size() << " packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
+    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << scaleW
+        << " scaleH=" << scaleH << " pages=" << pages.size()
+        << " packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
     for (size_t i = 0; i < pages.size(); ++i) out << "page id=" << i << " file=\"" << pages[i] << "\"\n";
     out << "chars count=" << chars.size() << "\n";
     for (const auto& [id, c] : chars) {
@@ -70,8 +72,8 @@ std::string BmFont::toText() const {
     }
     out << "kernings count=" << kernings.size() << "\n";
     for (const auto& [pair, amount] : kernings)
-        out << "kerning first=" << static_cast<uint32_t>(pair.first) << " second=" << static_cast<uint32_t>(pair.second)
-            << " amount=" << amount << "\n";
+        out << "kerning first=" << static_cast<uint32_t>(pair.first)
+            << " second=" << static_cast<uint32_t>(pair.second) << " amount=" << amount << "\n";
     return out.str();
 }
 

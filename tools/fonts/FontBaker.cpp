@@ -26,9 +26,8 @@ std::optional<std::vector<SkylinePacker::Position>> pack(const std::vector<Rende
                                                          int maxSize, int& pageW, int& pageH) {
     std::vector<size_t> order(glyphs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return glyphs[a].image.height > glyphs[b].image.height;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return glyphs[a].image.height > glyphs[b].image.height; });
     for (int h = 64; h <= maxSize; h *= 2) {
         for (int w : {h, h * 2}) {
             if (w > maxSize) continue;
@@ -76,7 +75,8 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
         throw std::runtime_error("font " + spec.name + ": no face has" + list);
     }
     for (char32_t c : config.optionalCodePoints()) {
-        if (std::any_of(glyphs.begin(), glyphs.end(), [&](const RenderedGlyph& g) { return g.id == c; })) continue;
+        if (std::any_of(glyphs.begin(), glyphs.end(), [&](const RenderedGlyph& g) { return g.id == c; }))
+            continue;
         auto g = renderer.render(c);
         if (g)
             glyphs.push_back(std::move(*g));

@@ -53,7 +53,8 @@ Image FontPreview::draw(const BmFont& font, const Image& page, const std::vector
                     const uint8_t* s = page.at(sx, sy);
                     uint8_t* d = out.at(dx, dy);
                     int a = s[3];
-                    for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint8_t>((s[ch] * a + d[ch] * (255 - a)) / 255);
+                    for (int ch = 0; ch < 3; ++ch)
+                        d[ch] = static_cast<uint8_t>((s[ch] * a + d[ch] * (255 - a)) / 255);
                 }
             }
             penX += g.xadvance;

@@ -46,16 +46,26 @@ Coverage toCoverage(FT_Glyph glyph) {
 // Blanks that faces often lack, as fractions of the normal space.
 double blankWidth(char32_t c) {
     switch (c) {
-        case 0x00A0: return 1.0;   // no-break space
-        case 0x2002: return 2.0;   // en space (about half an em)
-        case 0x2003: return 4.0;   // em space
-        case 0x2007: return 2.2;   // figure space
-        case 0x2009: return 0.6;   // thin space
-        case 0x200A: return 0.3;   // hair space
-        case 0x202F: return 0.6;   // narrow no-break space, before French ; : ! ?
-        case 0x200B: return 0.0;   // zero width space
-        case 0x00AD: return 0.0;   // soft hyphen: only shown where a line breaks, which we never do
-        default: return -1.0;
+        case 0x00A0:
+            return 1.0;  // no-break space
+        case 0x2002:
+            return 2.0;  // en space (about half an em)
+        case 0x2003:
+            return 4.0;  // em space
+        case 0x2007:
+            return 2.2;  // figure space
+        case 0x2009:
+            return 0.6;  // thin space
+        case 0x200A:
+            return 0.3;  // hair space
+        case 0x202F:
+            return 0.6;  // narrow no-break space, before French ; : ! ?
+        case 0x200B:
+            return 0.0;  // zero width space
+        case 0x00AD:
+            return 0.0;  // soft hyphen: only shown where a line breaks, which we never do
+        default:
+            return -1.0;
     }
 }
 
@@ -100,7 +110,8 @@ GlyphRenderer::GlyphRenderer(const FontSpec& spec, double scale) : _impl(std::ma
             throw std::runtime_error(path.string() + ": not a readable font face");
         m.faces.push_back(face);
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m.pixelSize)) != 0)
-            throw std::runtime_error(path.string() + ": cannot be scaled to " + std::to_string(m.pixelSize) + " px");
+            throw std::runtime_error(path.string() + ": cannot be scaled to " + std::to_string(m.pixelSize) +
+                                     " px");
     }
     const auto& metrics = m.faces[0]->size->metrics;
     m.ascender = static_cast<int>(std::lround(metrics.ascender / 64.0));
@@ -138,14 +149,15 @@ std::optional<RenderedGlyph> GlyphRenderer::render(char32_t c) const {
         if (w < 0) return std::nullopt;
         auto space = render(U' ');
         if (!space) return std::nullopt;
-        out.xadvance = static_cast<int>(std::lround((space->xadvance - m.spacing) * w)) + (w > 0 ? m.spacing : 0);
+        out.xadvance =
+            static_cast<int>(std::lround((space->xadvance - m.spacing) * w)) + (w > 0 ? m.spacing : 0);
         return out;
     }
     FT_Face face = m.faces[static_cast<size_t>(faceIndex)];
     out.face = faceIndex;
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
-        throw std::runtime_error(m.spec.faces[static_cast<size_t>(faceIndex)].string() + ": cannot load glyph U+" +
-                                 std::to_string(static_cast<uint32_t>(c)));
+        throw std::runtime_error(m.spec.faces[static_cast<size_t>(faceIndex)].string() +
+                                 ": cannot load glyph U+" + std::to_string(static_cast<uint32_t>(c)));
     out.xadvance = static_cast<int>(std::lround(face->glyph->advance.x / 64.0)) + m.spacing;
     if (face->glyph->outline.n_points == 0) return out;  // a blank
 
@@ -182,11 +194,14 @@ std::optional<RenderedGlyph> GlyphRenderer::render(char32_t c) const {
         int above = top - y;  // pixel row's height above the baseline
         // The body gradient follows the line, not the glyph, so that all letters share it.
         float t = std::clamp(1.f - static_cast<float>(above) / std::max(1, m.ascender), 0.f, 1.f);
-        Colour body{
-            static_cast<uint8_t>(std::lround(m.spec.fillTop.r + (m.spec.fillBottom.r - m.spec.fillTop.r) * t)),
-            static_cast<uint8_t>(std::lround(m.spec.fillTop.g + (m.spec.fillBottom.g - m.spec.fillTop.g) * t)),
-            static_cast<uint8_t>(std::lround(m.spec.fillTop.b + (m.spec.fillBottom.b - m.spec.fillTop.b) * t)),
-            static_cast<uint8_t>(std::lround(m.spec.fillTop.a + (m.spec.fillBottom.a - m.spec.fillTop.a) * t))};
+        Colour body{static_cast<uint8_t>(
+                        std::lround(m.spec.fillTop.r + (m.spec.fillBottom.r - m.spec.fillTop.r) * t)),
+                    static_cast<uint8_t>(
+                        std::lround(m.spec.fillTop.g + (m.spec.fillBottom.g - m.spec.fillTop.g) * t)),
+                    static_cast<uint8_t>(
+                        std::lround(m.spec.fillTop.b + (m.spec.fillBottom.b - m.spec.fillTop.b) * t)),
+                    static_cast<uint8_t>(
+                        std::lround(m.spec.fillTop.a + (m.spec.fillBottom.a - m.spec.fillTop.a) * t))};
         for (int x = 0; x < w; ++x) {
             int px = left + x;
             Premul p;
@@ -194,8 +209,10 @@ std::optional<RenderedGlyph> GlyphRenderer::render(char32_t c) const {
                 over(p, m.spec.shadowColour,
                      static_cast<float>(m.spec.shadowOpacity) *
                          shape.at(px - m.shadowX - shape.left, shape.top - (above + m.shadowY)));
-            if (m.stroker) over(p, ink, std::max(shape.at(px - shape.left, shape.top - above),
-                                                 fill.at(px - fill.left, fill.top - above)));
+            if (m.stroker)
+                over(p, ink,
+                     std::max(shape.at(px - shape.left, shape.top - above),
+                              fill.at(px - fill.left, fill.top - above)));
             over(p, body, fill.at(px - fill.left, fill.top - above));
             uint8_t* d = out.image.at(x, y);
             if (p.a <= 0.f) {
@@ -213,11 +230,23 @@ std::optional<RenderedGlyph> GlyphRenderer::render(char32_t c) const {
     return out;
 }
 
-int GlyphRenderer::lineHeight() const { return _impl->lineHeight; }
-int GlyphRenderer::ascender() const { return _impl->ascender; }
-int GlyphRenderer::pixelSize() const { return _impl->pixelSize; }
-int GlyphRenderer::spacing() const { return _impl->spacing; }
-int GlyphRenderer::faceCount() const { return static_cast<int>(_impl->faces.size()); }
-FT_Face GlyphRenderer::face(int index) const { return _impl->faces.at(static_cast<size_t>(index)); }
+int GlyphRenderer::lineHeight() const {
+    return _impl->lineHeight;
+}
+int GlyphRenderer::ascender() const {
+    return _impl->ascender;
+}
+int GlyphRenderer::pixelSize() const {
+    return _impl->pixelSize;
+}
+int GlyphRenderer::spacing() const {
+    return _impl->spacing;
+}
+int GlyphRenderer::faceCount() const {
+    return static_cast<int>(_impl->faces.size());
+}
+FT_Face GlyphRenderer::face(int index) const {
+    return _impl->faces.at(static_cast<size_t>(index));
+}
 
 }  // namespace fonts

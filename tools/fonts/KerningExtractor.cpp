@@ -9,9 +9,10 @@
 namespace fonts {
 
 std::map<std::pair<char32_t, char32_t>, int> KerningExtractor::extract(FT_Face face,
-                                                                      const std::vector<char32_t>& chars) {
+                                                                       const std::vector<char32_t>& chars) {
     std::map<std::pair<char32_t, char32_t>, int> result;
-    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_ft_font_create_referenced(face), hb_font_destroy);
+    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_ft_font_create_referenced(face),
+                                                                hb_font_destroy);
     std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), hb_buffer_destroy);
     // Only spacing adjustments: ligatures or contextual swaps would hide the pair.
     hb_feature_t features[4];

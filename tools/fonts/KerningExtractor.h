@@ -13,7 +13,8 @@ namespace fonts {
 class KerningExtractor {
 public:
     /// The face must already be sized; amounts are whole pixels at that size, zeros left out.
-    static std::map<std::pair<char32_t, char32_t>, int> extract(FT_Face face, const std::vector<char32_t>& chars);
+    static std::map<std::pair<char32_t, char32_t>, int> extract(FT_Face face,
+                                                                const std::vector<char32_t>& chars);
 };
 
 }  // namespace fonts

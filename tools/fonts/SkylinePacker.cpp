@@ -5,7 +5,8 @@
 
 namespace fonts {
 
-SkylinePacker::SkylinePacker(int width, int height) : _width(width), _height(height), _skyline{{0, 0, width}} {}
+SkylinePacker::SkylinePacker(int width, int height)
+    : _width(width), _height(height), _skyline{{0, 0, width}} {}
 
 std::optional<SkylinePacker::Position> SkylinePacker::insert(int w, int h) {
     if (w <= 0 || h <= 0) return Position{0, 0};

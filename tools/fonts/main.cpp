@@ -16,11 +16,16 @@ int main(int argc, char** argv) {
     double scale = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
-        if (key == "--config") config = value;
-        else if (key == "--font") name = value;
-        else if (key == "--out") out = value;
-        else if (key == "--preview") preview = value;
-        else if (key == "--scale") scale = std::atof(value.c_str());
+        if (key == "--config")
+            config = value;
+        else if (key == "--font")
+            name = value;
+        else if (key == "--out")
+            out = value;
+        else if (key == "--preview")
+            preview = value;
+        else if (key == "--scale")
+            scale = std::atof(value.c_str());
         else {
             std::cerr << "font_bake: unknown option " << key << "\n";
             return 2;
@@ -35,16 +40,16 @@ int main(int argc, char** argv) {
         auto baked = fonts::FontBaker::bake(cfg, cfg.font(name), scale);
         fonts::FontBaker::write(baked, out);
         if (!preview.empty()) {
-            std::vector<std::string> sample = {
-                "Mundora: READY? GO! HURRY UP! TIME'S UP!",
-                "Perfect! Super! Great! 0123456789 / : %",
-                "¡Vamos! ¿Dónde está España? Niño, corazón",
-                "« Où est la Côte d’Ivoire ? » Œuvre, garçon, Noël",
-                "São Tomé e Príncipe, Coração, Ação, Pão…",
-                "Łódź, Kraków, Zürich, Ærø, Øresund, İstanbul, Škoda",
-                "Čačak, Brașov, Győr, Ağrı, Ēriks, Nukuʻalofa, Ŵŷ ĳ ſ",
-                "AVATAR Toyota WAVE Yo fly tea — “quotes” ‘single’ ·"};
-            fonts::Image img = fonts::FontPreview::draw(baked.descriptor, baked.page, sample, {0x43, 0xB3, 0xF0, 255});
+            std::vector<std::string> sample = {"Mundora: READY? GO! HURRY UP! TIME'S UP!",
+                                               "Perfect! Super! Great! 0123456789 / : %",
+                                               "¡Vamos! ¿Dónde está España? Niño, corazón",
+                                               "« Où est la Côte d’Ivoire ? » Œuvre, garçon, Noël",
+                                               "São Tomé e Príncipe, Coração, Ação, Pão…",
+                                               "Łódź, Kraków, Zürich, Ærø, Øresund, İstanbul, Škoda",
+                                               "Čačak, Brașov, Győr, Ağrı, Ēriks, Nukuʻalofa, Ŵŷ ĳ ſ",
+                                               "AVATAR Toyota WAVE Yo fly tea — “quotes” ‘single’ ·"};
+            fonts::Image img =
+                fonts::FontPreview::draw(baked.descriptor, baked.page, sample, {0x43, 0xB3, 0xF0, 255});
             std::filesystem::create_directories(std::filesystem::path(preview).parent_path());
             fonts::PngFile::write(preview, img);
         }
@@ -52,9 +57,11 @@ int main(int argc, char** argv) {
         for (const auto& [id, face] : baked.faceOfChar)
             if (face > 0) byFace[face] += " U+" + std::to_string(static_cast<unsigned>(id));
         for (const auto& [face, list] : byFace)
-            std::fprintf(stderr, "font_bake: %s: from fallback face %d:%s\n", name.c_str(), face, list.c_str());
+            std::fprintf(stderr, "font_bake: %s: from fallback face %d:%s\n", name.c_str(), face,
+                         list.c_str());
         for (char32_t c : baked.skippedOptional)
-            std::fprintf(stderr, "font_bake: %s: optional U+%04X is in no face\n", name.c_str(), static_cast<unsigned>(c));
+            std::fprintf(stderr, "font_bake: %s: optional U+%04X is in no face\n", name.c_str(),
+                         static_cast<unsigned>(c));
     } catch (const std::exception& e) {
         std::cerr << "font_bake: " << e.what() << "\n";
         return 1;

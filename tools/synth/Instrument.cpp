@@ -147,10 +147,11 @@ std::vector<float> renderFormant(const FormantVoice& v, Rng& rng) {
             }
         }
         wander = wander * 0.999 + rng.bipolar() * 0.001;
-        double vib = v.vibrato * std::sin(2 * PI * v.vibratoRate * t) * std::clamp((t - v.vibratoDelay) / 0.15, 0.0, 1.0);
+        double vib = v.vibrato * std::sin(2 * PI * v.vibratoRate * t) *
+                     std::clamp((t - v.vibratoDelay) / 0.15, 0.0, 1.0);
         double contour = v.rise * (prog < 0.33 ? std::sin(prog / 0.33 * PI / 2) : 1.0 - (prog - 0.33) * 0.6);
-        double semis = v.slide * prog + v.pitchEnv * std::exp(-t / std::max(v.pitchDecay, 0.001)) + vib + contour +
-                       wander * v.jitter * 400;
+        double semis = v.slide * prog + v.pitchEnv * std::exp(-t / std::max(v.pitchDecay, 0.001)) + vib +
+                       contour + wander * v.jitter * 400;
         double f = v.f0 * std::pow(2.0, semis / 12);
         double pulse = src.next("saw", f, 0.5, rng);
         lp = pulse * (1 - tilt) + lp * tilt;
@@ -169,11 +170,12 @@ std::vector<float> renderFormant(const FormantVoice& v, Rng& rng) {
 const std::set<std::string> COMMON = {"gain", "pan", "reverb", "echo"};
 
 const std::map<std::string, std::set<std::string>> KEYS = {
-    {"tone", {"wave", "pw", "unison", "spread", "octave", "detune", "attack", "decay", "sustain", "release", "filter",
-              "cutoff", "resonance", "fenv", "fdecay", "keytrack", "pitchenv", "pitchdecay", "slide", "vibrato",
-              "vibrate", "vibdelay", "fmratio", "fmindex", "fmdecay", "drive", "noise", "sub", "hp", "tremolo",
-              "tremrate"}},
-    {"noise", {"color", "filter", "from", "to", "sweep", "q", "attack", "decay", "sustain", "release", "hp", "drive"}},
+    {"tone", {"wave",     "pw",         "unison", "spread",  "octave",    "detune",   "attack",  "decay",
+              "sustain",  "release",    "filter", "cutoff",  "resonance", "fenv",     "fdecay",  "keytrack",
+              "pitchenv", "pitchdecay", "slide",  "vibrato", "vibrate",   "vibdelay", "fmratio", "fmindex",
+              "fmdecay",  "drive",      "noise",  "sub",     "hp",        "tremolo",  "tremrate"}},
+    {"noise",
+     {"color", "filter", "from", "to", "sweep", "q", "attack", "decay", "sustain", "release", "hp", "drive"}},
     {"kick", {"start", "end", "pdecay", "decay", "click", "drive"}},
     {"snare", {"tone", "decay", "snappy"}},
     {"hat", {"decay"}},
@@ -181,8 +183,9 @@ const std::map<std::string, std::set<std::string>> KEYS = {
     {"tom", {"decay", "bend", "stick"}},
     {"shaker", {"decay", "freq"}},
     {"organ", {"harmonics", "leslie", "click", "attack", "release", "drive", "percussion"}},
-    {"vocal", {"vowels", "child", "slide", "pitchenv", "pitchdecay", "vibrato", "vibrate", "vibdelay", "breath", "h",
-               "attack", "decay", "sustain", "release", "bright"}},
+    {"vocal",
+     {"vowels", "child", "slide", "pitchenv", "pitchdecay", "vibrato", "vibrate", "vibdelay", "breath", "h",
+      "attack", "decay", "sustain", "release", "bright"}},
     {"crowd", {"voices", "claps", "murmur", "whistle"}},
     {"thunder", {"crack", "rumble", "distance"}},
 };
@@ -191,17 +194,21 @@ const std::map<std::string, std::set<std::string>> KEYS = {
 
 Instrument::Instrument(const InstrumentDef& def) : _name(def.name), _voice(def.voice), _params(def.params) {
     auto it = KEYS.find(_voice);
-    if (it == KEYS.end()) throw std::invalid_argument("instrument " + _name + ": unknown voice \"" + _voice + "\"");
+    if (it == KEYS.end())
+        throw std::invalid_argument("instrument " + _name + ": unknown voice \"" + _voice + "\"");
     for (const auto& [key, value] : _params)
         if (!COMMON.count(key) && !it->second.count(key))
-            throw std::invalid_argument("instrument " + _name + ": voice " + _voice + " has no parameter \"" + key + "\"");
+            throw std::invalid_argument("instrument " + _name + ": voice " + _voice + " has no parameter \"" +
+                                        key + "\"");
     // Check every numeric parameter now, so a typo fails before any rendering.
     for (const auto& [key, value] : _params) {
-        if (key == "wave" || key == "filter" || key == "color" || key == "vowels" || key == "harmonics") continue;
+        if (key == "wave" || key == "filter" || key == "color" || key == "vowels" || key == "harmonics")
+            continue;
         num(key, 0);
     }
     std::string wave = text("wave", "sine");
-    if (wave != "sine" && wave != "saw" && wave != "square" && wave != "pulse" && wave != "triangle" && wave != "noise")
+    if (wave != "sine" && wave != "saw" && wave != "square" && wave != "pulse" && wave != "triangle" &&
+        wave != "noise")
         throw std::invalid_argument("instrument " + _name + ": unknown wave \"" + wave + "\"");
     for (const auto& vw : splitList(text("vowels", "a"), ',')) vowelOf(vw);
     _gain = dbToGain(num("gain", 0));
@@ -219,7 +226,8 @@ double Instrument::num(const std::string& key, double fallback) const {
         if (used != it->second.size() || !std::isfinite(v)) throw std::invalid_argument("");
         return v;
     } catch (const std::exception&) {
-        throw std::invalid_argument("instrument " + _name + ": " + key + " is not a number: \"" + it->second + "\"");
+        throw std::invalid_argument("instrument " + _name + ": " + key + " is not a number: \"" + it->second +
+                                    "\"");
     }
 }
 
@@ -230,18 +238,30 @@ std::string Instrument::text(const std::string& key, const std::string& fallback
 
 std::vector<float> Instrument::render(const NoteEvent& note, Rng& rng) const {
     std::vector<float> v;
-    if (_voice == "tone") v = tone(note, rng);
-    else if (_voice == "noise") v = noise(note, rng);
-    else if (_voice == "kick") v = kick(note, rng);
-    else if (_voice == "snare") v = snare(note, rng);
-    else if (_voice == "hat") v = hat(note, rng);
-    else if (_voice == "clap") v = clap(note, rng);
-    else if (_voice == "tom") v = tom(note, rng);
-    else if (_voice == "shaker") v = shaker(note, rng);
-    else if (_voice == "organ") v = organ(note, rng);
-    else if (_voice == "vocal") v = vocal(note, rng);
-    else if (_voice == "crowd") v = crowd(note, rng);
-    else v = thunder(note, rng);
+    if (_voice == "tone")
+        v = tone(note, rng);
+    else if (_voice == "noise")
+        v = noise(note, rng);
+    else if (_voice == "kick")
+        v = kick(note, rng);
+    else if (_voice == "snare")
+        v = snare(note, rng);
+    else if (_voice == "hat")
+        v = hat(note, rng);
+    else if (_voice == "clap")
+        v = clap(note, rng);
+    else if (_voice == "tom")
+        v = tom(note, rng);
+    else if (_voice == "shaker")
+        v = shaker(note, rng);
+    else if (_voice == "organ")
+        v = organ(note, rng);
+    else if (_voice == "vocal")
+        v = vocal(note, rng);
+    else if (_voice == "crowd")
+        v = crowd(note, rng);
+    else
+        v = thunder(note, rng);
     float g = static_cast<float>(_gain * note.velocity);
     for (float& s : v) s *= g;
     // A very short fade-in: percussive onsets stay sharp but never start with a full step.
@@ -254,13 +274,14 @@ std::vector<float> Instrument::tone(const NoteEvent& n, Rng& rng) const {
     const double pw = num("pw", 0.5), attack = num("attack", 0.005), decay = num("decay", 0.3),
                  sustain = num("sustain", 0.7), release = num("release", 0.15);
     const int unison = std::clamp(static_cast<int>(num("unison", 1)), 1, 8);
-    const double spread = num("spread", 12), cutoff = num("cutoff", 18000), resonance = num("resonance", 0.707),
-                 fenv = num("fenv", 0), fdecay = num("fdecay", 0.2), keytrack = num("keytrack", 0),
-                 pitchenv = num("pitchenv", 0), pitchdecay = num("pitchdecay", 0.03), slide = num("slide", 0),
-                 vibrato = num("vibrato", 0), vibrate = num("vibrate", 5.5), vibdelay = num("vibdelay", 0.15),
-                 fmratio = num("fmratio", 0), fmindex = num("fmindex", 0), fmdecay = num("fmdecay", 0.4),
-                 drive = num("drive", 0), noiseMix = std::clamp(num("noise", 0), 0.0, 1.0), sub = num("sub", 0),
-                 hp = num("hp", 0), tremolo = num("tremolo", 0), tremrate = num("tremrate", 5);
+    const double spread = num("spread", 12), cutoff = num("cutoff", 18000),
+                 resonance = num("resonance", 0.707), fenv = num("fenv", 0), fdecay = num("fdecay", 0.2),
+                 keytrack = num("keytrack", 0), pitchenv = num("pitchenv", 0),
+                 pitchdecay = num("pitchdecay", 0.03), slide = num("slide", 0), vibrato = num("vibrato", 0),
+                 vibrate = num("vibrate", 5.5), vibdelay = num("vibdelay", 0.15), fmratio = num("fmratio", 0),
+                 fmindex = num("fmindex", 0), fmdecay = num("fmdecay", 0.4), drive = num("drive", 0),
+                 noiseMix = std::clamp(num("noise", 0), 0.0, 1.0), sub = num("sub", 0), hp = num("hp", 0),
+                 tremolo = num("tremolo", 0), tremrate = num("tremrate", 5);
     const double f0 = noteFrequency(n.pitch + 12 * num("octave", 0) + num("detune", 0) / 100);
     size_t len = samplesFor(n.duration + release * 6 + (sustain == 0 ? decay * 4 : 0));
     std::vector<float> out(len);
@@ -269,7 +290,7 @@ std::vector<float> Instrument::tone(const NoteEvent& n, Rng& rng) const {
     if (unison == 1) osc[0].phase = 0;
     Oscillator subOsc, mod;
     Biquad f1, f2, high;
-    Biquad::Type type = filter == "hp" ? Biquad::Type::HighPass
+    Biquad::Type type = filter == "hp"   ? Biquad::Type::HighPass
                         : filter == "bp" ? Biquad::Type::BandPass
                                          : Biquad::Type::LowPass;
     if (hp > 0) high.set(Biquad::Type::HighPass, hp, 0.707);
@@ -298,7 +319,8 @@ std::vector<float> Instrument::tone(const NoteEvent& n, Rng& rng) const {
         if (noiseMix > 0) s = s * (1 - noiseMix) + noiseMix * rng.bipolar();
         if (drive > 0) s = std::tanh(s * driveK) / std::tanh(driveK);
         if (i % 16 == 0 && (cutoff < 18000 || fenv > 0 || filter != "lp")) {
-            double c = cutoff * std::pow(f0 / 261.63, keytrack) + fenv * std::exp(-t / std::max(fdecay, 0.001));
+            double c =
+                cutoff * std::pow(f0 / 261.63, keytrack) + fenv * std::exp(-t / std::max(fdecay, 0.001));
             f1.set(type, c, resonance);
             f2.set(type, c, 0.707);
         }
@@ -313,14 +335,14 @@ std::vector<float> Instrument::tone(const NoteEvent& n, Rng& rng) const {
 
 std::vector<float> Instrument::noise(const NoteEvent& n, Rng& rng) const {
     const std::string color = text("color", "white"), filter = text("filter", "lp");
-    const double from = num("from", 8000), to = num("to", num("from", 8000)), sweep = num("sweep", n.duration),
-                 q = num("q", 0.707), attack = num("attack", 0.002), decay = num("decay", 0.2),
-                 sustain = num("sustain", 0), release = num("release", 0.1), hp = num("hp", 0),
-                 drive = num("drive", 0);
+    const double from = num("from", 8000), to = num("to", num("from", 8000)),
+                 sweep = num("sweep", n.duration), q = num("q", 0.707), attack = num("attack", 0.002),
+                 decay = num("decay", 0.2), sustain = num("sustain", 0), release = num("release", 0.1),
+                 hp = num("hp", 0), drive = num("drive", 0);
     size_t len = samplesFor(n.duration + release * 6 + (sustain == 0 ? decay * 5 : 0));
     std::vector<float> out(len);
     Biquad f1, f2, high;
-    Biquad::Type type = filter == "hp" ? Biquad::Type::HighPass
+    Biquad::Type type = filter == "hp"   ? Biquad::Type::HighPass
                         : filter == "bp" ? Biquad::Type::BandPass
                                          : Biquad::Type::LowPass;
     if (hp > 0) high.set(Biquad::Type::HighPass, hp, 0.707);
@@ -405,7 +427,8 @@ std::vector<float> Instrument::hat(const NoteEvent&, Rng& rng) const {
     for (size_t i = 0; i < len; ++i) {
         double t = i / SR;
         double metal = 0;
-        for (int k = 0; k < 6; ++k) metal += osc[static_cast<size_t>(k)].next("square", RATIOS[k] * 1.7, 0.5, rng);
+        for (int k = 0; k < 6; ++k)
+            metal += osc[static_cast<size_t>(k)].next("square", RATIOS[k] * 1.7, 0.5, rng);
         double s = hp.process(bp.process(metal / 6 * 0.7 + rng.bipolar() * 0.5));
         out[i] = static_cast<float>(s * std::exp(-t / decay) * 1.6);
     }
@@ -446,7 +469,8 @@ std::vector<float> Instrument::tom(const NoteEvent& n, Rng& rng) const {
         p1 += f / SR;
         p2 += f * 1.593 / SR;
         p3 += f * 2.136 / SR;
-        double modes = std::sin(2 * PI * p1) * std::exp(-t / decay) + 0.35 * std::sin(2 * PI * p2) * std::exp(-t / (decay * 0.4)) +
+        double modes = std::sin(2 * PI * p1) * std::exp(-t / decay) +
+                       0.35 * std::sin(2 * PI * p2) * std::exp(-t / (decay * 0.4)) +
                        0.18 * std::sin(2 * PI * p3) * std::exp(-t / (decay * 0.25));
         double hit = stickFilter.process(rng.bipolar()) * std::exp(-t / 0.006) * stick * 1.5 +
                      skin.process(rng.bipolar()) * std::exp(-t / 0.05) * 0.35;
@@ -475,11 +499,13 @@ std::vector<float> Instrument::organ(const NoteEvent& n, Rng& rng) const {
     std::vector<std::pair<double, double>> partials;
     for (const auto& item : splitList(text("harmonics", "1:1,2:0.75,3:0.5,4:0.45,6:0.25,8:0.2"), ',')) {
         auto parts = splitList(item, ':');
-        if (parts.size() != 2) throw std::invalid_argument("instrument " + _name + ": bad harmonic \"" + item + "\"");
+        if (parts.size() != 2)
+            throw std::invalid_argument("instrument " + _name + ": bad harmonic \"" + item + "\"");
         partials.push_back({std::stod(parts[0]), std::stod(parts[1])});
     }
     const double leslie = num("leslie", 0.6), click = num("click", 0.3), attack = num("attack", 0.006),
-                 release = num("release", 0.07), drive = num("drive", 0.35), percussion = num("percussion", 0.4);
+                 release = num("release", 0.07), drive = num("drive", 0.35),
+                 percussion = num("percussion", 0.4);
     const double f0 = noteFrequency(n.pitch);
     size_t len = samplesFor(n.duration + release * 6);
     std::vector<float> out(len);
@@ -597,7 +623,8 @@ std::vector<float> Instrument::crowd(const NoteEvent& n, Rng& rng) const {
 }
 
 std::vector<float> Instrument::thunder(const NoteEvent& n, Rng& rng) const {
-    const double crack = num("crack", 1), rumble = num("rumble", 1), distance = std::clamp(num("distance", 0), 0.0, 1.0);
+    const double crack = num("crack", 1), rumble = num("rumble", 1),
+                 distance = std::clamp(num("distance", 0), 0.0, 1.0);
     const double D = std::max(n.duration, 0.5);
     size_t len = samplesFor(D + 1.0);
     std::vector<float> out(len);
@@ -608,7 +635,8 @@ std::vector<float> Instrument::thunder(const NoteEvent& n, Rng& rng) const {
     std::vector<Swell> swells;
     int count = 4 + static_cast<int>(rng.next() % 4);
     for (int k = 0; k < count; ++k)
-        swells.push_back({rng.range(0.05, D * 0.6), rng.range(0.15, 0.5) * (1 + distance), rng.range(0.4, 1.0)});
+        swells.push_back(
+            {rng.range(0.05, D * 0.6), rng.range(0.15, 0.5) * (1 + distance), rng.range(0.4, 1.0)});
     swells.push_back({0.08 + distance * 0.2, 0.25, 1.0});
     Biquad lp1, lp2, crackHp, crackleBp;
     lp1.set(Biquad::Type::LowPass, 220 - 80 * distance, 0.8);
@@ -632,8 +660,10 @@ std::vector<float> Instrument::thunder(const NoteEvent& n, Rng& rng) const {
             double env = std::min(t / onset, 1.0) * std::exp(-t / (0.09 + distance * 0.2));
             c = crackHp.process(w) * env * crack * (1 - distance * 0.7) * 0.8;
             // Crackles: sparse spikes fading over the first half second.
-            if (rng.uniform() < 0.02 * std::exp(-t / 0.35)) c += crackleBp.process(rng.bipolar() * 6) * crack;
-            else c += crackleBp.process(0) * crack;
+            if (rng.uniform() < 0.02 * std::exp(-t / 0.35))
+                c += crackleBp.process(rng.bipolar() * 6) * crack;
+            else
+                c += crackleBp.process(0) * crack;
         }
         out[i] = static_cast<float>(std::tanh((body + c) * 1.2) * 0.9);
     }

@@ -90,7 +90,8 @@ void OggFile::write(const std::string& path, const StereoBuffer& buffer, float q
         vorbis_dsp_clear(&vd);
         vorbis_comment_clear(&vc);
         vorbis_info_clear(&vi);
-        if (std::fflush(f.get()) != 0 || std::ferror(f.get())) throw std::runtime_error(path + ": cannot write");
+        if (std::fflush(f.get()) != 0 || std::ferror(f.get()))
+            throw std::runtime_error(path + ": cannot write");
     }
     std::filesystem::rename(tmp, path);
 }

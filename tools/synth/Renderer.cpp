@@ -37,7 +37,8 @@ double Renderer::activeRms(const StereoBuffer& buffer) {
     for (size_t start = 0; start < buffer.frames(); start += window) {
         size_t end = std::min(buffer.frames(), start + window);
         double e = 0;
-        for (size_t i = start * 2; i < end * 2; ++i) e += static_cast<double>(buffer.samples[i]) * buffer.samples[i];
+        for (size_t i = start * 2; i < end * 2; ++i)
+            e += static_cast<double>(buffer.samples[i]) * buffer.samples[i];
         energies.push_back(e / static_cast<double>((end - start) * 2));
     }
     if (energies.empty()) return 0;
@@ -57,7 +58,8 @@ StereoBuffer Renderer::render(const Score& score) {
     for (const auto& n : score.notes) lastEnd = std::max(lastEnd, n.start + n.duration);
     double body = score.length > 0 ? score.length : lastEnd;
     if (body <= 0) throw std::invalid_argument(score.name + ": the score plays nothing");
-    if (body > MAX_SECONDS) throw std::invalid_argument(score.name + ": longer than " + std::to_string(MAX_SECONDS) + " s");
+    if (body > MAX_SECONDS)
+        throw std::invalid_argument(score.name + ": longer than " + std::to_string(MAX_SECONDS) + " s");
     // Notes may ring past the end; the tail catches them and the echo and reverb die-away.
     double total = std::max(body, lastEnd) + score.tail + 1.0;
     size_t frames = static_cast<size_t>(std::ceil(total * SAMPLE_RATE));
@@ -119,12 +121,14 @@ StereoBuffer Renderer::render(const Score& score) {
             right[i % outFrames] += right[i];
         }
     } else {
-        outFrames = score.length > 0 ? static_cast<size_t>(std::llround((score.length + score.tail) * SAMPLE_RATE))
-                                     : frames;
+        outFrames = score.length > 0
+                        ? static_cast<size_t>(std::llround((score.length + score.tail) * SAMPLE_RATE))
+                        : frames;
         outFrames = std::min(outFrames, frames);
         // Trim the silent end, then fade the last few milliseconds.
         double floor = 0;
-        for (size_t i = 0; i < outFrames; ++i) floor = std::max({floor, std::fabs(left[i]), std::fabs(right[i])});
+        for (size_t i = 0; i < outFrames; ++i)
+            floor = std::max({floor, std::fabs(left[i]), std::fabs(right[i])});
         floor *= dbToGain(-66);
         while (outFrames > SAMPLE_RATE / 20 && std::fabs(left[outFrames - 1]) < floor &&
                std::fabs(right[outFrames - 1]) < floor)

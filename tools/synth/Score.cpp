@@ -41,7 +41,8 @@ std::map<std::string, std::string> keyValues(const std::vector<std::string>& ws,
     std::map<std::string, std::string> kv;
     for (size_t i = from; i < ws.size(); ++i) {
         auto eq = ws[i].find('=');
-        if (eq == std::string::npos || eq == 0) throw std::invalid_argument("expected key=value, got \"" + ws[i] + "\"");
+        if (eq == std::string::npos || eq == 0)
+            throw std::invalid_argument("expected key=value, got \"" + ws[i] + "\"");
         kv[ws[i].substr(0, eq)] = ws[i].substr(eq + 1);
     }
     return kv;
@@ -73,24 +74,36 @@ struct Chord {
 };
 
 Chord parseChord(const std::string& symbol) {
-    if (symbol.empty() || symbol[0] < 'A' || symbol[0] > 'G') throw std::invalid_argument("bad chord \"" + symbol + "\"");
+    if (symbol.empty() || symbol[0] < 'A' || symbol[0] > 'G')
+        throw std::invalid_argument("bad chord \"" + symbol + "\"");
     static const int BASE[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     Chord c;
     c.root = BASE[symbol[0] - 'A'];
     size_t i = 1;
     if (i < symbol.size() && (symbol[i] == '#' || symbol[i] == 'b')) c.root += symbol[i++] == '#' ? 1 : -1;
     std::string q = symbol.substr(i);
-    if (q.empty()) c.intervals = {0, 4, 7};
-    else if (q == "m") c.intervals = {0, 3, 7};
-    else if (q == "7") c.intervals = {0, 4, 7, 10};
-    else if (q == "m7") c.intervals = {0, 3, 7, 10};
-    else if (q == "maj7") c.intervals = {0, 4, 7, 11};
-    else if (q == "6") c.intervals = {0, 4, 7, 9};
-    else if (q == "sus4") c.intervals = {0, 5, 7};
-    else if (q == "sus2") c.intervals = {0, 2, 7};
-    else if (q == "dim") c.intervals = {0, 3, 6};
-    else if (q == "add9") c.intervals = {0, 4, 7, 14};
-    else throw std::invalid_argument("unknown chord quality \"" + symbol + "\"");
+    if (q.empty())
+        c.intervals = {0, 4, 7};
+    else if (q == "m")
+        c.intervals = {0, 3, 7};
+    else if (q == "7")
+        c.intervals = {0, 4, 7, 10};
+    else if (q == "m7")
+        c.intervals = {0, 3, 7, 10};
+    else if (q == "maj7")
+        c.intervals = {0, 4, 7, 11};
+    else if (q == "6")
+        c.intervals = {0, 4, 7, 9};
+    else if (q == "sus4")
+        c.intervals = {0, 5, 7};
+    else if (q == "sus2")
+        c.intervals = {0, 2, 7};
+    else if (q == "dim")
+        c.intervals = {0, 3, 6};
+    else if (q == "add9")
+        c.intervals = {0, 4, 7, 14};
+    else
+        throw std::invalid_argument("unknown chord quality \"" + symbol + "\"");
     c.root = (c.root + 12) % 12;
     return c;
 }
@@ -122,8 +135,10 @@ public:
             need(3);
             double n = toNumber(ws[1]);
             _lengthBeats = ws[2] == "bars" ? n * 4 : ws[2] == "beats" ? n : -1;
-            if (ws[2] == "seconds") _lengthSeconds = n;
-            else if (_lengthBeats < 0) throw std::invalid_argument("length unit must be bars, beats or seconds");
+            if (ws[2] == "seconds")
+                _lengthSeconds = n;
+            else if (_lengthBeats < 0)
+                throw std::invalid_argument("length unit must be bars, beats or seconds");
             if (n <= 0 || n > 100000) throw std::invalid_argument("length out of range");
         } else if (cmd == "loop") {
             _score.loop = true;
@@ -149,7 +164,8 @@ public:
             _score.peakDb = toNumber(kv.at("peak"));
         } else if (cmd == "instrument") {
             need(3);
-            if (findInstrument(ws[1], false) >= 0) throw std::invalid_argument("instrument " + ws[1] + " defined twice");
+            if (findInstrument(ws[1], false) >= 0)
+                throw std::invalid_argument("instrument " + ws[1] + " defined twice");
             InstrumentDef def{ws[1], ws[2], keyValues(ws, 3)};
             _score.instruments.push_back(def);
         } else if (cmd == "phrase") {
@@ -165,17 +181,22 @@ public:
             auto kv = keyValues(ws, 4);
             int repeat = kv.count("repeat") ? static_cast<int>(toNumber(kv["repeat"])) : 1;
             if (repeat < 1 || repeat > MAX_REPEAT) throw std::invalid_argument("repeat out of range");
-            if (cmd == "play") play(instrument, at, kv, repeat, body);
-            else if (cmd == "beat") beat(instrument, at, kv, repeat, body);
-            else chords(instrument, at, kv, repeat, body);
+            if (cmd == "play")
+                play(instrument, at, kv, repeat, body);
+            else if (cmd == "beat")
+                beat(instrument, at, kv, repeat, body);
+            else
+                chords(instrument, at, kv, repeat, body);
         } else {
             throw std::invalid_argument("unknown statement \"" + cmd + "\"");
         }
     }
 
     void finish() {
-        if (_lengthSeconds > 0) _score.length = _lengthSeconds;
-        else if (_lengthBeats > 0) _score.length = _lengthBeats * _score.beat();
+        if (_lengthSeconds > 0)
+            _score.length = _lengthSeconds;
+        else if (_lengthBeats > 0)
+            _score.length = _lengthBeats * _score.beat();
         if (_score.loop && _score.length <= 0) throw std::invalid_argument("a loop needs a length");
         for (auto& n : _score.notes) {
             n.start *= _score.beat();
@@ -202,9 +223,11 @@ private:
     // Plays a token list from a beat; returns the beat after it. Duration and velocity carry over.
     double sequence(size_t instrument, double at, const std::vector<std::string>& toks, double transpose,
                     double& duration, double& velocity, int depth) {
-        if (depth > MAX_DEPTH) throw std::invalid_argument("phrases nest too deeply (or refer to themselves)");
+        if (depth > MAX_DEPTH)
+            throw std::invalid_argument("phrases nest too deeply (or refer to themselves)");
         for (const auto& t : toks) {
-            if (++_tokensWalked > MAX_TOKENS) throw std::invalid_argument("the score unrolls to too many notes and rests");
+            if (++_tokensWalked > MAX_TOKENS)
+                throw std::invalid_argument("the score unrolls to too many notes and rests");
             if (t == "|") continue;
             if (t[0] == '$') {
                 std::string name = t.substr(1);
@@ -231,7 +254,8 @@ private:
             auto slash = core.rfind('/');
             if (slash != std::string::npos && core.find(']', slash) == std::string::npos) {
                 duration = toNumber(core.substr(slash + 1));
-                if (duration <= 0 || duration > 1000) throw std::invalid_argument("bad duration in \"" + t + "\"");
+                if (duration <= 0 || duration > 1000)
+                    throw std::invalid_argument("bad duration in \"" + t + "\"");
                 core = core.substr(0, slash);
             }
             if (core == "r") {
@@ -245,7 +269,8 @@ private:
             } else {
                 pitches = {core};
             }
-            for (const auto& p : pitches) add(instrument, at, duration, parseNoteName(p) + transpose, velocity);
+            for (const auto& p : pitches)
+                add(instrument, at, duration, parseNoteName(p) + transpose, velocity);
             at += duration;
         }
         return at;
@@ -312,13 +337,16 @@ private:
                     for (size_t i = tones.size() - 1; i > 0; --i) cycle.push_back(tones[i]);
                     size_t i = 0;
                     for (double b = 0; b < per - 1e-9; b += step, ++i)
-                        add(instrument, t + b, step * 1.5, cycle[i % cycle.size()], vel * (i % 2 ? 0.8 : 1.0));
+                        add(instrument, t + b, step * 1.5, cycle[i % cycle.size()],
+                            vel * (i % 2 ? 0.8 : 1.0));
                 } else if (style == "bass") {
                     // Root on the beat, fifth and octave bouncing between.
                     const double fifth = base + 7, top = base + 12;
-                    const std::pair<double, double> pattern[] = {{0, base}, {1.5, base}, {2, fifth}, {3, top}, {3.5, fifth}};
+                    const std::pair<double, double> pattern[] = {
+                        {0, base}, {1.5, base}, {2, fifth}, {3, top}, {3.5, fifth}};
                     for (auto [b, p] : pattern)
-                        if (b < per) add(instrument, t + b, b == 0 ? 1.2 : 0.45, p, vel * (b == 0 ? 1.0 : 0.8));
+                        if (b < per)
+                            add(instrument, t + b, b == 0 ? 1.2 : 0.45, p, vel * (b == 0 ? 1.0 : 0.8));
                 } else if (style == "pulse") {
                     for (double b = 0; b < per - 1e-9; b += 0.5) add(instrument, t + b, 0.4, base, vel);
                 } else {
@@ -339,12 +367,14 @@ private:
 
 int parseNoteName(const std::string& text) {
     static const int BASE[7] = {9, 11, 0, 2, 4, 5, 7};
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') throw std::invalid_argument("bad note \"" + text + "\"");
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G')
+        throw std::invalid_argument("bad note \"" + text + "\"");
     int n = BASE[text[0] - 'A'];
     size_t i = 1;
     while (i < text.size() && (text[i] == '#' || text[i] == 'b')) n += text[i++] == '#' ? 1 : -1;
     std::string oct = text.substr(i);
-    if (oct.empty() || (oct.size() > 1 && oct[0] != '-') || (oct[0] != '-' && !std::isdigit(static_cast<unsigned char>(oct[0]))))
+    if (oct.empty() || (oct.size() > 1 && oct[0] != '-') ||
+        (oct[0] != '-' && !std::isdigit(static_cast<unsigned char>(oct[0]))))
         throw std::invalid_argument("bad note \"" + text + "\"");
     int octave = std::stoi(oct);
     if (octave < -1 || octave > 9) throw std::invalid_argument("bad note \"" + text + "\"");
@@ -375,7 +405,9 @@ Score Score::parse(const std::string& text, const std::string& name) {
         if (hash != std::string::npos) raw = raw.substr(0, hash);
         if (trim(raw).empty()) continue;
         if (raw[0] == ' ' || raw[0] == '\t') {
-            if (pending.empty()) throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": continuation without a statement");
+            if (pending.empty())
+                throw std::runtime_error(name + ":" + std::to_string(lineNo) +
+                                         ": continuation without a statement");
             pending += " " + trim(raw);
             continue;
         }

@@ -26,21 +26,26 @@ int main(int argc, char** argv) {
             double seam = 0;
             if (n > 1)
                 for (int c = 0; c < audio.channels; ++c)
-                    seam = std::max(seam, static_cast<double>(std::fabs(audio.samples[c] - audio.samples[(n - 1) * audio.channels + c])));
+                    seam = std::max(
+                        seam, static_cast<double>(
+                                  std::fabs(audio.samples[c] - audio.samples[(n - 1) * audio.channels + c])));
             // The largest steps a file has anyway: a seam below this is not heard as a click.
             std::vector<float> steps;
             for (size_t i = 1; i < n; ++i)
-                steps.push_back(std::fabs(audio.samples[i * audio.channels] - audio.samples[(i - 1) * audio.channels]));
+                steps.push_back(
+                    std::fabs(audio.samples[i * audio.channels] - audio.samples[(i - 1) * audio.channels]));
             float typical = 0;
             if (!steps.empty()) {
                 auto k = steps.begin() + static_cast<long>(steps.size() * 999 / 1000);
                 std::nth_element(steps.begin(), k, steps.end());
                 typical = *k;
             }
-            std::printf("%s: %.3f s, %d ch, peak %.2f dB, rms %.2f dB, seam step %.4f (99.9th percentile step %.4f)\n",
-                        argv[2], static_cast<double>(n) / audio.rate, audio.channels,
-                        synth::gainToDb(synth::Renderer::peak(b)), synth::gainToDb(synth::Renderer::activeRms(b)), seam,
-                        typical);
+            std::printf(
+                "%s: %.3f s, %d ch, peak %.2f dB, rms %.2f dB, seam step %.4f (99.9th percentile step "
+                "%.4f)\n",
+                argv[2], static_cast<double>(n) / audio.rate, audio.channels,
+                synth::gainToDb(synth::Renderer::peak(b)), synth::gainToDb(synth::Renderer::activeRms(b)),
+                seam, typical);
             return 0;
         }
         if (argc == 3 && std::string(argv[1]) == "--notes") {
@@ -51,7 +56,9 @@ int main(int argc, char** argv) {
                 double first = 1e9, last = 0;
                 int count = 0;
                 for (const auto& n : score.notes)
-                    if (n.instrument == i) first = std::min(first, n.start), last = std::max(last, n.start + n.duration), ++count;
+                    if (n.instrument == i)
+                        first = std::min(first, n.start), last = std::max(last, n.start + n.duration),
+                        ++count;
                 std::printf("%-10s %5d notes, bars %.2f to %.2f\n", score.instruments[i].name.c_str(), count,
                             count ? first / bar : 0.0, last / bar);
             }

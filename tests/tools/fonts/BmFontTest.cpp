@@ -45,14 +45,16 @@ TEST(BmFont, ReadsDescriptorsWrittenByOtherTools) {
         "\r\n"
         "page id=0 file=\"face_0.png\"\r\n"
         "chars count=1\r\n"
-        "char id=65   x=0     y=0     width=20    height=24    xoffset=0     yoffset=6     xadvance=19    page=0  chnl=15\r\n");
+        "char id=65   x=0     y=0     width=20    height=24    xoffset=0     yoffset=6     xadvance=19    "
+        "page=0  chnl=15\r\n");
     EXPECT_EQ(f.face, "Some Face");
     EXPECT_EQ(f.size, -32);
     EXPECT_EQ(f.chars.at(U'A').xadvance, 19);
 }
 
 TEST(BmFont, MalformedDescriptorsFailWithTheLine) {
-    const std::string header = "info face=\"x\" size=10\ncommon lineHeight=12 base=10 scaleW=64 scaleH=64 pages=1\n";
+    const std::string header =
+        "info face=\"x\" size=10\ncommon lineHeight=12 base=10 scaleW=64 scaleH=64 pages=1\n";
     struct Case {
         const char* what;
         std::string text;
@@ -60,10 +62,14 @@ TEST(BmFont, MalformedDescriptorsFailWithTheLine) {
     };
     const Case cases[] = {
         {"no common line", "info face=\"x\" size=10\n", "missing info or common"},
-        {"bad number", header + "page id=0 file=\"a.png\"\nchar id=65 x=zz y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\n",
+        {"bad number",
+         header + "page id=0 file=\"a.png\"\nchar id=65 x=zz y=0 width=1 height=1 xoffset=0 yoffset=0 "
+                  "xadvance=1 page=0\n",
          "line 4"},
         {"page out of range", header + "page id=3 file=\"a.png\"\n", "line 3: page id out of range"},
-        {"char on a missing page", header + "page id=0 file=\"a.png\"\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=2\n",
+        {"char on a missing page",
+         header + "page id=0 file=\"a.png\"\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 "
+                  "xadvance=1 page=2\n",
          "line 4: char page out of range"},
         {"unterminated quote", "info face=\"x size=10\n", "line 1: unterminated quote"},
         {"page without file", header, "a page has no file"},

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "BakeConfig.h"
 #include "FontBaker.h"
@@ -14,7 +14,9 @@ using namespace fonts;
 
 namespace {
 
-fs::path face(const char* name) { return fs::path(MUNDORA_SOURCE_DIR) / "assets" / "fonts" / name; }
+fs::path face(const char* name) {
+    return fs::path(MUNDORA_SOURCE_DIR) / "assets" / "fonts" / name;
+}
 
 BakeConfig smallConfig() {
     BakeConfig config;
@@ -53,7 +55,8 @@ TEST(FontBaker, GlyphsNeverShareTheirPadding) {
             if (c.width > 0) rects.push_back({c.x - 1, c.y - 1, c.width + 2, c.height + 2});
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j)
-                ASSERT_FALSE(overlap(rects[i], rects[j])) << "glyphs " << i << " and " << j << " at scale " << scale;
+                ASSERT_FALSE(overlap(rects[i], rects[j]))
+                    << "glyphs " << i << " and " << j << " at scale " << scale;
     }
 }
 
@@ -66,7 +69,10 @@ TEST(FontBaker, LettersAreWhiteInsideWithTheInkOutlineAround) {
     std::string seen;
     for (int x = l.x; x < l.x + l.width; ++x) {
         const uint8_t* p = baked.page.at(x, y);
-        char kind = p[3] < 40 ? '.' : (p[0] > 230 && p[1] > 230 && p[2] > 230 && p[3] > 230) ? 'W' : p[0] < 80 ? 'I' : '~';
+        char kind = p[3] < 40                                                ? '.'
+                    : (p[0] > 230 && p[1] > 230 && p[2] > 230 && p[3] > 230) ? 'W'
+                    : p[0] < 80                                              ? 'I'
+                                                                             : '~';
         if (seen.empty() || seen.back() != kind) seen += kind;
     }
     // Anti-aliased steps between the solid runs are allowed; the clear margins are trimmed.
@@ -162,7 +168,8 @@ TEST(BakeConfig, ErrorsNameTheFile) {
         {R"({"charset": {"required": ["00ZZ"]}, "fonts": []})", "bad code point"},
         {R"({"charset": {"required": []}, "fonts": [{"name": "a", "faces": ["x.ttf"], "size": 20, "outlineColour": "red"}]})",
          "bad colour"},
-        {R"({"charset": {"required": []}, "fonts": [{"name": "a", "faces": [], "size": 20}]})", "has no face"},
+        {R"({"charset": {"required": []}, "fonts": [{"name": "a", "faces": [], "size": 20}]})",
+         "has no face"},
     };
     for (const auto& [text, message] : cases) {
         fs::path file = dir / "fonts.json";

@@ -20,7 +20,9 @@ namespace {
 const char* const FONT_NAMES[] = {"simplyfont_title", "simply_font", "mini"};
 const char* const SCALES[] = {"1", "0.5"};
 
-fs::path fontsDir(const std::string& scale) { return fs::path(MUNDORA_BUILD_DIR) / "fonts" / (scale + "x"); }
+fs::path fontsDir(const std::string& scale) {
+    return fs::path(MUNDORA_BUILD_DIR) / "fonts" / (scale + "x");
+}
 
 // Every Latin-1 and Latin Extended-A letter, whatever today's texts happen to use.
 std::u32string fixedLetters() {
@@ -50,7 +52,8 @@ std::set<char32_t> textCharacters(std::vector<std::string>& files) {
         paths.push_back(i18n / (std::string(lang) + ".json"));
         if (fs::is_directory(i18n / "geo"))
             for (const auto& e : fs::directory_iterator(i18n / "geo"))
-                if (e.path().filename().string().ends_with(std::string(".") + lang + ".json")) paths.push_back(e.path());
+                if (e.path().filename().string().ends_with(std::string(".") + lang + ".json"))
+                    paths.push_back(e.path());
     }
     for (const auto& p : paths) {
         if (!fs::exists(p)) continue;
@@ -61,7 +64,9 @@ std::set<char32_t> textCharacters(std::vector<std::string>& files) {
     return chars;
 }
 
-bool isBlank(char32_t c) { return c == 0x20 || c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200B) || c == 0x202F; }
+bool isBlank(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200B) || c == 0x202F;
+}
 
 std::string hex(char32_t c) {
     char buf[16];
@@ -108,14 +113,15 @@ TEST_P(FontContentTest, CoversEveryLetterOfTheLatinScriptTexts) {
     std::string missing;
     for (char32_t c : wanted)
         if (!font.chars.count(c)) missing += " " + hex(c);
-    EXPECT_TRUE(missing.empty()) << name << " at " << scale << "x lacks" << missing << " (texts read: " << files.size()
-                                 << " files)";
+    EXPECT_TRUE(missing.empty()) << name << " at " << scale << "x lacks" << missing
+                                 << " (texts read: " << files.size() << " files)";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFonts, FontContentTest,
                          ::testing::Combine(::testing::ValuesIn(FONT_NAMES), ::testing::ValuesIn(SCALES)),
                          [](const auto& info) {
-                             std::string s = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param) + "x";
+                             std::string s =
+                                 std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param) + "x";
                              for (char& c : s)
                                  if (c == '.') c = '_';
                              return s;

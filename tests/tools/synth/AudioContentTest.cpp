@@ -67,9 +67,13 @@ std::vector<Expected> musics() {
     return out;
 }
 
-fs::path audioFile(const std::string& name) { return fs::path(MUNDORA_BUILD_DIR) / "audio" / (name + ".ogg"); }
+fs::path audioFile(const std::string& name) {
+    return fs::path(MUNDORA_BUILD_DIR) / "audio" / (name + ".ogg");
+}
 
-DecodedAudio load(const std::string& name) { return synth::OggFile::read(audioFile(name).string()); }
+DecodedAudio load(const std::string& name) {
+    return synth::OggFile::read(audioFile(name).string());
+}
 
 double rmsDb(const DecodedAudio& a) {
     synth::StereoBuffer b;
@@ -85,14 +89,17 @@ double rmsOf(const DecodedAudio& a, size_t fromFrame, size_t frames) {
 
 // Zero crossings per second of the first channel over a stretch: a rough pitch for drums.
 double crossingsPerSecond(const DecodedAudio& a, double from, double to) {
-    size_t i0 = static_cast<size_t>(from * a.rate), i1 = std::min(a.frames(), static_cast<size_t>(to * a.rate));
+    size_t i0 = static_cast<size_t>(from * a.rate),
+           i1 = std::min(a.frames(), static_cast<size_t>(to * a.rate));
     int n = 0;
     for (size_t i = i0 + 1; i < i1; ++i) n += (a.samples[2 * (i - 1)] < 0) != (a.samples[2 * i] < 0);
     return n / 2.0 / (to - from);
 }
 
 // Readable test parameters in failure messages.
-[[maybe_unused]] void PrintTo(const Expected& e, std::ostream* os) { *os << e.name; }
+[[maybe_unused]] void PrintTo(const Expected& e, std::ostream* os) {
+    *os << e.name;
+}
 
 }  // namespace
 
@@ -128,29 +135,35 @@ TEST_P(MusicFile, LoopsWithoutAClick) {
     ASSERT_GT(n, 1000u);
     // A click is a kink: the second difference (x[i+1] - 2 x[i] + x[i-1]) across the seam, where
     // the last samples run into the first ones, must be no larger than it typically is inside.
-    auto at = [&](long i, int c) { return a.samples[static_cast<size_t>((i + static_cast<long>(n)) % static_cast<long>(n)) * 2 + c]; };
+    auto at = [&](long i, int c) {
+        return a.samples[static_cast<size_t>((i + static_cast<long>(n)) % static_cast<long>(n)) * 2 + c];
+    };
     for (int c = 0; c < 2; ++c) {
         std::vector<float> steps;
         steps.reserve(n);
         for (long i = 1; i < static_cast<long>(n); ++i) steps.push_back(std::fabs(at(i, c) - at(i - 1, c)));
         size_t k = steps.size() * 999 / 1000;
         std::nth_element(steps.begin(), steps.begin() + static_cast<long>(k), steps.end());
-        EXPECT_LE(std::fabs(at(0, c) - at(-1, c)), steps[k]) << e.name << " channel " << c << ": the loop point steps";
+        EXPECT_LE(std::fabs(at(0, c) - at(-1, c)), steps[k])
+            << e.name << " channel " << c << ": the loop point steps";
     }
     for (int c = 0; c < 2; ++c) {
         std::vector<float> kinks;
         kinks.reserve(n);
-        for (long i = 1; i + 1 < static_cast<long>(n); ++i) kinks.push_back(std::fabs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c)));
+        for (long i = 1; i + 1 < static_cast<long>(n); ++i)
+            kinks.push_back(std::fabs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c)));
         size_t k = kinks.size() * 999 / 1000;
         std::nth_element(kinks.begin(), kinks.begin() + static_cast<long>(k), kinks.end());
         float typical = kinks[k], seam = 0;
-        for (long i = -3; i <= 3; ++i) seam = std::max(seam, std::fabs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c)));
+        for (long i = -3; i <= 3; ++i)
+            seam = std::max(seam, std::fabs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c)));
         EXPECT_LE(seam, typical) << e.name << " channel " << c << ": the loop point clicks";
     }
     // No gap either: the music plays on into its end and from its start, as loud as elsewhere.
     size_t w = static_cast<size_t>(a.rate / 5);
     double whole = rmsOf(a, 0, n), tail = rmsOf(a, n - w, w), head = rmsOf(a, 0, w);
-    EXPECT_GT(synth::gainToDb(tail), synth::gainToDb(whole) - 12) << e.name << " fades out before the loop point";
+    EXPECT_GT(synth::gainToDb(tail), synth::gainToDb(whole) - 12)
+        << e.name << " fades out before the loop point";
     EXPECT_GT(synth::gainToDb(head), synth::gainToDb(whole) - 12) << e.name << " starts from silence";
 }
 
@@ -192,8 +205,10 @@ TEST(AudioContent, EveryManifestSoundHasItsFile) {
     for (const auto& [key, list] : j.items())
         for (const auto& entry : list) {
             if (!entry.value("sound", false) && !entry.value("music", false)) continue;
-            std::string file = entry["name"].get<std::string>() + "." + entry.value("type", std::string("mp3"));
-            EXPECT_TRUE(fs::exists(fs::path(MUNDORA_BUILD_DIR) / "audio" / file)) << key << ": audio/" << file;
+            std::string file =
+                entry["name"].get<std::string>() + "." + entry.value("type", std::string("mp3"));
+            EXPECT_TRUE(fs::exists(fs::path(MUNDORA_BUILD_DIR) / "audio" / file))
+                << key << ": audio/" << file;
             ++checked;
         }
     EXPECT_GT(checked, 0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "Constants.h"
 #include "Instrument.h"
@@ -16,13 +16,16 @@ using namespace synth;
 
 namespace {
 
-StereoBuffer render(const std::string& text) { return Renderer::render(Score::parse(text, "test.score")); }
+StereoBuffer render(const std::string& text) {
+    return Renderer::render(Score::parse(text, "test.score"));
+}
 
 // A loop whose last chord rings well past the end, through echo and reverb.
 const char* RINGING_LOOP =
     "kind music\ntempo 120\nlength 2 bars\nloop\ntail 3\n"
     "reverb size=0.8\necho time=0.5 feedback=0.5\n"
-    "instrument pad tone wave=saw attack=0.01 decay=0.5 sustain=0.8 release=1.5 cutoff=2000 reverb=0.5 echo=0.5\n"
+    "instrument pad tone wave=saw attack=0.01 decay=0.5 sustain=0.8 release=1.5 cutoff=2000 reverb=0.5 "
+    "echo=0.5\n"
     "play pad at 0: C4/1 E4 G4 C5 E5 G5 C6\n"
     "play pad at 7: [C4 E4 G4]/1\n";
 
@@ -33,7 +36,8 @@ TEST(Renderer, LoopIsExactlyItsLengthAndContinuousAcrossTheSeam) {
     ASSERT_EQ(b.frames(), static_cast<size_t>(4.0 * SAMPLE_RATE));
     size_t n = b.frames();
     double maxStep = 0;
-    for (size_t i = 1; i < n; ++i) maxStep = std::max(maxStep, static_cast<double>(std::fabs(b.samples[2 * i] - b.samples[2 * i - 2])));
+    for (size_t i = 1; i < n; ++i)
+        maxStep = std::max(maxStep, static_cast<double>(std::fabs(b.samples[2 * i] - b.samples[2 * i - 2])));
     double seam = std::fabs(b.samples[0] - b.samples[2 * (n - 1)]);
     EXPECT_LE(seam, maxStep);
     // The chord held over the end is heard again at the start: the head is not silent.
@@ -71,7 +75,8 @@ TEST(Renderer, EffectsAndMusicsMeetTheirLoudnessTargets) {
         double rms = gainToDb(Renderer::activeRms(b)), peak = gainToDb(Renderer::peak(b));
         EXPECT_LE(peak, t.peakDb + 0.01) << kind;
         // Either the RMS target is met, or the peak ceiling stopped the gain first.
-        EXPECT_TRUE(std::fabs(rms - t.rmsDb) < 0.1 || std::fabs(peak - t.peakDb) < 0.01) << kind << " rms " << rms;
+        EXPECT_TRUE(std::fabs(rms - t.rmsDb) < 0.1 || std::fabs(peak - t.peakDb) < 0.01)
+            << kind << " rms " << rms;
     }
     EXPECT_LT(Renderer::target("music").rmsDb, Renderer::target("effect").rmsDb);
 }
@@ -102,10 +107,21 @@ TEST(Renderer, RefusesScoresThatPlayNothingOrHaveBadParameters) {
 
 TEST(Instrument, EveryVoiceSoundsAndEndsAtRest) {
     const char* voices[][2] = {
-        {"tone", "wave=saw cutoff=800 fenv=1000"}, {"tone", "fmratio=3.5 fmindex=2"}, {"tone", "wave=triangle unison=3"},
-        {"noise", "color=pink filter=bp from=500 to=4000"}, {"noise", "color=brown"}, {"kick", ""}, {"snare", ""},
-        {"hat", ""}, {"clap", ""}, {"tom", ""}, {"shaker", ""}, {"organ", ""}, {"vocal", "vowels=m,o,u"},
-        {"crowd", "voices=4"}, {"thunder", "distance=0.5"},
+        {"tone", "wave=saw cutoff=800 fenv=1000"},
+        {"tone", "fmratio=3.5 fmindex=2"},
+        {"tone", "wave=triangle unison=3"},
+        {"noise", "color=pink filter=bp from=500 to=4000"},
+        {"noise", "color=brown"},
+        {"kick", ""},
+        {"snare", ""},
+        {"hat", ""},
+        {"clap", ""},
+        {"tom", ""},
+        {"shaker", ""},
+        {"organ", ""},
+        {"vocal", "vowels=m,o,u"},
+        {"crowd", "voices=4"},
+        {"thunder", "distance=0.5"},
     };
     for (auto [voice, params] : voices) {
         InstrumentDef def{"x", voice, {}};
@@ -140,20 +156,23 @@ TEST(OggFile, RoundTripKeepsLengthAndWaveform) {
         b.samples.push_back(static_cast<float>(0.5 * std::sin(2 * PI * 440 * i / SAMPLE_RATE)));
         b.samples.push_back(static_cast<float>(0.3 * std::sin(2 * PI * 660 * i / SAMPLE_RATE)));
     }
-    std::string path = (std::filesystem::temp_directory_path() / ("ogg_" + std::to_string(::getpid()) + ".ogg")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("ogg_" + std::to_string(::getpid()) + ".ogg")).string();
     OggFile::write(path, b, 0.5f);
     DecodedAudio d = OggFile::read(path);
     EXPECT_EQ(d.channels, 2);
     EXPECT_EQ(d.rate, SAMPLE_RATE);
     ASSERT_EQ(d.frames(), n);
     double err = 0;
-    for (size_t i = 0; i < d.samples.size(); ++i) err = std::max(err, static_cast<double>(std::fabs(d.samples[i] - b.samples[i])));
+    for (size_t i = 0; i < d.samples.size(); ++i)
+        err = std::max(err, static_cast<double>(std::fabs(d.samples[i] - b.samples[i])));
     EXPECT_LT(err, 0.05);
     std::filesystem::remove(path);
 }
 
 TEST(OggFile, CorruptOrMissingFilesFailNamingTheFile) {
-    std::string path = (std::filesystem::temp_directory_path() / ("bad_" + std::to_string(::getpid()) + ".ogg")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("bad_" + std::to_string(::getpid()) + ".ogg")).string();
     std::ofstream(path) << "OggS but not really a vorbis stream at all";
     for (const std::string& p : {path, std::string("/nonexistent/x.ogg")}) {
         try {

@@ -6,15 +6,18 @@ using synth::Score;
 
 namespace {
 
-Score parse(const std::string& text) { return Score::parse(text, "test.score"); }
+Score parse(const std::string& text) {
+    return Score::parse(text, "test.score");
+}
 
 }  // namespace
 
 TEST(Score, NoteNames) {
-    const std::pair<const char*, int> cases[] = {{"C4", 60}, {"A4", 69}, {"F#5", 78}, {"Bb3", 58},
+    const std::pair<const char*, int> cases[] = {{"C4", 60}, {"A4", 69},  {"F#5", 78}, {"Bb3", 58},
                                                  {"C-1", 0}, {"G9", 127}, {"E#4", 65}, {"Cb4", 59}};
     for (auto [name, midi] : cases) EXPECT_EQ(synth::parseNoteName(name), midi) << name;
-    for (const char* bad : {"H4", "C", "c4", "C10", "C4x", "#4"}) EXPECT_THROW(synth::parseNoteName(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"H4", "C", "c4", "C10", "C4x", "#4"})
+        EXPECT_THROW(synth::parseNoteName(bad), std::invalid_argument) << bad;
 }
 
 TEST(Score, DurationsAndVelocitiesCarryOverAndBeatsBecomeSeconds) {
@@ -59,8 +62,10 @@ TEST(Score, BeatPatternsAndChordStyles) {
     std::vector<double> drumTimes, drumVel;
     std::vector<double> chord;
     for (const auto& n : s.notes) {
-        if (n.instrument == 0) drumTimes.push_back(n.start), drumVel.push_back(n.velocity);
-        else chord.push_back(n.pitch);
+        if (n.instrument == 0)
+            drumTimes.push_back(n.start), drumVel.push_back(n.velocity);
+        else
+            chord.push_back(n.pitch);
     }
     EXPECT_EQ(drumTimes, (std::vector<double>{0, 1, 2, 4, 5, 6}));
     EXPECT_EQ(drumVel, (std::vector<double>{1.0, 0.55, 0.85, 1.0, 0.55, 0.85}));
@@ -105,7 +110,8 @@ TEST(Score, ErrorsNameTheFileAndLine) {
             parse(c.text);
             ADD_FAILURE() << "parsed: " << c.text;
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << " -> " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.text << " -> " << e.what();
         }
     }
 }
