@@ -156,6 +156,17 @@ TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
     EXPECT_EQ(catalogue->current, 2);
     EXPECT_TRUE(Game::assets()->hasTextureAtlas("corrida"));
 
+    // GAME_WIN from the minigame screen is answered once, not again by Game's own listener.
+    std::vector<std::string> checks;
+    Game::services().checkAchievements = [&](const std::optional<std::string>& tag) {
+        checks.push_back(tag.value_or("null"));
+    };
+    raise(Game::GAME_WIN);
+    EXPECT_EQ(screen(), Game::SCREEN_WIN);
+    EXPECT_EQ(checks, std::vector<std::string>{"MODE_GAME"});
+    nav().showScreen(Game::SCREEN_MINIGAME);
+    host->advanceFrame();
+
     GlobalContent::currentTheme = GlobalContent::CORRIDA;
     raise(Game::FINISH_MINIGAME);
     EXPECT_FALSE(GlobalContent::currentTheme.has_value());
