@@ -20,17 +20,23 @@ nlohmann::json readJson(const std::string& path) {
 }
 
 ArtEntry readEntry(const nlohmann::json& j, const std::string& path) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("svg") || !j["svg"].is_string())
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("svg") ||
+        !j["svg"].is_string())
         throw std::runtime_error(path + ": every picture needs a string \"name\" and \"svg\"");
     ArtEntry e;
     e.name = j["name"].get<std::string>();
     e.svg = j["svg"].get<std::string>();
     if (j.contains("params")) {
-        if (!j["params"].is_object()) throw std::runtime_error(path + ": " + e.name + ": \"params\" must be an object");
+        if (!j["params"].is_object())
+            throw std::runtime_error(path + ": " + e.name + ": \"params\" must be an object");
         for (const auto& [k, v] : j["params"].items()) {
-            if (v.is_string()) e.params[k] = v.get<std::string>();
-            else if (v.is_number()) e.params[k] = v.dump();
-            else throw std::runtime_error(path + ": " + e.name + ": parameter " + k + " must be a string or number");
+            if (v.is_string())
+                e.params[k] = v.get<std::string>();
+            else if (v.is_number())
+                e.params[k] = v.dump();
+            else
+                throw std::runtime_error(path + ": " + e.name + ": parameter " + k +
+                                         " must be a string or number");
         }
     }
     return e;
@@ -57,9 +63,12 @@ AtlasJob ArtCatalog::readAtlasJson(const nlohmann::json& j, const std::string& p
         // description whose names start with the prefix, so that a companion atlas never drifts
         // from the pictures it repeats.
         if (e.is_object() && e.contains("from")) {
-            const std::string other = (std::filesystem::path(path).parent_path() / e["from"].get<std::string>()).string();
-            if (!std::filesystem::exists(other)) throw std::runtime_error(path + ": " + other + " does not exist");
-            if (std::filesystem::equivalent(other, path)) throw std::runtime_error(path + ": an atlas cannot take pictures from itself");
+            const std::string other =
+                (std::filesystem::path(path).parent_path() / e["from"].get<std::string>()).string();
+            if (!std::filesystem::exists(other))
+                throw std::runtime_error(path + ": " + other + " does not exist");
+            if (std::filesystem::equivalent(other, path))
+                throw std::runtime_error(path + ": an atlas cannot take pictures from itself");
             const std::string prefix = e.value("prefix", std::string());
             size_t found = 0;
             for (ArtEntry& a : readAtlas(other).images)
@@ -67,7 +76,9 @@ AtlasJob ArtCatalog::readAtlasJson(const nlohmann::json& j, const std::string& p
                     job.images.push_back(std::move(a));
                     ++found;
                 }
-            if (found == 0) throw std::runtime_error(path + ": " + other + " has no picture starting with \"" + prefix + "\"");
+            if (found == 0)
+                throw std::runtime_error(path + ": " + other + " has no picture starting with \"" + prefix +
+                                         "\"");
             continue;
         }
         job.images.push_back(readEntry(e, path));

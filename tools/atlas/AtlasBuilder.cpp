@@ -22,7 +22,8 @@ PackedAtlas AtlasBuilder::build(const AtlasJob& job, double scale) const {
     std::vector<Image> pictures;
     std::set<std::string> seen;
     for (const ArtEntry& e : job.images) {
-        if (!seen.insert(e.name).second) throw std::runtime_error(job.atlas + ": picture " + e.name + " listed twice");
+        if (!seen.insert(e.name).second)
+            throw std::runtime_error(job.atlas + ": picture " + e.name + " listed twice");
         names.push_back(e.name);
         pictures.push_back(render(e, scale));
     }
@@ -64,7 +65,8 @@ PackedAtlas AtlasBuilder::pack(const std::vector<std::string>& names, const std:
         s.y = placed[i].y;
         s.width = b.width;
         s.height = b.height;
-        s.trimmed = b.x != 0 || b.y != 0 || b.width != pictures[i].width() || b.height != pictures[i].height();
+        s.trimmed =
+            b.x != 0 || b.y != 0 || b.width != pictures[i].width() || b.height != pictures[i].height();
         if (s.trimmed) {
             s.frameX = -b.x;
             s.frameY = -b.y;

@@ -13,11 +13,20 @@ std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -46,7 +55,8 @@ std::string unescape(const std::string& s) {
 }
 
 // Attributes of the element starting at `pos` (just after its name), up to its closing '>'.
-std::map<std::string, std::string> attributes(const std::string& xml, size_t& pos, const std::string& origin) {
+std::map<std::string, std::string> attributes(const std::string& xml, size_t& pos,
+                                              const std::string& origin) {
     std::map<std::string, std::string> attrs;
     while (pos < xml.size()) {
         while (pos < xml.size() && std::isspace(static_cast<unsigned char>(xml[pos]))) ++pos;
@@ -85,7 +95,8 @@ int toInt(const std::map<std::string, std::string>& a, const char* key, const st
         if (used != it->second.size()) throw std::invalid_argument(key);
         return static_cast<int>(v);
     } catch (const std::exception&) {
-        throw std::runtime_error(origin + ": region " + region + " has a bad " + key + " \"" + it->second + "\"");
+        throw std::runtime_error(origin + ": region " + region + " has a bad " + key + " \"" + it->second +
+                                 "\"");
     }
 }
 
@@ -96,11 +107,11 @@ std::string AtlasXml::write(const AtlasDescriptor& atlas) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out << "<TextureAtlas imagePath=\"" << escape(atlas.imagePath) << "\">\n";
     for (const SubTexture& s : atlas.regions) {
-        out << "  <SubTexture name=\"" << escape(s.name) << "\" x=\"" << s.x << "\" y=\"" << s.y << "\" width=\""
-            << s.width << "\" height=\"" << s.height << "\"";
+        out << "  <SubTexture name=\"" << escape(s.name) << "\" x=\"" << s.x << "\" y=\"" << s.y
+            << "\" width=\"" << s.width << "\" height=\"" << s.height << "\"";
         if (s.trimmed)
-            out << " frameX=\"" << s.frameX << "\" frameY=\"" << s.frameY << "\" frameWidth=\"" << s.frameWidth
-                << "\" frameHeight=\"" << s.frameHeight << "\"";
+            out << " frameX=\"" << s.frameX << "\" frameY=\"" << s.frameY << "\" frameWidth=\""
+                << s.frameWidth << "\" frameHeight=\"" << s.frameHeight << "\"";
         out << "/>\n";
     }
     out << "</TextureAtlas>\n";

@@ -31,7 +31,8 @@ void ContactSheet::write(const Image& page, const AtlasDescriptor& descriptor, c
         for (int x = 0; x < page.width(); ++x) {
             const uint8_t* p = page.pixel(x, y);
             const unsigned a = p[3];
-            row[x] = (a << 24) | (((p[0] * a + 127) / 255) << 16) | (((p[1] * a + 127) / 255) << 8) | ((p[2] * a + 127) / 255);
+            row[x] = (a << 24) | (((p[0] * a + 127) / 255) << 16) | (((p[1] * a + 127) / 255) << 8) |
+                     ((p[2] * a + 127) / 255);
         }
     }
     cairo_surface_mark_dirty(img);
@@ -57,8 +58,9 @@ void ContactSheet::write(const Image& page, const AtlasDescriptor& descriptor, c
     }
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_font_size(cr, 20);
-    const std::string caption = title + "  (" + std::to_string(page.width()) + " x " + std::to_string(page.height()) +
-                                ", " + std::to_string(descriptor.regions.size()) + " pictures)";
+    const std::string caption = title + "  (" + std::to_string(page.width()) + " x " +
+                                std::to_string(page.height()) + ", " +
+                                std::to_string(descriptor.regions.size()) + " pictures)";
     cairo_move_to(cr, 10, 27);
     cairo_show_text(cr, caption.c_str());
     cairo_destroy(cr);

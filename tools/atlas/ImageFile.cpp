@@ -121,13 +121,14 @@ void ImageFile::writeJpeg(const Image& image, const std::string& path, int quali
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    const int bg[3] = {static_cast<int>((background >> 16) & 0xFF), static_cast<int>((background >> 8) & 0xFF),
-                       static_cast<int>(background & 0xFF)};
+    const int bg[3] = {static_cast<int>((background >> 16) & 0xFF),
+                       static_cast<int>((background >> 8) & 0xFF), static_cast<int>(background & 0xFF)};
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < image.width(); ++x) {
             const uint8_t* p = image.pixel(x, y);
-            for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<uint8_t>((p[c] * p[3] + bg[c] * (255 - p[3]) + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<uint8_t>((p[c] * p[3] + bg[c] * (255 - p[3]) + 127) / 255);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
@@ -182,8 +183,12 @@ std::vector<unsigned char> head(const std::string& path, size_t n) {
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
-bool isPng(const std::vector<unsigned char>& b) { return b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G'; }
-bool isJpeg(const std::vector<unsigned char>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool isPng(const std::vector<unsigned char>& b) {
+    return b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+}
+bool isJpeg(const std::vector<unsigned char>& b) {
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 }  // namespace
 
 Image ImageFile::read(const std::string& path) {

@@ -37,15 +37,18 @@ std::optional<PackRect> MaxRectsPacker::insert(int width, int height) {
 void MaxRectsPacker::_split(const PackRect& u) {
     std::vector<PackRect> next;
     for (const PackRect& f : _free) {
-        const bool overlaps = u.x < f.x + f.width && u.x + u.width > f.x && u.y < f.y + f.height && u.y + u.height > f.y;
+        const bool overlaps =
+            u.x < f.x + f.width && u.x + u.width > f.x && u.y < f.y + f.height && u.y + u.height > f.y;
         if (!overlaps) {
             next.push_back(f);
             continue;
         }
         if (u.x > f.x) next.push_back({f.x, f.y, u.x - f.x, f.height});
-        if (u.x + u.width < f.x + f.width) next.push_back({u.x + u.width, f.y, f.x + f.width - u.x - u.width, f.height});
+        if (u.x + u.width < f.x + f.width)
+            next.push_back({u.x + u.width, f.y, f.x + f.width - u.x - u.width, f.height});
         if (u.y > f.y) next.push_back({f.x, f.y, f.width, u.y - f.y});
-        if (u.y + u.height < f.y + f.height) next.push_back({f.x, u.y + u.height, f.width, f.y + f.height - u.y - u.height});
+        if (u.y + u.height < f.y + f.height)
+            next.push_back({f.x, u.y + u.height, f.width, f.y + f.height - u.y - u.height});
     }
     _free = std::move(next);
 }
@@ -85,7 +88,8 @@ bool MaxRectsPacker::packAll(const std::vector<PackRect>& sizes, int maxSize, in
     for (int w = 64; w <= maxSize; w *= 2)
         for (int h = 64; h <= maxSize; h *= 2) pages.emplace_back(w, h);
     std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) {
-        const long long aa = static_cast<long long>(a.first) * a.second, bb = static_cast<long long>(b.first) * b.second;
+        const long long aa = static_cast<long long>(a.first) * a.second,
+                        bb = static_cast<long long>(b.first) * b.second;
         if (aa != bb) return aa < bb;
         // Among equal areas the squarer page: it reads better on a contact sheet.
         return std::max(a.first, a.second) < std::max(b.first, b.second);

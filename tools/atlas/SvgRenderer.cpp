@@ -17,7 +17,8 @@ using HandlePtr = std::unique_ptr<RsvgHandle, HandleDeleter>;
 
 HandlePtr load(const std::string& svgText, const std::string& origin) {
     GError* error = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
+    RsvgHandle* h =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
     if (!h) {
         std::string msg = origin + ": SVG does not parse";
         if (error) {

@@ -22,7 +22,8 @@ std::string SvgTemplate::_readFile(const std::string& relativePath) const {
     // Sources stay inside the art tree: the paths come from files of the repository, but a
     // mistyped "../" should fail loudly rather than read something else.
     if (relativePath.empty() || relativePath[0] == '/' || relativePath.find("..") != std::string::npos)
-        throw std::runtime_error(relativePath + ": art paths are relative to assets/art and may not leave it");
+        throw std::runtime_error(relativePath +
+                                 ": art paths are relative to assets/art and may not leave it");
     const std::string path = _artRoot + "/" + relativePath;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": cannot open");

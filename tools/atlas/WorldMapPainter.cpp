@@ -17,13 +17,19 @@ constexpr double PI = 3.14159265358979323846;
 struct Rgb {
     double r, g, b;
 };
-constexpr Rgb hex(unsigned c) { return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0}; }
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+constexpr Rgb hex(unsigned c) {
+    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+}
+Rgb mix(Rgb a, Rgb b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 const Rgb INK = hex(0x2B2A4C);
 const Rgb WHITE = hex(0xFFFFFF);
 
-void setRgb(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+void setRgb(cairo_t* cr, Rgb c, double a = 1.0) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
 
 // Deterministic generator: the map must not change from one build to the next.
 class Rand {
@@ -62,7 +68,8 @@ struct Blob {
     int land;
     bool islet = false;
     double radiusAt(double theta) const {
-        return r * (1 + 0.11 * std::sin(3 * theta + p1) + 0.07 * std::sin(5 * theta + p2) + 0.04 * std::sin(9 * theta + p3));
+        return r * (1 + 0.11 * std::sin(3 * theta + p1) + 0.07 * std::sin(5 * theta + p2) +
+                    0.04 * std::sin(9 * theta + p3));
     }
     bool contains(double px, double py, double margin) const {
         const double dx = px - x, dy = py - y;
@@ -97,7 +104,8 @@ public:
 private:
     // ---- planning --------------------------------------------------------------------------------
     void _addBlob(double x, double y, double r, int land) {
-        _blobs.push_back({x, y, r, _rand.range(0, 2 * PI), _rand.range(0, 2 * PI), _rand.range(0, 2 * PI), land});
+        _blobs.push_back(
+            {x, y, r, _rand.range(0, 2 * PI), _rand.range(0, 2 * PI), _rand.range(0, 2 * PI), land});
     }
 
     void _planBlobs() {
@@ -109,7 +117,8 @@ private:
                 // Bulges make the coast organic and give room for scenery.
                 for (int k = 0; k < 2; ++k) {
                     const double a = _rand.range(0, 2 * PI), d = _rand.range(60, 110);
-                    _addBlob(p.x + std::cos(a) * d, p.y + std::sin(a) * d, _rand.range(55, 85), static_cast<int>(li));
+                    _addBlob(p.x + std::cos(a) * d, p.y + std::sin(a) * d, _rand.range(55, 85),
+                             static_cast<int>(li));
                 }
                 if (i < land.last) {
                     const auto& q = _plan.places[i + 1];
@@ -117,7 +126,8 @@ private:
                     const int steps = static_cast<int>(len / 45);
                     for (int s = 1; s < steps; ++s) {
                         const double t = static_cast<double>(s) / steps;
-                        _addBlob(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, _rand.range(72, 92), static_cast<int>(li));
+                        _addBlob(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, _rand.range(72, 92),
+                                 static_cast<int>(li));
                     }
                 }
             }
@@ -217,8 +227,10 @@ private:
             const double t = 2 * PI * k / N;
             const double r = b.radiusAt(t) + grow;
             const double x = b.x + std::cos(t) * r, y = b.y + std::sin(t) * r;
-            if (k == 0) cairo_move_to(_cr, x, y);
-            else cairo_line_to(_cr, x, y);
+            if (k == 0)
+                cairo_move_to(_cr, x, y);
+            else
+                cairo_line_to(_cr, x, y);
         }
         cairo_close_path(_cr);
     }
@@ -232,7 +244,8 @@ private:
         cairo_pattern_destroy(g);
         // Soft deep patches.
         for (int i = 0; i < 26; ++i) {
-            const double x = _rand.range(0, _plan.width), y = _rand.range(0, _plan.height), r = _rand.range(120, 260);
+            const double x = _rand.range(0, _plan.width), y = _rand.range(0, _plan.height),
+                         r = _rand.range(120, 260);
             cairo_pattern_t* rg = cairo_pattern_create_radial(x, y, 0, x, y, r);
             cairo_pattern_add_color_stop_rgba(rg, 0, 0.16, 0.45, 0.72, 0.35);
             cairo_pattern_add_color_stop_rgba(rg, 1, 0.16, 0.45, 0.72, 0.0);
@@ -272,7 +285,8 @@ private:
             Biome bio = biomeOf(_plan.lands[b.land].biome);
             if (b.islet) bio.land = hex(0xF6D89A);
             _blobPath(b, -6);
-            cairo_pattern_t* rg = cairo_pattern_create_radial(b.x - b.r * 0.3, b.y - b.r * 0.4, 0, b.x, b.y, b.r * 1.2);
+            cairo_pattern_t* rg =
+                cairo_pattern_create_radial(b.x - b.r * 0.3, b.y - b.r * 0.4, 0, b.x, b.y, b.r * 1.2);
             const Rgb light = mix(bio.land, WHITE, 0.18);
             cairo_pattern_add_color_stop_rgb(rg, 0, light.r, light.g, light.b);
             cairo_pattern_add_color_stop_rgb(rg, 1, bio.land.r, bio.land.g, bio.land.b);
@@ -431,10 +445,12 @@ private:
         cairo_stroke(_cr);
         for (int k = 0; k < 5; ++k) {
             const double a = -PI / 2 + (k - 2) * 0.75;
-            const double ex = x + 6 * s + std::cos(a) * 26 * s, ey = y - 46 * s + std::sin(a) * 18 * s + 10 * s;
+            const double ex = x + 6 * s + std::cos(a) * 26 * s,
+                         ey = y - 46 * s + std::sin(a) * 18 * s + 10 * s;
             cairo_move_to(_cr, x + 6 * s, y - 46 * s);
             cairo_curve_to(_cr, x + 6 * s + std::cos(a) * 12 * s, y - 58 * s, ex, ey - 6 * s, ex, ey);
-            cairo_curve_to(_cr, ex - std::cos(a) * 6 * s, ey - 2 * s, x + 6 * s, y - 44 * s, x + 6 * s, y - 46 * s);
+            cairo_curve_to(_cr, ex - std::cos(a) * 6 * s, ey - 2 * s, x + 6 * s, y - 44 * s, x + 6 * s,
+                           y - 46 * s);
             _outlined(hex(0x3FA34D), 2.5);
         }
     }
@@ -612,7 +628,9 @@ private:
                 const double x = _rand.range(std::min(a.x, b.x) - 120, std::max(a.x, b.x) + 120);
                 const double y = _rand.range(60, _plan.height - 20);
                 if (_landAt(x, y, 30) != static_cast<int>(li)) continue;
-                if (_distToPath(x, y) < (kind == 10 ? 90 : 50) || _distToLevels(x, y) < (kind == 10 ? 170 : 95)) continue;
+                if (_distToPath(x, y) < (kind == 10 ? 90 : 50) ||
+                    _distToLevels(x, y) < (kind == 10 ? 170 : 95))
+                    continue;
                 bool crowded = false;
                 for (const auto& d : decos)
                     if (std::hypot(d.x - x, d.y - y) < 70) crowded = true;
@@ -629,36 +647,70 @@ private:
             if (_distToPath(x, y) < 26 || _distToLevels(x, y) < 88 || _distToLevels(x, y - 40) < 84) continue;
             bool crowded = false;
             for (const auto& d : decos)
-                if (std::hypot(d.x - x, d.y - y) < (d.kind >= 10 ? (d.kind == 14 ? 40 : 90) : 24)) crowded = true;
+                if (std::hypot(d.x - x, d.y - y) < (d.kind >= 10 ? (d.kind == 14 ? 40 : 90) : 24))
+                    crowded = true;
             if (crowded) continue;
             const std::string& biome = _plan.lands[li].biome;
             int kind;
             const double r = _rand.next();
-            if (biome == "meadow") kind = r < 0.8 ? 0 : 2;
-            else if (biome == "forest") kind = r < 0.55 ? 1 : (r < 0.85 ? 0 : 3);
-            else if (biome == "desert") kind = r < 0.6 ? 4 : 3;
-            else if (biome == "canyon") kind = r < 0.6 ? 3 : 4;
-            else if (biome == "jungle") kind = r < 0.55 ? 5 : 0;
-            else if (biome == "volcano") kind = r < 0.5 ? 5 : 3;
-            else kind = r < 0.55 ? 6 : 7;
+            if (biome == "meadow")
+                kind = r < 0.8 ? 0 : 2;
+            else if (biome == "forest")
+                kind = r < 0.55 ? 1 : (r < 0.85 ? 0 : 3);
+            else if (biome == "desert")
+                kind = r < 0.6 ? 4 : 3;
+            else if (biome == "canyon")
+                kind = r < 0.6 ? 3 : 4;
+            else if (biome == "jungle")
+                kind = r < 0.55 ? 5 : 0;
+            else if (biome == "volcano")
+                kind = r < 0.5 ? 5 : 3;
+            else
+                kind = r < 0.55 ? 6 : 7;
             decos.push_back({x, y, kind, _rand.range(0.8, 1.15)});
         }
         std::sort(decos.begin(), decos.end(), [](const Deco& a, const Deco& b) { return a.y < b.y; });
         for (const auto& d : decos) {
             switch (d.kind) {
-                case 0: _tree(d.x, d.y, d.s, hex(0x4DAA57)); break;
-                case 1: _pine(d.x, d.y, d.s, hex(0x2F8F45), false); break;
-                case 2: _tree(d.x, d.y, d.s * 0.8, hex(0xFF9A3C)); break;
-                case 3: _mountain(d.x, d.y, d.s, hex(0xC08D68), false); break;
-                case 4: _cactus(d.x, d.y, d.s); break;
-                case 5: _palm(d.x, d.y, d.s); break;
-                case 6: _pine(d.x, d.y, d.s, hex(0x3E8F6A), true); break;
-                case 7: _mountain(d.x, d.y, d.s * 1.1, hex(0xA7BFD3), true); break;
-                case 10: _volcano(d.x, d.y, d.s); break;
-                case 11: _pyramid(d.x, d.y, d.s); break;
-                case 12: _igloo(d.x, d.y, d.s); break;
-                case 13: _castle(d.x, d.y, d.s); break;
-                case 14: _rock(d.x, d.y, d.s); break;
+                case 0:
+                    _tree(d.x, d.y, d.s, hex(0x4DAA57));
+                    break;
+                case 1:
+                    _pine(d.x, d.y, d.s, hex(0x2F8F45), false);
+                    break;
+                case 2:
+                    _tree(d.x, d.y, d.s * 0.8, hex(0xFF9A3C));
+                    break;
+                case 3:
+                    _mountain(d.x, d.y, d.s, hex(0xC08D68), false);
+                    break;
+                case 4:
+                    _cactus(d.x, d.y, d.s);
+                    break;
+                case 5:
+                    _palm(d.x, d.y, d.s);
+                    break;
+                case 6:
+                    _pine(d.x, d.y, d.s, hex(0x3E8F6A), true);
+                    break;
+                case 7:
+                    _mountain(d.x, d.y, d.s * 1.1, hex(0xA7BFD3), true);
+                    break;
+                case 10:
+                    _volcano(d.x, d.y, d.s);
+                    break;
+                case 11:
+                    _pyramid(d.x, d.y, d.s);
+                    break;
+                case 12:
+                    _igloo(d.x, d.y, d.s);
+                    break;
+                case 13:
+                    _castle(d.x, d.y, d.s);
+                    break;
+                case 14:
+                    _rock(d.x, d.y, d.s);
+                    break;
             }
         }
     }
@@ -804,16 +856,22 @@ MapPlan MapPlan::read(const std::string& path) {
         plan.height = j.at("height").get<int>();
         plan.tile = j.at("tile").get<int>();
         plan.seed = j.at("seed").get<unsigned>();
-        for (const auto& p : j.at("places")) plan.places.push_back({p.at("index").get<int>(), p.at("x").get<double>(), p.at("y").get<double>()});
+        for (const auto& p : j.at("places"))
+            plan.places.push_back(
+                {p.at("index").get<int>(), p.at("x").get<double>(), p.at("y").get<double>()});
         if (j.contains("landmarks"))
             for (const auto& m : j.at("landmarks")) {
                 const std::string kind = m.at("kind").get<std::string>();
-                if (kind != "volcano" && kind != "castle") throw std::runtime_error("unknown landmark " + kind);
+                if (kind != "volcano" && kind != "castle")
+                    throw std::runtime_error("unknown landmark " + kind);
                 plan.landmarks.push_back({kind, m.at("x").get<double>(), m.at("y").get<double>()});
             }
-        for (const auto& l : j.at("lands")) plan.lands.push_back({l.at("biome").get<std::string>(), l.at("first").get<int>(), l.at("last").get<int>()});
+        for (const auto& l : j.at("lands"))
+            plan.lands.push_back(
+                {l.at("biome").get<std::string>(), l.at("first").get<int>(), l.at("last").get<int>()});
         for (size_t i = 0; i < plan.places.size(); ++i)
-            if (plan.places[i].index != static_cast<int>(i)) throw std::runtime_error("places must be listed by index from 0");
+            if (plan.places[i].index != static_cast<int>(i))
+                throw std::runtime_error("places must be listed by index from 0");
         int expected = 0;
         for (const auto& l : plan.lands) {
             biomeOf(l.biome);
@@ -821,8 +879,10 @@ MapPlan MapPlan::read(const std::string& path) {
                 throw std::runtime_error("lands must cover the places in order, without gaps");
             expected = l.last + 1;
         }
-        if (expected != static_cast<int>(plan.places.size())) throw std::runtime_error("lands must cover every place");
-        if (plan.width % plan.tile != 0) throw std::runtime_error("the width must be a whole number of tiles");
+        if (expected != static_cast<int>(plan.places.size()))
+            throw std::runtime_error("lands must cover every place");
+        if (plan.width % plan.tile != 0)
+            throw std::runtime_error("the width must be a whole number of tiles");
         return plan;
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(path + ": " + e.what());
@@ -832,7 +892,8 @@ MapPlan MapPlan::read(const std::string& path) {
 }
 
 Image WorldMapPainter::paint(const MapPlan& plan, double scale) {
-    const int w = static_cast<int>(std::lround(plan.width * scale)), h = static_cast<int>(std::lround(plan.height * scale));
+    const int w = static_cast<int>(std::lround(plan.width * scale)),
+              h = static_cast<int>(std::lround(plan.height * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);

@@ -30,8 +30,10 @@ void writeFile(const std::string& path, const std::string& text) {
 
 void saveImage(const Image& image, const std::string& path, const std::string& format) {
     fs::create_directories(fs::path(path).parent_path());
-    if (format == "jpg") ImageFile::writeJpeg(image, path, 90);
-    else ImageFile::writePng(image, path);
+    if (format == "jpg")
+        ImageFile::writeJpeg(image, path, 90);
+    else
+        ImageFile::writePng(image, path);
 }
 
 int run(int argc, char** argv) {
@@ -53,7 +55,8 @@ int run(int argc, char** argv) {
     if (!preview.empty()) {
         // --preview SVG OUT.png [SCALE], or --preview ATLAS.json NAME OUT.png [SCALE] for a picture
         // of an atlas description with its parameters.
-        if (preview.size() >= 3 && preview[0].size() > 5 && preview[0].substr(preview[0].size() - 5) == ".json") {
+        if (preview.size() >= 3 && preview[0].size() > 5 &&
+            preview[0].substr(preview[0].size() - 5) == ".json") {
             const AtlasJob job = ArtCatalog::readAtlas(preview[0]);
             const double scale = preview.size() > 3 ? std::stod(preview[3]) : 1.0;
             for (const ArtEntry& e : job.images)
@@ -73,7 +76,8 @@ int run(int argc, char** argv) {
 
     if (opt.count("atlas")) {
         const AtlasJob job = ArtCatalog::readAtlas(opt["atlas"]);
-        const std::vector<double> scales = opt.count("contact-only") ? std::vector<double>{1.0} : std::vector<double>{1.0, 0.5};
+        const std::vector<double> scales =
+            opt.count("contact-only") ? std::vector<double>{1.0} : std::vector<double>{1.0, 0.5};
         for (const double scale : scales) {
             const PackedAtlas packed = builder.build(job, scale);
             // A reference sheet (drawings for people, not shipped) only goes to the contact sheets.
@@ -87,7 +91,8 @@ int run(int argc, char** argv) {
                 for (char& c : flat)
                     if (c == '/') c = '_';
                 fs::create_directories(opt["contact"]);
-                ContactSheet::write(packed.page, packed.descriptor, job.atlas + " @" + ArtCatalog::scaleDir(scale),
+                ContactSheet::write(packed.page, packed.descriptor,
+                                    job.atlas + " @" + ArtCatalog::scaleDir(scale),
                                     opt["contact"] + "/" + flat + "_" + ArtCatalog::scaleDir(scale) + ".png");
             }
         }
@@ -101,20 +106,24 @@ int run(int argc, char** argv) {
             if (!only.empty() && s.entry.name != only) continue;
             found = true;
             if (s.out == "embedded") {
-                saveImage(builder.render(s.entry, s.scales.front()), out + "/embedded/" + s.entry.name + "." + s.format,
-                          s.format);
+                saveImage(builder.render(s.entry, s.scales.front()),
+                          out + "/embedded/" + s.entry.name + "." + s.format, s.format);
                 continue;
             }
             for (const double scale : s.scales) {
                 const Image image = builder.render(s.entry, scale);
-                saveImage(image, out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + s.entry.name + "." + s.format,
-                          s.format);
+                saveImage(
+                    image,
+                    out + "/textures/" + ArtCatalog::scaleDir(scale) + "/" + s.entry.name + "." + s.format,
+                    s.format);
                 // JPEG pictures also get a PNG copy on the contact sheets, for people and viewers.
                 if (opt.count("contact") && scale == s.scales.back()) {
                     std::string flat = s.entry.name;
                     for (char& c : flat)
                         if (c == '/') c = '_';
-                    saveImage(image, opt["contact"] + "/single_" + flat + "_" + ArtCatalog::scaleDir(scale) + ".png", "png");
+                    saveImage(image,
+                              opt["contact"] + "/single_" + flat + "_" + ArtCatalog::scaleDir(scale) + ".png",
+                              "png");
                 }
             }
         }

@@ -28,7 +28,8 @@ void drawCentred(Image& dst, const Image& src, int cx, int cy) {
             if (dx < 0 || dy < 0 || dx >= dst.width() || dy >= dst.height()) continue;
             const uint8_t* s = src.pixel(x, y);
             uint8_t* d = dst.pixel(dx, dy);
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + d[c] * (255 - s[3])) / 255);
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<uint8_t>((s[c] * s[3] + d[c] * (255 - s[3])) / 255);
         }
 }
 
@@ -47,9 +48,9 @@ void overlayButtons(Image& map, const MapPlan& plan, const std::string& artRoot,
     const char* KINDS[] = {"drag", "quizz", "precision"};
     // A player part-way through: the first levels won with some stars, the rest still locked.
     for (const auto& p : plan.places) {
-        const std::string name = p.index < 9 ? "level_active_" + std::to_string((p.index * 7) % 4) + "_stars_" +
-                                                   KINDS[p.index % 3]
-                                             : "level_inactive";
+        const std::string name =
+            p.index < 9 ? "level_active_" + std::to_string((p.index * 7) % 4) + "_stars_" + KINDS[p.index % 3]
+                        : "level_inactive";
         drawCentred(map, picture(name), static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
     }
     // The mascot stands on the map at half its size.
@@ -57,8 +58,7 @@ void overlayButtons(Image& map, const MapPlan& plan, const std::string& artRoot,
     Image mascot;
     for (const ArtEntry& e : job.images)
         if (e.name == "worldmap_blimbo_2") mascot = builder.render(e, scale * 0.5);
-    drawCentred(map, mascot, static_cast<int>((at.x + 60) * scale),
-                static_cast<int>((at.y - 40) * scale));
+    drawCentred(map, mascot, static_cast<int>((at.x + 60) * scale), static_cast<int>((at.y - 40) * scale));
 }
 
 }  // namespace
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     try {
         std::map<std::string, std::string> opt;
         for (int i = 1; i + 1 < argc; i += 2) opt[std::string(argv[i]).substr(2)] = argv[i + 1];
-        if (!opt.count("places") || !opt.count("out")) throw std::runtime_error("--places FILE --out DIR are required");
+        if (!opt.count("places") || !opt.count("out"))
+            throw std::runtime_error("--places FILE --out DIR are required");
         const MapPlan plan = MapPlan::read(opt["places"]);
         if (opt.count("preview")) fs::create_directories(fs::path(opt["preview"]).parent_path());
         for (const double scale : {1.0, 0.5}) {
@@ -79,11 +80,14 @@ int main(int argc, char** argv) {
                 const Image tile = map.crop(k * tw, 0, tw, map.height());
                 ImageFile::writeJpeg(tile, dir + "/worldmap_bg_" + std::to_string(k) + ".jpg", 90);
                 if (scale == 1.0 && opt.count("preview"))
-                    ImageFile::writePng(tile, (fs::path(opt["preview"]).parent_path() / ("worldmap_tile_" + std::to_string(k) + "_1x.png")).string());
+                    ImageFile::writePng(tile, (fs::path(opt["preview"]).parent_path() /
+                                               ("worldmap_tile_" + std::to_string(k) + "_1x.png"))
+                                                  .string());
             }
             if (scale == 0.5 && opt.count("preview")) {
                 Image shown = map;
-                if (opt.count("buttons") && opt.count("art-root")) overlayButtons(shown, plan, opt["art-root"], opt["buttons"], scale);
+                if (opt.count("buttons") && opt.count("art-root"))
+                    overlayButtons(shown, plan, opt["art-root"], opt["buttons"], scale);
                 ImageFile::writePng(shown, opt["preview"]);
             }
         }

@@ -33,31 +33,52 @@ std::vector<std::string> seq(const std::string& prefix, int from, int to, const 
 // Every picture the screens ask for, in the atlas that the screen showing it loads.
 std::map<std::string, std::vector<std::string>> requiredPictures() {
     std::map<std::string, std::vector<std::string>> r;
-    r["global/interfaces"] = {"round_button_next", "round_button_return", "round_button_pause", "title_btn_mode",
-                              "sound_button", "sound_button_off", "info_button", "achievement_unlocked",
-                              "worldmap_stars_empty", "worldmap_stars_full"};
+    r["global/interfaces"] = {"round_button_next",  "round_button_return",  "round_button_pause",
+                              "title_btn_mode",     "sound_button",         "sound_button_off",
+                              "info_button",        "achievement_unlocked", "worldmap_stars_empty",
+                              "worldmap_stars_full"};
     r["title/title"] = {"title_btn_play", "title_logo", "title_logo_EN", "title_ship"};
     auto& w = r["worldmap/worldmap0"];
     for (int n = 0; n <= 3; ++n)
         for (const char* k : {"drag", "quizz", "precision"})
             w.push_back("level_active_" + std::to_string(n) + "_stars_" + k);
     for (const auto& s : seq("worldmap_blimbo_", 0, 4)) w.push_back(s);
-    for (const char* s : {"level_inactive", "worldmap_popup", "worldmap_drag", "worldmap_quizz", "worldmap_precision",
-                          "worldmap_minigame_baseball", "worldmap_minigame_corrida", "worldmap_minigame_savanna",
-                          "worldmap_close_button"})
+    for (const char* s : {"level_inactive", "worldmap_popup", "worldmap_drag", "worldmap_quizz",
+                          "worldmap_precision", "worldmap_minigame_baseball", "worldmap_minigame_corrida",
+                          "worldmap_minigame_savanna", "worldmap_close_button"})
         w.push_back(s);
     r["worldmap/worldmap1"] = seq("worldmap_blimbo_", 0, 4);
-    r["game/game"] = {"ingame_quizz_question", "ingame_speechbubble", "correct", "incorrect", "correct_small",
-                      "incorrect_small", "ingame_pin_shadow", "ingame_pin_red", "ingame_pin_green", "ingame_pin_line",
-                      "ingame_pin_score", "ingame_drag_snappoint", "ingame_drag_snappoint_hovered",
-                      "ingame_drag_hintcontainer", "ingame_turncount", "combo", "ropes", "timebar_empty",
-                      "timebar_full", "timebar_hand", "game_banner", "tuto_finger", "tuto_pinch_0", "tuto_pinch_1",
-                      "blue_background", "red_background"};
+    r["game/game"] = {"ingame_quizz_question",
+                      "ingame_speechbubble",
+                      "correct",
+                      "incorrect",
+                      "correct_small",
+                      "incorrect_small",
+                      "ingame_pin_shadow",
+                      "ingame_pin_red",
+                      "ingame_pin_green",
+                      "ingame_pin_line",
+                      "ingame_pin_score",
+                      "ingame_drag_snappoint",
+                      "ingame_drag_snappoint_hovered",
+                      "ingame_drag_hintcontainer",
+                      "ingame_turncount",
+                      "combo",
+                      "ropes",
+                      "timebar_empty",
+                      "timebar_full",
+                      "timebar_hand",
+                      "game_banner",
+                      "tuto_finger",
+                      "tuto_pinch_0",
+                      "tuto_pinch_1",
+                      "blue_background",
+                      "red_background"};
     r["game/baseball/baseball"] = {"baseball_bat", "baseball_target", "baseball_ball"};
     r["game/corrida/corrida"] = {"corrida_bull", "corrida_shadow", "tuto_slide"};
     r["game/savanna/savanna"] = {"savanna_tomtom_red", "savanna_tomtom_green", "savanna_tomtom_blue",
-                                 "savanna_light_red", "savanna_light_green", "savanna_light_blue",
-                                 "savanna_lightning", "savanna_blimbo_struck"};
+                                 "savanna_light_red",  "savanna_light_green",  "savanna_light_blue",
+                                 "savanna_lightning",  "savanna_blimbo_struck"};
     return r;
 }
 
@@ -90,7 +111,9 @@ nlohmann::json readManifest() {
 }
 
 // Pictures drawn by other parts of the build (the geography's world map tiles).
-bool ownedElsewhere(const std::string& name) { return name.rfind("game/mappemonde_", 0) == 0; }
+bool ownedElsewhere(const std::string& name) {
+    return name.rfind("game/mappemonde_", 0) == 0;
+}
 
 double columnDifference(const Image& img, int a, int b) {
     double sum = 0;
@@ -118,9 +141,10 @@ TEST(ArtCheck, EveryAtlasHoldsItsPicturesInsideItsPageAtBothScales) {
             std::set<std::string> names;
             for (const SubTexture& s : d.regions) {
                 EXPECT_TRUE(names.insert(s.name).second) << xml << ": " << s.name << " twice";
-                EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.width > 0 && s.height > 0 && s.x + s.width <= page.width &&
-                            s.y + s.height <= page.height)
-                    << xml << ": " << s.name << " lies outside its " << page.width << " x " << page.height << " page";
+                EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.width > 0 && s.height > 0 &&
+                            s.x + s.width <= page.width && s.y + s.height <= page.height)
+                    << xml << ": " << s.name << " lies outside its " << page.width << " x " << page.height
+                    << " page";
                 if (s.trimmed) {
                     EXPECT_TRUE(s.frameX <= 0 && s.frameY <= 0 && s.width - s.frameX <= s.frameWidth &&
                                 s.height - s.frameY <= s.frameHeight)
@@ -135,9 +159,11 @@ TEST(ArtCheck, EveryAtlasHoldsItsPicturesInsideItsPageAtBothScales) {
         for (const auto& [name, one] : byScale["1"]) {
             const auto it = byScale["0.5"].find(name);
             ASSERT_NE(it, byScale["0.5"].end()) << atlasName << ": " << name << " only at 1x";
-            const int w1 = one.trimmed ? one.frameWidth : one.width, h1 = one.trimmed ? one.frameHeight : one.height;
+            const int w1 = one.trimmed ? one.frameWidth : one.width,
+                      h1 = one.trimmed ? one.frameHeight : one.height;
             const SubTexture& half = it->second;
-            const int w2 = half.trimmed ? half.frameWidth : half.width, h2 = half.trimmed ? half.frameHeight : half.height;
+            const int w2 = half.trimmed ? half.frameWidth : half.width,
+                      h2 = half.trimmed ? half.frameHeight : half.height;
             EXPECT_LE(std::abs(w1 - 2 * w2), 1) << atlasName << ": " << name;
             EXPECT_LE(std::abs(h1 - 2 * h2), 1) << atlasName << ": " << name;
         }
@@ -168,9 +194,11 @@ TEST(ArtCheck, ManifestTextureEntriesNameFiles) {
             if (e.value("sound", false) || e.value("music", false) || ownedElsewhere(name)) continue;
             const std::string ext = e.value("type", std::string("png"));
             for (const std::string& scale : SCALES) {
-                EXPECT_TRUE(fs::exists(texturePath(scale, name, ext))) << key << ": " << texturePath(scale, name, ext);
+                EXPECT_TRUE(fs::exists(texturePath(scale, name, ext)))
+                    << key << ": " << texturePath(scale, name, ext);
                 if (e.value("atlas", false)) {
-                    EXPECT_TRUE(fs::exists(texturePath(scale, name, "xml"))) << key << ": " << texturePath(scale, name, "xml");
+                    EXPECT_TRUE(fs::exists(texturePath(scale, name, "xml")))
+                        << key << ": " << texturePath(scale, name, "xml");
                 }
             }
             ++checked;
@@ -187,7 +215,8 @@ TEST(ArtCheck, SideScrollingBackgroundsTileWithoutSeam) {
             // The right edge must continue into the left edge as smoothly as two neighbouring columns.
             const double seam = columnDifference(img, img.width() - 1, 0);
             const double inner = columnDifference(img, 1, 0);
-            EXPECT_LE(seam, inner + 6.0) << name << " at " << scale << "x: seam " << seam << ", inside " << inner;
+            EXPECT_LE(seam, inner + 6.0)
+                << name << " at " << scale << "x: seam " << seam << ", inside " << inner;
         }
     }
 }
@@ -204,21 +233,26 @@ TEST(ArtCheck, CampaignMapHasAClearingUnderEveryLevelPlace) {
     for (const std::string& scale : SCALES) {
         const double f = scale == "1" ? 1.0 : 0.5;
         std::vector<Image> tiles;
-        for (int k = 0; k < 4; ++k) tiles.push_back(ImageFile::read(texturePath(scale, "worldmap/worldmap_bg_" + std::to_string(k), "jpg")));
+        for (int k = 0; k < 4; ++k)
+            tiles.push_back(
+                ImageFile::read(texturePath(scale, "worldmap/worldmap_bg_" + std::to_string(k), "jpg")));
         for (int i = 0; i < 36; ++i) {
             const int x = static_cast<int>(PLACES[i][0] * f), y = static_cast<int>(PLACES[i][1] * f);
             const int tileWidth = tiles[0].width();
             const Image& tile = tiles[x / tileWidth];
             const uint8_t* p = tile.pixel(x % tileWidth, y);
-            const int diff = std::abs(p[0] - CLEARING[0]) + std::abs(p[1] - CLEARING[1]) + std::abs(p[2] - CLEARING[2]);
+            const int diff =
+                std::abs(p[0] - CLEARING[0]) + std::abs(p[1] - CLEARING[1]) + std::abs(p[2] - CLEARING[2]);
             EXPECT_LE(diff, 30) << "level " << i + 1 << " at " << scale << "x has no clearing under it";
         }
     }
 }
 
 TEST(ArtCheck, EmbeddedPicturesAndParticleDesigns) {
-    const std::vector<Single> embedded = {{"splash/splash_hd", "png", 1366, 768}, {"splash/splash", "png", 683, 384},
-                                          {"particles/star", "png", 64, 64},     {"particles/rain", "png", 16, 44}};
+    const std::vector<Single> embedded = {{"splash/splash_hd", "png", 1366, 768},
+                                          {"splash/splash", "png", 683, 384},
+                                          {"particles/star", "png", 64, 64},
+                                          {"particles/rain", "png", 16, 44}};
     for (const Single& s : embedded) {
         const std::string path = APP + "/embedded/" + s.name + "." + s.ext;
         ASSERT_TRUE(fs::exists(path)) << path;

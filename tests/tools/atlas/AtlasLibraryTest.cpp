@@ -43,8 +43,16 @@ TEST(MaxRectsPacker, PlacesEveryRectangleInsideThePageWithoutOverlapOrTouching) 
     const std::vector<Case> cases = {
         {"one", {{0, 0, 100, 50}}},
         {"same squares", std::vector<PackRect>(40, PackRect{0, 0, 60, 60})},
-        {"mixed", {{0, 0, 680, 560}, {0, 0, 120, 126}, {0, 0, 300, 96}, {0, 0, 12, 22}, {0, 0, 384, 768}, {0, 0, 16, 16},
-                   {0, 0, 250, 196}, {0, 0, 1, 1}, {0, 0, 460, 92}}},
+        {"mixed",
+         {{0, 0, 680, 560},
+          {0, 0, 120, 126},
+          {0, 0, 300, 96},
+          {0, 0, 12, 22},
+          {0, 0, 384, 768},
+          {0, 0, 16, 16},
+          {0, 0, 250, 196},
+          {0, 0, 1, 1},
+          {0, 0, 460, 92}}},
         {"exactly one page", {{0, 0, 2044, 2044}}},
     };
     constexpr int GAP = 2;
@@ -75,7 +83,8 @@ TEST(MaxRectsPacker, ReportsPicturesThatCannotFit) {
     int w = 0, h = 0;
     std::vector<PackRect> placed;
     EXPECT_FALSE(MaxRectsPacker::packAll({{0, 0, 2048, 10}}, 2048, 2, w, h, placed));  // no room for the gaps
-    EXPECT_FALSE(MaxRectsPacker::packAll(std::vector<PackRect>(5, PackRect{0, 0, 1000, 1000}), 2048, 2, w, h, placed));
+    EXPECT_FALSE(
+        MaxRectsPacker::packAll(std::vector<PackRect>(5, PackRect{0, 0, 1000, 1000}), 2048, 2, w, h, placed));
 }
 
 TEST(AtlasBuilder, TrimsTransparentMarginsAndKeepsTheFrame) {
@@ -115,7 +124,10 @@ TEST(AtlasXml, WritesWhatItReadsAndNamesTheFileOnBadInput) {
     EXPECT_EQ(b.regions[1].frameHeight, 30);
 
     // Another packer's style: single quotes, attributes in another order.
-    const auto c = AtlasXml::parse("<TextureAtlas imagePath='p.png'><SubTexture height='4' width='3' y='2' x='1' name='n'/></TextureAtlas>", "x");
+    const auto c = AtlasXml::parse(
+        "<TextureAtlas imagePath='p.png'><SubTexture height='4' width='3' y='2' x='1' "
+        "name='n'/></TextureAtlas>",
+        "x");
     ASSERT_EQ(c.regions.size(), 1u);
     EXPECT_EQ(c.regions[0].x, 1);
     EXPECT_EQ(c.regions[0].height, 4);
@@ -159,11 +171,8 @@ TEST(SvgTemplate, RejectsMistakesWithTheFileName) {
         std::string expected;  // part of the message
     };
     const std::vector<Case> cases = {
-        {"loop.svgf", "loop.svgf"},
-        {"missing_param.svg", "NOPE"},
-        {"unclosed.svg", "unclosed.svg"},
-        {"absent.svg", "absent.svg"},
-        {"../outside.svg", "may not leave"},
+        {"loop.svgf", "loop.svgf"},   {"missing_param.svg", "NOPE"},       {"unclosed.svg", "unclosed.svg"},
+        {"absent.svg", "absent.svg"}, {"../outside.svg", "may not leave"},
     };
     for (const Case& c : cases) {
         try {
@@ -177,7 +186,8 @@ TEST(SvgTemplate, RejectsMistakesWithTheFileName) {
 
 TEST(SvgRenderer, RendersAtBothScalesAndRejectsBadDocuments) {
     const std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" "
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" "
+        "height=\"20\" "
         "fill=\"#FF0000\"/></svg>";
     const Image one = SvgRenderer::render(svg, 1.0, "red");
     const Image half = SvgRenderer::render(svg, 0.5, "red");
@@ -188,7 +198,8 @@ TEST(SvgRenderer, RendersAtBothScalesAndRejectsBadDocuments) {
     EXPECT_EQ(one.pixel(10, 10)[0], 255);
     EXPECT_EQ(one.pixel(10, 10)[3], 255);
     EXPECT_THROW(SvgRenderer::render("<svg", 1.0, "cut"), std::runtime_error);
-    EXPECT_THROW(SvgRenderer::render("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 1.0, "no size"), std::runtime_error);
+    EXPECT_THROW(SvgRenderer::render("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 1.0, "no size"),
+                 std::runtime_error);
 }
 
 TEST(ImageFile, RoundTripsAndNamesUnreadableFiles) {
@@ -233,7 +244,8 @@ TEST(ArtCatalog, RejectsBadDescriptionsNamingTheFile) {
         {"not_json.json", "{\"atlas\": ", false},
         {"no_images.json", R"({"atlas": "a/b"})", false},
         {"no_svg.json", R"({"atlas": "a/b", "images": [{"name": "x"}]})", false},
-        {"bad_param.json", R"({"atlas": "a/b", "images": [{"name": "x", "svg": "x.svg", "params": {"A": [1]}}]})", false},
+        {"bad_param.json",
+         R"({"atlas": "a/b", "images": [{"name": "x", "svg": "x.svg", "params": {"A": [1]}}]})", false},
         {"self.json", R"({"atlas": "a/c", "images": [{"from": "self.json"}]})", false},
         {"no_match.json", R"({"atlas": "a/c", "images": [{"from": "good.json", "prefix": "y_"}]})", false},
         {"missing_from.json", R"({"atlas": "a/c", "images": [{"from": "absent.json"}]})", false},
@@ -245,15 +257,18 @@ TEST(ArtCatalog, RejectsBadDescriptionsNamingTheFile) {
         writeText(dir / c.file, c.text);
         const std::string path = (dir / c.file).string();
         try {
-            if (c.singles) ArtCatalog::readSingles(path);
-            else ArtCatalog::readAtlas(path);
+            if (c.singles)
+                ArtCatalog::readSingles(path);
+            else
+                ArtCatalog::readAtlas(path);
             ADD_FAILURE() << "accepted " << c.file;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
         }
     }
     // A companion atlas takes the matching pictures of another description.
-    writeText(dir / "companion.json", R"({"atlas": "a/c", "images": [{"from": "good.json", "prefix": "x_"}]})");
+    writeText(dir / "companion.json",
+              R"({"atlas": "a/c", "images": [{"from": "good.json", "prefix": "x_"}]})");
     const AtlasJob job = ArtCatalog::readAtlas((dir / "companion.json").string());
     ASSERT_EQ(job.images.size(), 1u);
     EXPECT_EQ(job.images[0].name, "x_1");
