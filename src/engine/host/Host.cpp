@@ -499,6 +499,12 @@ DisplayObject* Host::findObject(const std::string& name) const {
                      [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, true); });
 }
 
+DisplayObject* Host::findVisibleObject(const std::string& name) const {
+    if (!_stage) return nullptr;
+    return findFirst(_stage.get(),
+                     [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, false); });
+}
+
 DisplayObject* Host::findAnyObject(const std::string& name) const {
     if (!_stage) return nullptr;
     return findFirst(_stage.get(), [&](DisplayObject* d) { return d->name() == name; });

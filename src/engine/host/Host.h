@@ -92,6 +92,8 @@ public:
     // --- inspection ---
     /// First visible, touchable object with that name (depth first, children in order); null if none.
     DisplayObject* findObject(const std::string& name) const;
+    /// First object with that name that is shown (it and its parents visible), touchable or not.
+    DisplayObject* findVisibleObject(const std::string& name) const;
     /// Like findObject but ignoring visibility and touchability.
     DisplayObject* findAnyObject(const std::string& name) const;
     /// Taps the centre of findObject(name); false when there is none.

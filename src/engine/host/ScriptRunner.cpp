@@ -232,8 +232,7 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         if (arg.empty()) return bad("wait-for needs a value");
         auto met = [&]() {
             if (what == "screen") return _host.activeScreenID() == arg;
-            if (what == "object")
-                return _host.findAnyObject(arg) != nullptr && _host.findObject(arg) != nullptr;
+            if (what == "object") return _host.findVisibleObject(arg) != nullptr;
             return logSeen(arg);
         };
         const double deadline = _host.time() + timeout;
@@ -258,11 +257,10 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         }
         if (what == "object") {
             std::string name = unquote(tailAfter(line, 2));
-            if (!_host.findObject(name)) {
+            if (!_host.findVisibleObject(name)) {
                 bool hidden = _host.findAnyObject(name) != nullptr;
-                return fail(FAILED,
-                            "expect object " + name + ": " +
-                                (hidden ? "it exists but is hidden or untouchable" : "no such object"));
+                return fail(FAILED, "expect object " + name + ": " +
+                                        (hidden ? "it exists but is hidden" : "no such object"));
             }
             return OK;
         }

@@ -48,6 +48,10 @@ protected:
         hidden->setName("hiddenThing");
         hidden->setVisible(false);
         addChild(hidden);
+        auto label = std::make_shared<Quad>(10, 10);
+        label->setName("label");
+        label->setTouchable(false);
+        addChild(label);
     }
 };
 
@@ -112,6 +116,7 @@ TEST_F(HostScript, TapObjectWaitsAndExpectsWalkThroughScreens) {
     EXPECT_EQ(run("# a comment\n"
                   "expect screen menu\n"
                   "expect object playButton\n"
+                  "expect object label\n"
                   "tap-object playButton\n"
                   "expect log play pressed\n"
                   "wait-for screen game 1\n"
@@ -138,9 +143,10 @@ TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
     };
     for (const Case& c :
          {Case{"expect screen game\n", ScriptRunner::FAILED, "the screen is 'menu'"},
-          Case{"expect object hiddenThing\n", ScriptRunner::FAILED, "hidden or untouchable"},
+          Case{"expect object hiddenThing\n", ScriptRunner::FAILED, "exists but is hidden"},
           Case{"expect object nothing\n", ScriptRunner::FAILED, "no such object"},
           Case{"tap-object hiddenThing\n", ScriptRunner::FAILED, "no visible, touchable object"},
+          Case{"tap-object label\n", ScriptRunner::FAILED, "no visible, touchable object"},
           Case{"wait-for screen game 0.5\n", ScriptRunner::FAILED, "timed out"},
           Case{"wait-for log never said 0.2\n", ScriptRunner::FAILED, "timed out"},
           Case{"expect log never said\n", ScriptRunner::FAILED, "no such line"},
