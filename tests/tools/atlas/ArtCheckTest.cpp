@@ -208,15 +208,23 @@ TEST(ArtCheck, ManifestTextureEntriesNameFiles) {
 }
 
 TEST(ArtCheck, SideScrollingBackgroundsTileWithoutSeam) {
-    for (const char* name : {"game/corrida/background_corrida", "game/corrida/background_corrida_sky"}) {
-        for (const std::string& scale : SCALES) {
-            const std::string ext = std::string(name).find("sky") != std::string::npos ? "png" : "jpg";
-            const Image img = ImageFile::read(texturePath(scale, name, ext));
-            // The right edge must continue into the left edge as smoothly as two neighbouring columns.
-            const double seam = columnDifference(img, img.width() - 1, 0);
-            const double inner = columnDifference(img, 1, 0);
-            EXPECT_LE(seam, inner + 6.0)
-                << name << " at " << scale << "x: seam " << seam << ", inside " << inner;
+    // The right edge must continue into the left edge as smoothly as two neighbouring columns.
+    auto expectSeamless = [](const Image& img, const std::string& what) {
+        const double seam = columnDifference(img, img.width() - 1, 0);
+        const double inner = columnDifference(img, 1, 0);
+        EXPECT_LE(seam, inner + 6.0) << what << ": seam " << seam << ", inside " << inner;
+    };
+    for (const std::string& scale : SCALES) {
+        expectSeamless(ImageFile::read(texturePath(scale, "game/corrida/background_corrida", "jpg")),
+                       "background_corrida at " + scale + "x");
+        expectSeamless(ImageFile::read(texturePath(scale, "game/corrida/background_corrida_sky", "png")),
+                       "background_corrida_sky at " + scale + "x");
+        // The win and lose screens scroll their atlas tiles.
+        const Image page = ImageFile::read(texturePath(scale, "game/game", "png"));
+        for (const SubTexture& s : AtlasXml::readFile(texturePath(scale, "game/game", "xml")).regions) {
+            if (s.name != "blue_background" && s.name != "red_background") continue;
+            ASSERT_FALSE(s.trimmed) << s.name << " must fill its frame to tile";
+            expectSeamless(page.crop(s.x, s.y, s.width, s.height), s.name + " at " + scale + "x");
         }
     }
 }
