@@ -81,6 +81,15 @@ mundora::mundora(engine::Host& host, std::string appDir) : _host(host), _appDirO
 mundora::~mundora() {
     for (int id : _providers)
         if (id) _host.removeStateProvider(id);
+    // The services outlive the run; what they hold of the engine (textures, sounds) must go
+    // while the renderer and the mixer still exist.
+    framework::ScreenLoader::destroyInstance();
+    if (SoundEngine::hasInstance()) SoundEngine::instance().purge();
+    SoundEngine::destroyInstance();
+    Game::setAssets(nullptr);
+    Game::setLevels(nullptr);
+    Game::hud.reset();
+    _assets.reset();
 }
 
 double mundora::stageWidthFor(int screenWidth, int screenHeight) {
