@@ -95,6 +95,22 @@ TEST(FontBaker, MissingRequiredCharacterIsNamed) {
     }
 }
 
+TEST(FontBaker, UnreadableFacesAreNamed) {
+    fs::path corrupt = fs::temp_directory_path() / ("corrupt_" + std::to_string(::getpid()) + ".woff");
+    std::ofstream(corrupt) << "wOFF but nothing of a font after it";
+    for (const fs::path& bad : {corrupt, fs::path("/nonexistent/face.ttf")}) {
+        BakeConfig config = smallConfig();
+        config.fonts[0].faces.push_back(bad);
+        try {
+            FontBaker::bake(config, config.fonts[0], 1.0);
+            ADD_FAILURE() << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(corrupt);
+}
+
 TEST(FontBaker, FallbackFaceFillsWhatTheFirstLacks) {
     BakeConfig config = smallConfig();
     config.required.push_back({0x141, 0x142});  // Ł ł are only in the latin-ext subset
