@@ -96,6 +96,14 @@ struct GlyphRenderer::Impl {
     int spacing = 0;
     int outline = 0;  // in 1/64 pixel
     int shadowX = 0, shadowY = 0;
+
+    // Released here rather than in ~GlyphRenderer, so a constructor that throws half-way
+    // (an unreadable face) still frees what it had opened.
+    ~Impl() {
+        if (stroker) FT_Stroker_Done(stroker);
+        for (FT_Face f : faces) FT_Done_Face(f);
+        if (library) FT_Done_FreeType(library);
+    }
 };
 
 GlyphRenderer::GlyphRenderer(const FontSpec& spec, double scale) : _impl(std::make_unique<Impl>()) {
@@ -126,12 +134,7 @@ GlyphRenderer::GlyphRenderer(const FontSpec& spec, double scale) : _impl(std::ma
     }
 }
 
-GlyphRenderer::~GlyphRenderer() {
-    auto& m = *_impl;
-    if (m.stroker) FT_Stroker_Done(m.stroker);
-    for (FT_Face f : m.faces) FT_Done_Face(f);
-    if (m.library) FT_Done_FreeType(m.library);
-}
+GlyphRenderer::~GlyphRenderer() = default;
 
 int GlyphRenderer::faceOf(char32_t c) const {
     for (size_t i = 0; i < _impl->faces.size(); ++i)
