@@ -11,6 +11,7 @@ public:
     explicit BrightnessFilter(float brightness = 0) : _brightness(brightness) {}
     float brightness() const { return _brightness; }
     void setBrightness(float b) { _brightness = b; }
+    bool isIdentity() const override { return _brightness == 0; }
     void process(SDL_Surface* pixels, float scale) override;
 
 private:

@@ -20,6 +20,8 @@ public:
 
     /// Extra margin (stage units) the filter draws around the object's bounds (e.g. a shadow's blur).
     virtual float margin() const { return 0; }
+    /// True when the filter would change nothing: the object is then drawn directly (no offscreen pass).
+    virtual bool isIdentity() const { return false; }
     /// Transforms the pixels (RGBA32, straight alpha) in place; `scale` is pixels per stage unit.
     virtual void process(SDL_Surface* pixels, float scale) = 0;
 

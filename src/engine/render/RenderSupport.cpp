@@ -103,7 +103,7 @@ void RenderSupport::finishBatch() {
 void RenderSupport::renderChild(DisplayObject& child) {
     if (!child.visible() || child.alpha() <= 0 || child.scaleX() == 0 || child.scaleY() == 0) return;
     pushState(child.transformationMatrix(), child.alpha(), child.blendMode());
-    if (child.filter() && _renderer.producesPixels()) {
+    if (child.filter() && !child.filter()->isIdentity() && _renderer.producesPixels()) {
         child.filter()->render(child, *this);
     } else {
         child.render(*this);

@@ -194,6 +194,10 @@ TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
     half->setPosition(20, 4);
     half->setFilter(std::make_shared<BrightnessFilter>(0.2f));
     root->addChild(half);
+    auto idle = std::make_shared<Quad>(10, 10, 0x336699);  // brightness 0: drawn as it is, in the batch
+    idle->setPosition(4, 40);
+    idle->setFilter(std::make_shared<BrightnessFilter>(0.0f));
+    root->addChild(idle);
     auto shadowed = std::make_shared<Quad>(10, 10, 0xffffff);
     shadowed->setPosition(40, 40);
     root->addChild(shadowed);
@@ -206,6 +210,7 @@ TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
     expectColor(shot.get(), 8, 8, {255, 255, 255, 255});
     expectColor(shot.get(), 2, 2, {128, 128, 128, 255});  // outside stays background
     expectColor(shot.get(), 24, 8, {0x33 + 51, 0x66 + 51, 0x99 + 51, 255});
+    expectColor(shot.get(), 8, 44, {0x33, 0x66, 0x99, 255});
     expectColor(shot.get(), 45, 45, {255, 255, 255, 255});                 // the object over its shadow
     EXPECT_LT(at(shot.get(), 38, 45).r, at(before.get(), 38, 45).r - 20);  // the shadow next to it
 }
