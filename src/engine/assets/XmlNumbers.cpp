@@ -9,6 +9,11 @@
 
 namespace engine {
 
+namespace {
+// No descriptor needs more; larger values would overflow the integer and float conversions.
+constexpr double MAX_MAGNITUDE = 1e9;
+}  // namespace
+
 std::optional<double> parseNumber(const std::string& text) {
     const char* begin = text.c_str();
     while (*begin == ' ' || *begin == '\t') ++begin;
@@ -30,6 +35,7 @@ float xmlNumber(const XmlElement& element, const std::string& key, const std::st
     }
     auto n = parseNumber(*value);
     if (!n) throw std::runtime_error(context + ": attribute " + key + "=\"" + *value + "\" is not a number");
+    if (std::fabs(*n) > MAX_MAGNITUDE) throw std::runtime_error(context + ": attribute " + key + " is out of range");
     return static_cast<float>(*n);
 }
 

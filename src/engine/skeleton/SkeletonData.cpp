@@ -40,7 +40,8 @@ public:
         }
         if (!o[key].is_number()) fail(where, std::string("\"") + key + "\" is not a number");
         double v = o[key].get<double>();
-        if (!std::isfinite(v)) fail(where, std::string("\"") + key + "\" is not finite");
+        // Beyond this the conversions to int and float would overflow; no skeleton comes near it.
+        if (!std::isfinite(v) || std::fabs(v) > 1e8) fail(where, std::string("\"") + key + "\" is out of range");
         return v;
     }
     std::string string(const json& o, const char* key, const std::string& where) const {

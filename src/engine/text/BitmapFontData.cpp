@@ -51,6 +51,8 @@ double number(const Getter& get, const std::string& key, const std::string& ctx,
     // "padding" and "spacing" are lists; only plain numbers are read here.
     auto n = parseNumber(*v);
     if (!n) throw std::runtime_error(ctx + ": " + key + "=" + *v + " is not a number");
+    // Beyond this the conversions to int would overflow; no font comes near it.
+    if (std::fabs(*n) > 1e8) throw std::runtime_error(ctx + ": " + key + "=" + *v + " is out of range");
     return *n;
 }
 
@@ -86,8 +88,10 @@ struct Builder {
         data.glyphs[g.id] = g;
     }
     void kerning(const Getter& get, const std::string& ctx) {
-        auto first = static_cast<std::uint32_t>(number(get, "first", ctx, 0, true));
-        auto second = static_cast<std::uint32_t>(number(get, "second", ctx, 0, true));
+        const double a = number(get, "first", ctx, 0, true), b = number(get, "second", ctx, 0, true);
+        if (a < 0 || b < 0) throw std::runtime_error(ctx + ": negative kerning character");
+        auto first = static_cast<std::uint32_t>(a);
+        auto second = static_cast<std::uint32_t>(b);
         data.kernings[(static_cast<std::uint64_t>(first) << 32) | second] =
             static_cast<int>(number(get, "amount", ctx, 0, true));
     }

@@ -80,6 +80,7 @@ TEST(TextureAtlasDataTest, BadDescriptorNamesTheFileAndTheEntry) {
         {"<TextureAtlas><SubTexture x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "without a name"},
         {"<TextureAtlas><SubTexture name=\"c\" x=\"1\" y=\"2\" width=\"-3\" height=\"4\"/></TextureAtlas>", "negative"},
         {"<TextureAtlas><SubTexture name=\"d\" x=\"nan\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "x"},
+        {"<TextureAtlas><SubTexture name=\"e\" x=\"1e300\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "range"},
         {"<Atlas/>", "<TextureAtlas>"},
         {"<TextureAtlas>", "line 1"},
     };

@@ -62,6 +62,9 @@ TEST(BitmapFontDataTest, BrokenDescriptorsNameTheFile) {
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 width=-4\n", "negative"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\nchar id=65\n", "quote"},
         {"<font><info face=\"a\"/>", "line 1"},
+        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 x=1e300\n", "out of range"},
+        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nkerning first=-1 second=2 amount=1\n",
+         "negative"},
     };
     for (const auto& [text, mention] : cases) {
         SCOPED_TRACE(text);
