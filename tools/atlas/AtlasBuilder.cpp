@@ -41,10 +41,12 @@ PackedAtlas AtlasBuilder::pack(const std::vector<std::string>& names, const std:
                                const std::string& imagePath, int maxPageSize) {
     std::vector<Bounds> trims;
     std::vector<PackRect> sizes;
-    for (const Image& p : pictures) {
-        Bounds b = opaqueBounds(p);
-        // A fully transparent picture still needs a region; keep one pixel of it.
-        if (b.width == 0) b = {0, 0, std::min(1, p.width()), std::min(1, p.height())};
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Image& p = pictures[i];
+        const Bounds b = opaqueBounds(p);
+        // An empty render is a broken source (a fragment that draws nothing, a clip gone wrong),
+        // never a picture the game wants.
+        if (b.width == 0) throw std::runtime_error("picture " + names[i] + " draws nothing");
         trims.push_back(b);
         sizes.push_back({0, 0, b.width, b.height});
     }

@@ -31,7 +31,8 @@ public:
     /// Renders one picture at `scale`, untrimmed.
     Image render(const ArtEntry& entry, double scale) const;
 
-    /// Packs already rendered pictures (the core of `build`, also used by the tests).
+    /// Packs already rendered pictures (the core of `build`, also used by the tests). A fully
+    /// transparent picture is an error.
     static PackedAtlas pack(const std::vector<std::string>& names, const std::vector<Image>& pictures,
                             const std::string& imagePath, int maxPageSize);
 

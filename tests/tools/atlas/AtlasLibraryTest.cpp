@@ -107,6 +107,14 @@ TEST(AtlasBuilder, TrimsTransparentMarginsAndKeepsTheFrame) {
     EXPECT_EQ(packed.page.pixel(t.x + 9, t.y + 7)[3], 255);
     EXPECT_FALSE(packed.descriptor.regions[1].trimmed);
     EXPECT_EQ(packed.descriptor.imagePath, "page.png");
+
+    // A picture that draws nothing is a broken source, not a region of one pixel.
+    try {
+        AtlasBuilder::pack({"full", "blank"}, {full, Image(20, 20)}, "page.png", 256);
+        ADD_FAILURE() << "packed an empty picture";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("blank"), std::string::npos) << e.what();
+    }
 }
 
 TEST(AtlasXml, WritesWhatItReadsAndNamesTheFileOnBadInput) {
