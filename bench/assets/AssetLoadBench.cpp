@@ -113,8 +113,12 @@ int main(int argc, char** argv) {
     engine::Log::setEcho(false);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     makeFixture();
-    benchmark::RegisterBenchmark("AssetStore/screen", BM_AssetStore)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("SdlImage/screen", BM_SdlImageDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("AssetStore/screen", BM_AssetStore)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("SdlImage/screen", BM_SdlImageDirect)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     Capture reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -34,7 +34,8 @@ struct Part {
 
 std::vector<std::uint8_t> readPicture(const fs::path& path, int& w, int& h) {
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
-    if (!loaded) throw std::runtime_error(path.string() + ": cannot read the part picture: " + IMG_GetError());
+    if (!loaded)
+        throw std::runtime_error(path.string() + ": cannot read the part picture: " + IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) throw std::runtime_error(path.string() + ": " + SDL_GetError());
@@ -42,8 +43,8 @@ std::vector<std::uint8_t> readPicture(const fs::path& path, int& w, int& h) {
     h = rgba->h;
     std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + static_cast<size_t>(y) * w * 4, static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(out.data() + static_cast<size_t>(y) * w * 4,
+                    static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(w) * 4);
     SDL_FreeSurface(rgba);
     return out;
 }
@@ -63,7 +64,8 @@ std::pair<int, int> packParts(std::vector<Part*>& parts, const std::string& name
                     y += shelf + SkeletonPacker::PADDING;
                     shelf = 0;
                 }
-                if (p->width + 2 * SkeletonPacker::PADDING > side || y + p->height + SkeletonPacker::PADDING > height) {
+                if (p->width + 2 * SkeletonPacker::PADDING > side ||
+                    y + p->height + SkeletonPacker::PADDING > height) {
                     fits = false;
                     break;
                 }
@@ -75,7 +77,8 @@ std::pair<int, int> packParts(std::vector<Part*>& parts, const std::string& name
             if (fits) return {side, height};
         }
     }
-    throw std::runtime_error(name + ": the parts do not fit in a " + std::to_string(SkeletonPacker::MAX_SIZE) + "x" +
+    throw std::runtime_error(name + ": the parts do not fit in a " +
+                             std::to_string(SkeletonPacker::MAX_SIZE) + "x" +
                              std::to_string(SkeletonPacker::MAX_SIZE) + " atlas");
 }
 
@@ -100,7 +103,8 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::string& 
     put32(static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
-std::vector<std::uint8_t> writePng(const std::vector<std::uint8_t>& rgba, int w, int h, const std::string& text) {
+std::vector<std::uint8_t> writePng(const std::vector<std::uint8_t>& rgba, int w, int h,
+                                   const std::string& text) {
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::string ihdr(13, '\0');
     for (int i = 0; i < 4; ++i) {
@@ -115,7 +119,8 @@ std::vector<std::uint8_t> writePng(const std::vector<std::uint8_t>& rgba, int w,
     raw.reserve(static_cast<size_t>(w * 4 + 1) * h);
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);  // no filter
-        raw.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
+        raw.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * w * 4,
+                   static_cast<size_t>(w) * 4);
     }
     chunk(png, "IDAT", deflate(raw));
     chunk(png, "IEND", "");
@@ -134,7 +139,8 @@ void scalePosition(json& o, float scale) {
 
 }  // namespace
 
-std::vector<std::uint8_t> SkeletonPacker::pack(const std::string& descriptionText, const std::string& descriptionName,
+std::vector<std::uint8_t> SkeletonPacker::pack(const std::string& descriptionText,
+                                               const std::string& descriptionName,
                                                const std::string& partsDir, float scale) {
     if (!(scale > 0)) throw std::runtime_error(descriptionName + ": the scale must be above 0");
     json d;
@@ -155,7 +161,8 @@ std::vector<std::uint8_t> SkeletonPacker::pack(const std::string& descriptionTex
         const std::string file = p["file"].get<std::string>();
         const fs::path rel(file);
         if (rel.is_absolute() || file.find("..") != std::string::npos)
-            throw std::runtime_error(descriptionName + ": part \"" + name + "\": the file must lie inside the parts directory");
+            throw std::runtime_error(descriptionName + ": part \"" + name +
+                                     "\": the file must lie inside the parts directory");
         Part part;
         part.name = name;
         part.rgba = readPicture(fs::path(partsDir) / rel, part.width, part.height);
@@ -171,9 +178,10 @@ std::vector<std::uint8_t> SkeletonPacker::pack(const std::string& descriptionTex
     for (const auto& p : parts) {
         for (int y = 0; y < p.height; ++y)
             std::memcpy(page.data() + (static_cast<size_t>(p.y + y) * w + p.x) * 4,
-                        p.rgba.data() + static_cast<size_t>(y) * p.width * 4, static_cast<size_t>(p.width) * 4);
-        regions[p.name] = {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height},
-                           {"pivotX", p.pivotX}, {"pivotY", p.pivotY}};
+                        p.rgba.data() + static_cast<size_t>(y) * p.width * 4,
+                        static_cast<size_t>(p.width) * 4);
+        regions[p.name] = {{"x", p.x},           {"y", p.y},           {"width", p.width},
+                           {"height", p.height}, {"pivotX", p.pivotX}, {"pivotY", p.pivotY}};
     }
 
     json armatures = d["armatures"];

@@ -16,8 +16,9 @@ public:
 
     /// Packs a description (JSON text; `descriptionName` names it in errors) with the part pictures
     /// found under `partsDir`. Throws std::runtime_error naming the faulty file.
-    static std::vector<std::uint8_t> pack(const std::string& descriptionText, const std::string& descriptionName,
-                                          const std::string& partsDir, float scale);
+    static std::vector<std::uint8_t> pack(const std::string& descriptionText,
+                                          const std::string& descriptionName, const std::string& partsDir,
+                                          float scale);
     /// Reads the description, packs, and writes `output` (through a temporary file, so a failure
     /// never leaves a broken output behind).
     static void packFile(const std::string& descriptionPath, const std::string& partsDir, float scale,

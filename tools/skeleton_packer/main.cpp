@@ -11,17 +11,22 @@ int main(int argc, char** argv) {
     float scale = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--description") description = value;
-        else if (key == "--parts") parts = value;
-        else if (key == "--output") output = value;
-        else if (key == "--scale") scale = std::strtof(value.c_str(), nullptr);
+        if (key == "--description")
+            description = value;
+        else if (key == "--parts")
+            parts = value;
+        else if (key == "--output")
+            output = value;
+        else if (key == "--scale")
+            scale = std::strtof(value.c_str(), nullptr);
         else {
             std::fprintf(stderr, "skeleton_packer: unknown option %s\n", key.c_str());
             return 2;
         }
     }
     if (description.empty() || parts.empty() || output.empty() || (argc - 1) % 2 != 0) {
-        std::fprintf(stderr, "usage: skeleton_packer --description D.json --parts DIR --scale S --output OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: skeleton_packer --description D.json --parts DIR --scale S --output OUT.png\n");
         return 2;
     }
     try {

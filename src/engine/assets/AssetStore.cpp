@@ -90,7 +90,9 @@ std::string AssetStore::kindOf(const std::string& path) {
     return "";
 }
 
-std::string AssetStore::nameOf(const std::string& path) { return fs::path(path).stem().string(); }
+std::string AssetStore::nameOf(const std::string& path) {
+    return fs::path(path).stem().string();
+}
 
 void AssetStore::_log(const std::string& line) const {
     if (_verbose) Log::info("AssetStore: " + line);
@@ -100,8 +102,8 @@ void AssetStore::enqueue(const std::string& path, AssetOptions options) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         std::vector<std::string> files;
-        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(path, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (!name.empty() && name[0] == '.') {
                 if (it->is_directory()) it.disable_recursion_pending();
@@ -209,9 +211,11 @@ void AssetStore::_worker() {
                 if (result->surface.get() != image) SDL_FreeSurface(image);
                 if (!result->surface) throw std::runtime_error(SDL_GetError());
             } else if (job->kind == "atlasXml") {
-                result->atlas = std::make_unique<TextureAtlasData>(TextureAtlasData::parse(readFile(job->path), job->path));
+                result->atlas = std::make_unique<TextureAtlasData>(
+                    TextureAtlasData::parse(readFile(job->path), job->path));
             } else if (job->kind == "font") {
-                result->font = std::make_unique<BitmapFontData>(BitmapFontData::parse(readFile(job->path), job->path));
+                result->font =
+                    std::make_unique<BitmapFontData>(BitmapFontData::parse(readFile(job->path), job->path));
             } else if (job->kind == "sound") {
                 std::string error;
                 result->sound = Sound::load(job->path, &error);
@@ -244,7 +248,8 @@ void AssetStore::update() {
         _handle(*result);
         ++_done;
         if (!_loading) return;  // purged by a callback
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > FRAME_BUDGET_SECONDS)
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+            FRAME_BUDGET_SECONDS)
             break;
     }
     if (_done >= _total) {
@@ -294,8 +299,8 @@ void AssetStore::_handle(Result& r) {
             return;
         }
         _log("adding texture '" + job.name + "'");
-        _textures[job.name] =
-            std::make_shared<ConcreteTexture>(std::move(r.surface), TextureOptions{.scale = job.options.scale});
+        _textures[job.name] = std::make_shared<ConcreteTexture>(std::move(r.surface),
+                                                                TextureOptions{.scale = job.options.scale});
     } else if (job.kind == "atlasXml") {
         auto held = _heldImages.find(job.name);
         if (held != _heldImages.end()) {
@@ -327,8 +332,8 @@ void AssetStore::_finish() {
     // load use a texture of the same name loaded before.
     for (auto& [name, image] : _heldImages) {
         _log("adding texture '" + name + "'");
-        _textures[name] = std::make_shared<ConcreteTexture>(std::move(image->surface),
-                                                            TextureOptions{.scale = image->job->options.scale});
+        _textures[name] = std::make_shared<ConcreteTexture>(
+            std::move(image->surface), TextureOptions{.scale = image->job->options.scale});
     }
     _heldImages.clear();
     for (auto& [name, descriptor] : _heldDescriptors) {
@@ -390,7 +395,8 @@ std::shared_ptr<Texture> AssetStore::getTexture(const std::string& name) const {
 
 std::vector<std::string> AssetStore::getTextureNames(const std::string& prefix) const {
     std::set<std::string> names;
-    for (auto it = _textures.lower_bound(prefix); it != _textures.end() && it->first.starts_with(prefix); ++it)
+    for (auto it = _textures.lower_bound(prefix); it != _textures.end() && it->first.starts_with(prefix);
+         ++it)
         names.insert(it->first);
     for (const auto& [atlasName, atlas] : _atlases)
         for (auto& n : atlas->getNames(prefix)) names.insert(n);
@@ -445,10 +451,18 @@ void AssetStore::addObject(const std::string& name, nlohmann::json object) {
     _objects[name] = std::make_shared<const nlohmann::json>(std::move(object));
 }
 
-void AssetStore::removeTexture(const std::string& name) { _textures.erase(name); }
-void AssetStore::removeTextureAtlas(const std::string& name) { _atlases.erase(name); }
-void AssetStore::removeSound(const std::string& name) { _sounds.erase(name); }
-void AssetStore::removeObject(const std::string& name) { _objects.erase(name); }
+void AssetStore::removeTexture(const std::string& name) {
+    _textures.erase(name);
+}
+void AssetStore::removeTextureAtlas(const std::string& name) {
+    _atlases.erase(name);
+}
+void AssetStore::removeSound(const std::string& name) {
+    _sounds.erase(name);
+}
+void AssetStore::removeObject(const std::string& name) {
+    _objects.erase(name);
+}
 
 void AssetStore::removeBitmapFont(const std::string& name) {
     auto it = _fonts.find(name);

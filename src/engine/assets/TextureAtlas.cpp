@@ -16,7 +16,8 @@ namespace {
 
 // Turns a region stored 90 degrees clockwise back upright: pixel (ox, oy) of the picture is pixel
 // (w - 1 - oy, ox) of the stored region.
-std::shared_ptr<ConcreteTexture> uprightCopy(SDL_Surface* page, const SDL_Rect& r, const TextureOptions& options) {
+std::shared_ptr<ConcreteTexture> uprightCopy(SDL_Surface* page, const SDL_Rect& r,
+                                             const TextureOptions& options) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, r.h, r.w, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
     SDL_LockSurface(page);
@@ -55,39 +56,45 @@ std::shared_ptr<TextureAtlas> TextureAtlas::create(SurfacePtr page, const Textur
     const float scale = options.scale > 0 ? options.scale : 1.0f;
     for (const auto& r : data.regions) {
         if (r.rotated || !atlas->_regions.count(r.name)) continue;
-        Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale, r.region.height / scale};
+        Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale,
+                         r.region.height / scale};
         std::optional<Rectangle> frame;
-        if (r.frame) frame = Rectangle{r.frame->x / scale, r.frame->y / scale, r.frame->width / scale,
-                                       r.frame->height / scale};
+        if (r.frame)
+            frame = Rectangle{r.frame->x / scale, r.frame->y / scale, r.frame->width / scale,
+                              r.frame->height / scale};
         atlas->_regions[r.name] = std::make_shared<SubTexture>(texture, region, frame);
     }
     return atlas;
 }
 
-TextureAtlas::TextureAtlas(std::shared_ptr<Texture> page, const TextureAtlasData& data) : _page(std::move(page)) {
+TextureAtlas::TextureAtlas(std::shared_ptr<Texture> page, const TextureAtlasData& data)
+    : _page(std::move(page)) {
     if (!_page) return;
     _bytes = static_cast<std::size_t>(_page->nativeWidth()) * _page->nativeHeight() * 4;
-    addRegions(data, nullptr, TextureOptions{.scale = _page->scale()}, _page->nativeWidth(), _page->nativeHeight());
+    addRegions(data, nullptr, TextureOptions{.scale = _page->scale()}, _page->nativeWidth(),
+               _page->nativeHeight());
 }
 
 void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options,
                               int pageW, int pageH) {
     const float scale = options.scale > 0 ? options.scale : 1.0f;
     for (const auto& r : data.regions) {
-        SDL_Rect px{static_cast<int>(r.region.x), static_cast<int>(r.region.y), static_cast<int>(r.region.width),
-                    static_cast<int>(r.region.height)};
+        SDL_Rect px{static_cast<int>(r.region.x), static_cast<int>(r.region.y),
+                    static_cast<int>(r.region.width), static_cast<int>(r.region.height)};
         if (px.x + px.w > pageW || px.y + px.h > pageH) {
-            Log::warning("TextureAtlas: region \"" + r.name + "\" lies outside its " + std::to_string(pageW) + "x" +
-                         std::to_string(pageH) + " page; skipped");
+            Log::warning("TextureAtlas: region \"" + r.name + "\" lies outside its " + std::to_string(pageW) +
+                         "x" + std::to_string(pageH) + " page; skipped");
             continue;
         }
         std::optional<Rectangle> frame;
-        if (r.frame) frame = Rectangle{r.frame->x / scale, r.frame->y / scale, r.frame->width / scale,
-                                       r.frame->height / scale};
+        if (r.frame)
+            frame = Rectangle{r.frame->x / scale, r.frame->y / scale, r.frame->width / scale,
+                              r.frame->height / scale};
         std::shared_ptr<Texture> texture;
         if (r.rotated) {
             if (!page) {
-                Log::warning("TextureAtlas: rotated region \"" + r.name + "\" needs the page pixels; skipped");
+                Log::warning("TextureAtlas: rotated region \"" + r.name +
+                             "\" needs the page pixels; skipped");
                 continue;
             }
             auto upright = uprightCopy(page, px, options);
@@ -96,7 +103,8 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
             upright->setFrame(frame);
             texture = upright;
         } else if (_page) {
-            Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale, r.region.height / scale};
+            Rectangle region{r.region.x / scale, r.region.y / scale, r.region.width / scale,
+                             r.region.height / scale};
             texture = std::make_shared<SubTexture>(_page, region, frame);
         }
         // Without the page yet (create), a placeholder entry marks the region valid.

@@ -36,8 +36,8 @@ public:
 
 private:
     TextureAtlas() = default;
-    void addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options,
-                    int pageW, int pageH);
+    void addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options, int pageW,
+                    int pageH);
 
     std::shared_ptr<Texture> _page;
     std::map<std::string, std::shared_ptr<Texture>> _regions;

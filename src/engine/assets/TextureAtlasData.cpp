@@ -15,7 +15,8 @@ TextureAtlasData TextureAtlasData::parse(const std::string& xml, const std::stri
     } catch (const XmlError& e) {
         throw std::runtime_error(fileName + ": " + e.what());
     }
-    if (root.name != "TextureAtlas") throw std::runtime_error(fileName + ": the root element is not <TextureAtlas>");
+    if (root.name != "TextureAtlas")
+        throw std::runtime_error(fileName + ": the root element is not <TextureAtlas>");
     TextureAtlasData data;
     if (auto* path = root.attribute("imagePath")) data.imagePath = *path;
     for (const auto& sub : root.children) {

@@ -11,9 +11,10 @@ namespace engine {
 /// One SubTexture entry of an atlas descriptor. Coordinates are pixels of the atlas page.
 struct AtlasRegion {
     std::string name;
-    Rectangle region;                ///< where the pixels are in the page (as stored: rotated if `rotated`)
-    std::optional<Rectangle> frame;  ///< untrimmed frame: x, y = minus the trimmed margins, w, h the full size
-    bool rotated = false;            ///< stored turned 90 degrees clockwise in the page
+    Rectangle region;  ///< where the pixels are in the page (as stored: rotated if `rotated`)
+    std::optional<Rectangle>
+        frame;             ///< untrimmed frame: x, y = minus the trimmed margins, w, h the full size
+    bool rotated = false;  ///< stored turned 90 degrees clockwise in the page
 };
 
 /// A parsed TextureAtlas XML descriptor.

@@ -33,8 +33,8 @@ private:
     bool startsWith(const char* t) const { return _s.compare(_p, std::strlen(t), t) == 0; }
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     static bool isNameChar(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
     }
     void skipSpace() {
         while (_p < _s.size() && isSpace(_s[_p])) ++_p;
@@ -48,10 +48,14 @@ private:
     void skipMisc() {
         for (;;) {
             skipSpace();
-            if (startsWith("<?")) skipPast("?>", "processing instruction");
-            else if (startsWith("<!--")) skipPast("-->", "comment");
-            else if (startsWith("<!") && !startsWith("<![CDATA[")) skipPast(">", "declaration");
-            else return;
+            if (startsWith("<?"))
+                skipPast("?>", "processing instruction");
+            else if (startsWith("<!--"))
+                skipPast("-->", "comment");
+            else if (startsWith("<!") && !startsWith("<![CDATA["))
+                skipPast(">", "declaration");
+            else
+                return;
         }
     }
     std::string name() {
@@ -61,14 +65,20 @@ private:
         return _s.substr(start, _p - start);
     }
     static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) out += static_cast<char>(cp);
-        else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12)); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
+        else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18)); out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F));
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
     // Decodes text up to (not including) a character of `stop`.
@@ -76,16 +86,25 @@ private:
         std::string out;
         while (_p < _s.size() && !std::strchr(stop, _s[_p])) {
             char c = _s[_p];
-            if (c != '&') { out += c; ++_p; continue; }
+            if (c != '&') {
+                out += c;
+                ++_p;
+                continue;
+            }
             size_t semi = _s.find(';', _p);
             if (semi == std::string::npos || semi - _p > 12) fail("bad entity");
             std::string ent = _s.substr(_p + 1, semi - _p - 1);
             _p = semi + 1;
-            if (ent == "lt") out += '<';
-            else if (ent == "gt") out += '>';
-            else if (ent == "amp") out += '&';
-            else if (ent == "quot") out += '"';
-            else if (ent == "apos") out += '\'';
+            if (ent == "lt")
+                out += '<';
+            else if (ent == "gt")
+                out += '>';
+            else if (ent == "amp")
+                out += '&';
+            else if (ent == "quot")
+                out += '"';
+            else if (ent == "apos")
+                out += '\'';
             else if (ent.size() > 1 && ent[0] == '#') {
                 std::uint32_t cp = 0;
                 bool hex = ent[1] == 'x' || ent[1] == 'X';
@@ -93,9 +112,10 @@ private:
                 if (i >= ent.size()) fail("bad character reference");
                 for (; i < ent.size(); ++i) {
                     char d = ent[i];
-                    int v = (d >= '0' && d <= '9') ? d - '0'
+                    int v = (d >= '0' && d <= '9')          ? d - '0'
                             : (hex && d >= 'a' && d <= 'f') ? d - 'a' + 10
-                            : (hex && d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+                            : (hex && d >= 'A' && d <= 'F') ? d - 'A' + 10
+                                                            : -1;
                     if (v < 0) fail("bad character reference");
                     cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
                     if (cp > 0x10FFFF) fail("bad character reference");
@@ -115,8 +135,14 @@ private:
         for (;;) {
             skipSpace();
             if (_p >= _s.size()) fail("unterminated tag <" + e.name + ">");
-            if (startsWith("/>")) { _p += 2; return e; }
-            if (peek('>')) { ++_p; break; }
+            if (startsWith("/>")) {
+                _p += 2;
+                return e;
+            }
+            if (peek('>')) {
+                ++_p;
+                break;
+            }
             std::string key = name();
             skipSpace();
             if (!peek('=')) fail("'=' expected after attribute " + key);
@@ -141,14 +167,18 @@ private:
                 ++_p;
                 return e;
             }
-            if (startsWith("<!--")) skipPast("-->", "comment");
+            if (startsWith("<!--"))
+                skipPast("-->", "comment");
             else if (startsWith("<![CDATA[")) {
                 size_t start = _p + 9;
                 skipPast("]]>", "CDATA");
                 e.text.append(_s, start, _p - 3 - start);
-            } else if (startsWith("<?")) skipPast("?>", "processing instruction");
-            else if (peek('<')) e.children.push_back(element(depth + 1));
-            else e.text += decoded("<");
+            } else if (startsWith("<?"))
+                skipPast("?>", "processing instruction");
+            else if (peek('<'))
+                e.children.push_back(element(depth + 1));
+            else
+                e.text += decoded("<");
         }
     }
 
@@ -158,7 +188,9 @@ private:
 
 }  // namespace
 
-XmlElement XmlElement::parse(const std::string& text) { return Parser(text).document(); }
+XmlElement XmlElement::parse(const std::string& text) {
+    return Parser(text).document();
+}
 
 const std::string* XmlElement::attribute(const std::string& key) const {
     for (const auto& [k, v] : attributes)

@@ -35,7 +35,8 @@ float xmlNumber(const XmlElement& element, const std::string& key, const std::st
     }
     auto n = parseNumber(*value);
     if (!n) throw std::runtime_error(context + ": attribute " + key + "=\"" + *value + "\" is not a number");
-    if (std::fabs(*n) > MAX_MAGNITUDE) throw std::runtime_error(context + ": attribute " + key + " is out of range");
+    if (std::fabs(*n) > MAX_MAGNITUDE)
+        throw std::runtime_error(context + ": attribute " + key + " is out of range");
     return static_cast<float>(*n);
 }
 

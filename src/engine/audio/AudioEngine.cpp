@@ -23,7 +23,9 @@ std::unique_ptr<AudioEngine> g_instance;
 // Read by the mixer thread's callback; set while the mixer is open.
 AudioEngine* g_callbackTarget = nullptr;
 
-int mixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 void applyPan(int channel, float pan) {
     pan = std::clamp(pan, -1.0f, 1.0f);
@@ -34,7 +36,8 @@ void applyPan(int channel, float pan) {
 
 bool openMixer() {
     if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_SIZE) == 0) return true;
-    Log::warning(std::string("Audio: cannot open the audio device (") + Mix_GetError() + "); using the dummy driver");
+    Log::warning(std::string("Audio: cannot open the audio device (") + Mix_GetError() +
+                 "); using the dummy driver");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_AudioInit("dummy") != 0) return false;
     return Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, OUTPUT_CHANNELS, CHUNK_SIZE) == 0;
@@ -106,15 +109,18 @@ void AudioEngine::attach(Runtime& runtime) {
     setVirtualTime(runtime.virtualTime());
     auto alive = std::make_shared<char>(0);
     _taskAlive = alive;
-    _frameTask = runtime.addFrameTask([this, &runtime, alive] {
-        const double now = runtime.millisecondsSinceStart();
-        const double elapsed = std::max(0.0, now - _runtimeMs) / 1000.0;
-        _runtimeMs = now;
-        pump(elapsed);
-    }, _lifetime.token());
+    _frameTask = runtime.addFrameTask(
+        [this, &runtime, alive] {
+            const double now = runtime.millisecondsSinceStart();
+            const double elapsed = std::max(0.0, now - _runtimeMs) / 1000.0;
+            _runtimeMs = now;
+            pump(elapsed);
+        },
+        _lifetime.token());
 }
 
-int AudioEngine::play(const std::shared_ptr<Sound>& sound, PlayOptions options, std::function<void(int)> onEnd) {
+int AudioEngine::play(const std::shared_ptr<Sound>& sound, PlayOptions options,
+                      std::function<void(int)> onEnd) {
     if (_followRuntime) _attachToCurrentRuntime();
     if (!sound || !sound->chunk()) return NO_CHANNEL;
     int channel = NO_CHANNEL;
@@ -180,8 +186,8 @@ bool AudioEngine::isPlaying(int channel) const {
 }
 
 int AudioEngine::playingCount() const {
-    return static_cast<int>(
-        std::count_if(_channels.begin(), _channels.end(), [](const Channel& c) { return c.generation != 0; }));
+    return static_cast<int>(std::count_if(_channels.begin(), _channels.end(),
+                                          [](const Channel& c) { return c.generation != 0; }));
 }
 
 void AudioEngine::setVirtualTime(bool on) {

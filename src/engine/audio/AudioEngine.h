@@ -16,9 +16,9 @@ class Sound;
 
 /// How one play starts.
 struct PlayOptions {
-    int times = 1;       ///< plays in a row from the start (at least 1)
-    float volume = 1;    ///< 0..1
-    float pan = 0;       ///< -1 left .. 1 right
+    int times = 1;     ///< plays in a row from the start (at least 1)
+    float volume = 1;  ///< 0..1
+    float pan = 0;     ///< -1 left .. 1 right
 };
 
 /// The mixer back end: 32 channels on SDL_mixer. A channel that ends by itself is reported through

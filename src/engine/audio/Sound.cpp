@@ -51,6 +51,8 @@ Sound::~Sound() {
     if (_chunk) Mix_FreeChunk(_chunk);
 }
 
-std::size_t Sound::bytes() const { return _chunk ? _chunk->alen : 0; }
+std::size_t Sound::bytes() const {
+    return _chunk ? _chunk->alen : 0;
+}
 
 }  // namespace engine

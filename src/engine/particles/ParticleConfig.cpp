@@ -67,7 +67,8 @@ ParticleConfig ParticleConfig::parse(const std::string& xml, const std::string& 
     float type = 0, maxParticles = 100, blendSrc = 770, blendDst = 771;
     value("emitterType", type);
     value("maxParticles", maxParticles);
-    if (type != 0 && type != 1) throw std::runtime_error(ctx("emitterType") + ": must be 0 (gravity) or 1 (radial)");
+    if (type != 0 && type != 1)
+        throw std::runtime_error(ctx("emitterType") + ": must be 0 (gravity) or 1 (radial)");
     c.emitterType = type == 1 ? EmitterType::Radial : EmitterType::Gravity;
     c.maxParticles = static_cast<int>(std::clamp(maxParticles, 0.0f, 100000.0f));
     value("emissionRate", c.emissionRate);

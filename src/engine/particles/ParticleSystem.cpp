@@ -20,7 +20,9 @@ float spread(float value, float variance) {
     return variance == 0 ? value : value + variance * static_cast<float>(Rng::random() * 2.0 - 1.0);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ std::shared_ptr<ParticleSystem> ParticleSystem::fromXml(const std::string& xml, 
 }
 
 void ParticleSystem::start(double duration) {
-    if (duration < 0) duration = _config.duration > 0 ? _config.duration : std::numeric_limits<double>::infinity();
+    if (duration < 0)
+        duration = _config.duration > 0 ? _config.duration : std::numeric_limits<double>::infinity();
     _emissionTime = duration;
     _frameTime = 0;
     _completed = false;
@@ -139,7 +142,8 @@ void ParticleSystem::advanceTime(double seconds) {
                 }
             }
             // Frame steps of 1/60 s add up to a hair under the duration; that still ends it.
-            if (!std::isinf(_emissionTime)) _emissionTime = _emissionTime - step > 1e-7 ? _emissionTime - step : 0;
+            if (!std::isinf(_emissionTime))
+                _emissionTime = _emissionTime - step > 1e-7 ? _emissionTime - step : 0;
         }
         if (!_completed && _emissionTime <= 0 && _particles.empty()) {
             _completed = true;

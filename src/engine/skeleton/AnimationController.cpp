@@ -13,17 +13,20 @@ constexpr int MAX_LOOP_EVENTS_PER_ADVANCE = 64;
 // Frame steps of 1/60 s add up to a hair under a whole duration; that still ends the loop.
 constexpr double TIME_EPSILON = 1e-7;
 
-float lerp(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+float lerp(float a, float b, double t) {
+    return static_cast<float>(a + (b - a) * t);
+}
 
 BoneTransform lerp(const BoneTransform& a, const BoneTransform& b, double t) {
-    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.rotation, b.rotation, t), lerp(a.scaleX, b.scaleX, t),
-            lerp(a.scaleY, b.scaleY, t)};
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.rotation, b.rotation, t),
+            lerp(a.scaleX, b.scaleX, t), lerp(a.scaleY, b.scaleY, t)};
 }
 
 // Index of the last keyframe at or before `time`, or -1 before the first.
 template <class K>
 int keyAt(const std::vector<K>& keys, double time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](double t, const K& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](double t, const K& k) { return t < k.time; });
     return static_cast<int>(it - keys.begin()) - 1;
 }
 
@@ -69,7 +72,9 @@ void AnimationController::play() {
     _playing = true;
 }
 
-void AnimationController::stop() { _playing = false; }
+void AnimationController::stop() {
+    _playing = false;
+}
 
 void AnimationController::advance(double seconds, std::vector<std::pair<const char*, std::string>>& events) {
     if (!isPlaying() || seconds <= 0) return;
@@ -105,8 +110,10 @@ void AnimationController::sample(std::vector<BoneTransform>& bones, std::vector<
     for (const auto& [index, keys] : _current->bones) {
         int k = keyAt(keys, t);
         BoneTransform v;
-        if (k < 0) v = keys.front().value;
-        else if (k + 1 >= static_cast<int>(keys.size())) v = keys[k].value;
+        if (k < 0)
+            v = keys.front().value;
+        else if (k + 1 >= static_cast<int>(keys.size()))
+            v = keys[k].value;
         else {
             const auto& a = keys[k];
             const auto& b = keys[k + 1];
@@ -139,7 +146,8 @@ void AnimationController::sample(std::vector<BoneTransform>& bones, std::vector<
     }
 }
 
-void AnimationController::setShownPose(const std::vector<BoneTransform>& bones, const std::vector<SlotPose>& slots) {
+void AnimationController::setShownPose(const std::vector<BoneTransform>& bones,
+                                       const std::vector<SlotPose>& slots) {
     _shownBones = bones;
     _shownSlots = slots;
 }

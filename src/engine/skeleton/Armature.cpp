@@ -12,8 +12,9 @@ namespace {
 constexpr float DEG = 3.14159265358979323846f / 180.0f;
 
 Matrix local(const BoneTransform& t) {
-    return Matrix::scaling(t.scaleX, t.scaleY).then(Matrix::rotationMatrix(t.rotation * DEG)).then(
-        Matrix::translation(t.x, t.y));
+    return Matrix::scaling(t.scaleX, t.scaleY)
+        .then(Matrix::rotationMatrix(t.rotation * DEG))
+        .then(Matrix::translation(t.x, t.y));
 }
 
 }  // namespace

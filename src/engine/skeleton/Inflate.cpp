@@ -28,10 +28,14 @@ public:
         do {
             last = bits(1);
             const int type = bits(2);
-            if (type == 0) stored();
-            else if (type == 1) fixed();
-            else if (type == 2) dynamic();
-            else fail("bad block type");
+            if (type == 0)
+                stored();
+            else if (type == 1)
+                fixed();
+            else if (type == 2)
+                dynamic();
+            else
+                fail("bad block type");
         } while (!last);
         _bitCount = 0;  // to the byte boundary
         if (_pos + 4 > _size) fail("missing checksum");
@@ -47,7 +51,9 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(const char* what) { throw std::runtime_error(std::string("inflate: ") + what); }
+    [[noreturn]] static void fail(const char* what) {
+        throw std::runtime_error(std::string("inflate: ") + what);
+    }
 
     int bits(int need) {
         long val = _bitBuf;
@@ -112,12 +118,15 @@ private:
     }
 
     void codes(const Huffman& lencode, const Huffman& distcode) {
-        static const short LBASE[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                        35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const short LEXT[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static const short DBASE[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static const short DEXT[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        static const short LBASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const short LEXT[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const short DBASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const short DEXT[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int symbol = decode(lencode);
             if (symbol < 256) {
@@ -188,7 +197,8 @@ private:
         }
         if (lengths[256] == 0) fail("no end-of-block code");
         int err = construct(lencode, lengths, nlen);
-        if (err < 0 || (err > 0 && nlen != lencode.count[0] + lencode.count[1])) fail("bad literal/length code");
+        if (err < 0 || (err > 0 && nlen != lencode.count[0] + lencode.count[1]))
+            fail("bad literal/length code");
         err = construct(distcode, lengths + nlen, ndist);
         if (err < 0 || (err > 0 && ndist != distcode.count[0] + distcode.count[1])) fail("bad distance code");
         codes(lencode, distcode);

@@ -32,8 +32,8 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 }  // namespace
 
-std::optional<std::string> PngText::find(const std::uint8_t* data, std::size_t size, const std::string& keyword,
-                                         const std::string& source) {
+std::optional<std::string> PngText::find(const std::uint8_t* data, std::size_t size,
+                                         const std::string& keyword, const std::string& source) {
     auto fail = [&](const std::string& what) -> std::runtime_error {
         return std::runtime_error(source + ": " + what);
     };

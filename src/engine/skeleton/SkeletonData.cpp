@@ -33,7 +33,8 @@ public:
         if (!v.is_array()) fail(where, std::string("\"") + key + "\" is not an array");
         return &v;
     }
-    double number(const json& o, const char* key, const std::string& where, std::optional<double> fallback) const {
+    double number(const json& o, const char* key, const std::string& where,
+                  std::optional<double> fallback) const {
         if (!o.contains(key) || o[key].is_null()) {
             if (!fallback) fail(where, std::string("\"") + key + "\" is missing");
             return *fallback;
@@ -41,7 +42,8 @@ public:
         if (!o[key].is_number()) fail(where, std::string("\"") + key + "\" is not a number");
         double v = o[key].get<double>();
         // Beyond this the conversions to int and float would overflow; no skeleton comes near it.
-        if (!std::isfinite(v) || std::fabs(v) > 1e8) fail(where, std::string("\"") + key + "\" is out of range");
+        if (!std::isfinite(v) || std::fabs(v) > 1e8)
+            fail(where, std::string("\"") + key + "\" is out of range");
         return v;
     }
     std::string string(const json& o, const char* key, const std::string& where) const {
@@ -49,7 +51,8 @@ public:
             fail(where, std::string("\"") + key + "\" must be a non-empty string");
         return o[key].get<std::string>();
     }
-    std::optional<std::string> optionalString(const json& o, const char* key, const std::string& where) const {
+    std::optional<std::string> optionalString(const json& o, const char* key,
+                                              const std::string& where) const {
         if (!o.contains(key) || o[key].is_null()) return std::nullopt;
         if (!o[key].is_string()) fail(where, std::string("\"") + key + "\" is not a string");
         return o[key].get<std::string>();
@@ -77,8 +80,10 @@ public:
             fail(where, "unknown easing \"" + o["easing"].get<std::string>() + "\"");
         }
     }
-    void checkTimes(double time, double previous, double duration, bool first, const std::string& where) const {
-        if (time < 0 || time > duration + 1e-9) fail(where, "time " + std::to_string(time) + " is outside [0, duration]");
+    void checkTimes(double time, double previous, double duration, bool first,
+                    const std::string& where) const {
+        if (time < 0 || time > duration + 1e-9)
+            fail(where, "time " + std::to_string(time) + " is outside [0, duration]");
         if (!first && time <= previous) fail(where, "keyframe times must increase");
     }
 
@@ -139,7 +144,8 @@ public:
         out.duration = number(an, "duration", w, std::nullopt);
         if (!(out.duration > 0)) fail(w, "duration must be above 0");
         double playTimes = number(an, "playTimes", w, 0.0);
-        if (playTimes < 0 || playTimes != std::floor(playTimes)) fail(w, "playTimes must be a whole number >= 0");
+        if (playTimes < 0 || playTimes != std::floor(playTimes))
+            fail(w, "playTimes must be a whole number >= 0");
         out.playTimes = static_cast<int>(std::min(playTimes, 1e6));
         out.fadeInTime = std::max(0.0, number(an, "fadeInTime", w, 0.0));
         if (an.contains("bones")) {

@@ -66,8 +66,8 @@ struct AnimationData {
 
 struct ArmatureData {
     std::string name;
-    std::vector<BoneData> bones;  ///< parents before children
-    std::vector<SlotData> slots;  ///< drawing order, back to front
+    std::vector<BoneData> bones;            ///< parents before children
+    std::vector<SlotData> slots;            ///< drawing order, back to front
     std::vector<AnimationData> animations;  ///< the first is the default
 
     const AnimationData* animation(const std::string& animationName) const;

@@ -21,7 +21,8 @@ struct SkeletonFactory::Decoded {
 
 namespace {
 
-std::shared_ptr<SkeletonFactory::Decoded> decodeNow(const std::vector<std::uint8_t>& bytes, const std::string& source);
+std::shared_ptr<SkeletonFactory::Decoded> decodeNow(const std::vector<std::uint8_t>& bytes,
+                                                    const std::string& source);
 
 }  // namespace
 
@@ -64,7 +65,8 @@ void SkeletonFactory::finish() {
     bool ok = decoded && decoded->data && decoded->pixels;
     if (ok) {
         try {
-            auto page = std::make_shared<ConcreteTexture>(std::move(decoded->pixels), TextureOptions{.scale = 1.0f});
+            auto page =
+                std::make_shared<ConcreteTexture>(std::move(decoded->pixels), TextureOptions{.scale = 1.0f});
             for (const auto& [name, r] : decoded->data->regions) {
                 _parts[name] = std::make_shared<SubTexture>(
                     page, Rectangle{float(r.x), float(r.y), float(r.width), float(r.height)});
@@ -113,7 +115,8 @@ void SkeletonFactory::dispose() {
 
 namespace {
 
-std::shared_ptr<SkeletonFactory::Decoded> decodeNow(const std::vector<std::uint8_t>& bytes, const std::string& source) {
+std::shared_ptr<SkeletonFactory::Decoded> decodeNow(const std::vector<std::uint8_t>& bytes,
+                                                    const std::string& source) {
     auto out = std::make_shared<SkeletonFactory::Decoded>();
     try {
         auto text = PngText::find(bytes.data(), bytes.size(), SkeletonData::CHUNK_KEYWORD, source);

@@ -9,11 +9,15 @@
 namespace engine {
 
 PersistentRecord::PersistentRecord(PersistentStore& store, std::string name)
-    : _store(store), _name(std::move(name)), _data(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+    : _store(store),
+      _name(std::move(name)),
+      _data(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
 
 PersistentRecord::~PersistentRecord() = default;
 
-FlushResult PersistentRecord::flush() { return _store._flush(*this); }
+FlushResult PersistentRecord::flush() {
+    return _store._flush(*this);
+}
 
 void PersistentRecord::clear() {
     *_data = nlohmann::json::object();

@@ -44,7 +44,9 @@ public:
 
     /// Hears the end of a pending flush: true when the data was written, false when permission
     /// was denied or the write failed.
-    void setStatusListener(std::function<void(bool written)> listener) { _statusListener = std::move(listener); }
+    void setStatusListener(std::function<void(bool written)> listener) {
+        _statusListener = std::move(listener);
+    }
 
 private:
     friend class PersistentStore;

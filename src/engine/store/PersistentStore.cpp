@@ -28,8 +28,8 @@ constexpr const char* CORRUPT_SUFFIX = ".corrupt";
 constexpr size_t MAX_ENCODED_NAME = 200;
 
 bool isSafeChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 std::string errnoText(const std::string& what, const std::filesystem::path& path) {
@@ -86,7 +86,8 @@ std::filesystem::path PersistentStore::fileFor(const std::string& name) const {
 
 std::filesystem::path PersistentStore::defaultDataDirectory(const std::string& application) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / application;
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / application;
     const char* home = std::getenv("HOME");
     if (home && *home) return std::filesystem::path(home) / ".local" / "share" / application;
     return std::filesystem::current_path() / (application + "-data");
@@ -108,7 +109,7 @@ void PersistentStore::_load(PersistentRecord& record) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::warning("PersistentStore: cannot read record \"" + record._name + "\" from " + path.string() +
-                 "; it starts empty");
+                     "; it starts empty");
         return;
     }
     std::stringstream text;
@@ -132,14 +133,15 @@ void PersistentStore::_load(PersistentRecord& record) {
         aside += std::string(CORRUPT_SUFFIX) + "-" + std::to_string(n);
     }
     std::filesystem::rename(path, aside, ec);
-    Log::warning("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" + why +
-             "); moved aside to " + (ec ? std::string("nowhere: ") + ec.message() : aside.string()) +
-             "; it starts empty");
+    Log::warning("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" +
+                 why + "); moved aside to " +
+                 (ec ? std::string("nowhere: ") + ec.message() : aside.string()) + "; it starts empty");
 }
 
 FlushResult PersistentStore::_flush(PersistentRecord& record) {
     if (_options.askPermission) {
-        if (std::find(_pending.begin(), _pending.end(), &record) == _pending.end()) _pending.push_back(&record);
+        if (std::find(_pending.begin(), _pending.end(), &record) == _pending.end())
+            _pending.push_back(&record);
         return {FlushStatus::Pending, {}};
     }
     return _write(record);

@@ -18,7 +18,8 @@ std::map<std::string, std::shared_ptr<BitmapFont>>& registry() {
 
 BitmapFont::BitmapFont(BitmapFontData data, std::vector<std::shared_ptr<Texture>> pages)
     : _data(std::move(data)), _pages(std::move(pages)) {
-    if (_pages.size() < _data.pages.size()) throw std::invalid_argument(_data.face + ": a font page is missing");
+    if (_pages.size() < _data.pages.size())
+        throw std::invalid_argument(_data.face + ": a font page is missing");
     for (const auto& p : _pages)
         if (!p) throw std::invalid_argument(_data.face + ": a font page is missing");
     _scale = _pages.empty() ? 1.0f : _pages[0]->scale();
@@ -55,7 +56,9 @@ void BitmapFont::registerFont(const std::string& name, std::shared_ptr<BitmapFon
     if (font) registry()[name] = std::move(font);
 }
 
-void BitmapFont::unregisterFont(const std::string& name) { registry().erase(name); }
+void BitmapFont::unregisterFont(const std::string& name) {
+    registry().erase(name);
+}
 
 std::shared_ptr<BitmapFont> BitmapFont::registered(const std::string& name) {
     auto it = registry().find(name);

@@ -26,7 +26,7 @@ public:
     float baseline() const { return _base; }
 
     struct Glyph {
-        std::shared_ptr<Texture> texture;  ///< nullptr for an empty glyph (a space)
+        std::shared_ptr<Texture> texture;              ///< nullptr for an empty glyph (a space)
         float xOffset = 0, yOffset = 0, xAdvance = 0;  ///< stage units at the baked size
     };
     /// The glyph of a code point, or nullptr when the font lacks it.

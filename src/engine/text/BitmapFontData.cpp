@@ -42,7 +42,8 @@ std::map<std::string, std::string> fields(const std::string& line, size_t from, 
 
 using Getter = std::function<const std::string*(const std::string&)>;
 
-double number(const Getter& get, const std::string& key, const std::string& ctx, double fallback, bool required) {
+double number(const Getter& get, const std::string& key, const std::string& ctx, double fallback,
+              bool required) {
     const std::string* v = get(key);
     if (!v) {
         if (required) throw std::runtime_error(ctx + ": " + key + " is missing");
@@ -82,9 +83,16 @@ struct Builder {
         if (id < 0 || id > 0x10FFFF) throw std::runtime_error(ctx + ": char id out of range");
         g.id = static_cast<std::uint32_t>(id);
         auto i = [&](const char* k) { return static_cast<int>(number(get, k, ctx, 0, false)); };
-        g.x = i("x"); g.y = i("y"); g.width = i("width"); g.height = i("height");
-        g.xOffset = i("xoffset"); g.yOffset = i("yoffset"); g.xAdvance = i("xadvance"); g.page = i("page");
-        if (g.width < 0 || g.height < 0 || g.x < 0 || g.y < 0) throw std::runtime_error(ctx + ": negative glyph box");
+        g.x = i("x");
+        g.y = i("y");
+        g.width = i("width");
+        g.height = i("height");
+        g.xOffset = i("xoffset");
+        g.yOffset = i("yoffset");
+        g.xAdvance = i("xadvance");
+        g.page = i("page");
+        if (g.width < 0 || g.height < 0 || g.x < 0 || g.y < 0)
+            throw std::runtime_error(ctx + ": negative glyph box");
         data.glyphs[g.id] = g;
     }
     void kerning(const Getter& get, const std::string& ctx) {
@@ -101,7 +109,8 @@ struct Builder {
         if (data.pages.empty()) throw std::runtime_error(fileName + ": the font has no page");
         for (const auto& [id, g] : data.glyphs)
             if (g.page < 0 || static_cast<size_t>(g.page) >= data.pages.size() || data.pages[g.page].empty())
-                throw std::runtime_error(fileName + ": glyph " + std::to_string(id) + " is on a missing page");
+                throw std::runtime_error(fileName + ": glyph " + std::to_string(id) +
+                                         " is on a missing page");
         if (data.size <= 0) data.size = data.lineHeight;
         return std::move(data);
     }
@@ -116,7 +125,9 @@ BitmapFontData parseXml(const std::string& text, const std::string& fileName) {
     }
     if (root.name != "font") throw std::runtime_error(fileName + ": the root element is not <font>");
     Builder b;
-    auto getter = [](const XmlElement& e) { return Getter([&e](const std::string& k) { return e.attribute(k); }); };
+    auto getter = [](const XmlElement& e) {
+        return Getter([&e](const std::string& k) { return e.attribute(k); });
+    };
     if (auto* info = root.child("info")) b.info(getter(*info), fileName + ", <info>");
     if (auto* common = root.child("common")) b.common(getter(*common), fileName + ", <common>");
     if (auto* pages = root.child("pages"))
@@ -158,11 +169,16 @@ BitmapFontData BitmapFontData::parse(const std::string& text, const std::string&
             auto it = f.find(k);
             return it == f.end() ? nullptr : &it->second;
         };
-        if (tag == "info") b.info(get, ctx);
-        else if (tag == "common") b.common(get, ctx);
-        else if (tag == "page") b.page(get, ctx);
-        else if (tag == "char") b.glyph(get, ctx);
-        else b.kerning(get, ctx);
+        if (tag == "info")
+            b.info(get, ctx);
+        else if (tag == "common")
+            b.common(get, ctx);
+        else if (tag == "page")
+            b.page(get, ctx);
+        else if (tag == "char")
+            b.glyph(get, ctx);
+        else
+            b.kerning(get, ctx);
     }
     return b.finish(fileName);
 }

@@ -18,7 +18,7 @@ struct BitmapGlyph {
 /// A parsed AngelCode BMFont descriptor (the text format, or the XML one).
 struct BitmapFontData {
     std::string face;
-    float size = 0;       ///< the size the font was baked at (pixels; may be negative in files: made positive)
+    float size = 0;  ///< the size the font was baked at (pixels; may be negative in files: made positive)
     float lineHeight = 0;
     float base = 0;
     std::vector<std::string> pages;  ///< page picture file names by page id

@@ -5,8 +5,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -25,9 +25,9 @@ std::string lower(std::string s) {
 // covers the same script.
 const char* languageFor(const std::string& family) {
     static const std::pair<const char*, const char*> ALIASES[] = {
-        {"heiti sc", "zh-cn"},      {"heiti sc medium", "zh-cn"}, {"heiti sc light", "zh-cn"},
-        {"stheiti", "zh-cn"},       {"pingfang sc", "zh-cn"},     {"microsoft yahei", "zh-cn"},
-        {"simhei", "zh-cn"},        {"heiti tc", "zh-tw"},        {"heiti tc medium", "zh-tw"},
+        {"heiti sc", "zh-cn"},    {"heiti sc medium", "zh-cn"}, {"heiti sc light", "zh-cn"},
+        {"stheiti", "zh-cn"},     {"pingfang sc", "zh-cn"},     {"microsoft yahei", "zh-cn"},
+        {"simhei", "zh-cn"},      {"heiti tc", "zh-tw"},        {"heiti tc medium", "zh-tw"},
         {"pingfang tc", "zh-tw"},
     };
     const std::string l = lower(family);
@@ -58,10 +58,12 @@ Match match(const std::string& family, const char* lang, bool bold) {
     FcPatternDestroy(p);
     if (!m) return out;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) out.path = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+        out.path = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
     int weight = 0;
-    if (FcPatternGetInteger(m, FC_WEIGHT, 0, &weight) == FcResultMatch) out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    if (FcPatternGetInteger(m, FC_WEIGHT, 0, &weight) == FcResultMatch)
+        out.bold = weight >= FC_WEIGHT_DEMIBOLD;
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         if (i == 0) out.family = reinterpret_cast<const char*>(name);
@@ -107,7 +109,8 @@ std::shared_ptr<SystemFont> SystemFont::get(const std::string& family, bool bold
             if (!alias.path.empty()) m = alias;
         }
         if (!m.path.empty())
-            Log::info("SystemFont: \"" + family + "\" is not installed; using \"" + m.family + "\" (" + m.path + ")");
+            Log::info("SystemFont: \"" + family + "\" is not installed; using \"" + m.family + "\" (" +
+                      m.path + ")");
     }
     if (m.path.empty()) {
         Log::error("SystemFont: no font found for \"" + family + "\"");
@@ -133,7 +136,9 @@ void SystemFont::_size(int pixelSize) const {
     }
 }
 
-bool SystemFont::hasGlyph(char32_t codePoint) const { return TTF_GlyphIsProvided32(_font, codePoint) != 0; }
+bool SystemFont::hasGlyph(char32_t codePoint) const {
+    return TTF_GlyphIsProvided32(_font, codePoint) != 0;
+}
 
 float SystemFont::advance(char32_t codePoint, int pixelSize) const {
     _size(pixelSize);
@@ -157,7 +162,9 @@ SurfacePtr SystemFont::render(const std::string& utf8, int pixelSize) const {
     _size(pixelSize);
     SDL_Surface* s = TTF_RenderUTF8_Blended(_font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
-    SurfacePtr out(s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+    SurfacePtr out(s->format->format == SDL_PIXELFORMAT_RGBA32
+                       ? s
+                       : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
     if (out.get() != s) SDL_FreeSurface(s);
     return out;
 }

@@ -28,7 +28,9 @@ bool isCjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -55,7 +57,9 @@ void TextField::setFontSize(float size) {
     _format.size = size;
     _invalidate();
 }
-void TextField::setColor(std::uint32_t color) { _format.color = color; }
+void TextField::setColor(std::uint32_t color) {
+    _format.color = color;
+}
 void TextField::setBold(bool bold) {
     _format.bold = bold;
     _invalidate();
@@ -118,13 +122,20 @@ Rectangle TextField::textBounds() const {
     return r;
 }
 
-void TextField::setDropShadow(DropShadowOptions options) { setFilter(std::make_shared<DropShadowFilter>(options)); }
+void TextField::setDropShadow(DropShadowOptions options) {
+    setFilter(std::make_shared<DropShadowFilter>(options));
+}
 
-void TextField::setContentScale(float scale) { g_contentScale = scale > 0 ? scale : 1; }
-float TextField::contentScale() { return g_contentScale; }
+void TextField::setContentScale(float scale) {
+    g_contentScale = scale > 0 ? scale : 1;
+}
+float TextField::contentScale() {
+    return g_contentScale;
+}
 
 void TextField::installButtonLabels(TextFormat format) {
-    Button::setLabelFactory([format](Button& button, const std::string& text) -> std::shared_ptr<DisplayObject> {
+    Button::setLabelFactory([format](Button& button,
+                                     const std::string& text) -> std::shared_ptr<DisplayObject> {
         const auto& up = button.upState();
         auto tf = std::make_shared<TextField>(up ? up->width() : 100, up ? up->height() : 40, text, format);
         tf->setTouchable(false);
@@ -174,7 +185,9 @@ bool TextField::_layoutAt(float size, float maxWidth, bool wrap, bool cutWords, 
         }
         return w;
     };
-    lineHeight = _bitmapFont ? _bitmapFont->lineHeight() * bitmapScale : _systemFont ? _systemFont->lineSkip(px) / c : size;
+    lineHeight = _bitmapFont   ? _bitmapFont->lineHeight() * bitmapScale
+                 : _systemFont ? _systemFont->lineSkip(px) / c
+                               : size;
 
     bool overflow = false;
     const std::u32string all = utf8Decode(_text);
@@ -225,8 +238,10 @@ bool TextField::_layoutAt(float size, float maxWidth, bool wrap, bool cutWords, 
     };
     for (char32_t cp : all) {
         if (cp == '\r') continue;
-        if (cp == '\n') flushParagraph();
-        else paragraph.push_back(cp);
+        if (cp == '\n')
+            flushParagraph();
+        else
+            paragraph.push_back(cp);
     }
     flushParagraph();
     if (!wrap) return true;
@@ -265,9 +280,13 @@ void TextField::_layout() const {
     const float textH = _lines.size() * _lineHeight;
     _boxW = (_autoSize == AutoSize::Horizontal || _autoSize == AutoSize::Both) ? textW : _width;
     _boxH = (_autoSize == AutoSize::Vertical || _autoSize == AutoSize::Both) ? textH : _height;
-    float y = _format.vAlign == VAlign::Top ? 0 : _format.vAlign == VAlign::Bottom ? _boxH - textH : (_boxH - textH) / 2;
+    float y = _format.vAlign == VAlign::Top      ? 0
+              : _format.vAlign == VAlign::Bottom ? _boxH - textH
+                                                 : (_boxH - textH) / 2;
     for (auto& l : _lines) {
-        l.x = _format.hAlign == HAlign::Left ? 0 : _format.hAlign == HAlign::Right ? _boxW - l.width : (_boxW - l.width) / 2;
+        l.x = _format.hAlign == HAlign::Left    ? 0
+              : _format.hAlign == HAlign::Right ? _boxW - l.width
+                                                : (_boxW - l.width) / 2;
         l.y = y;
         y += _lineHeight;
     }
@@ -298,8 +317,8 @@ void TextField::_buildSystemTexture() const {
     SDL_FillRect(canvas.get(), nullptr, 0);
     for (auto& [line, s] : rendered) {
         SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);  // straight alpha, as rendered
-        SDL_Rect dst{static_cast<int>(std::lround((line->x - left) * c)), static_cast<int>(std::lround((line->y - top) * c)),
-                     s->w, s->h};
+        SDL_Rect dst{static_cast<int>(std::lround((line->x - left) * c)),
+                     static_cast<int>(std::lround((line->y - top) * c)), s->w, s->h};
         SDL_BlitSurface(s.get(), nullptr, canvas.get(), &dst);
     }
     _systemTexture = std::make_shared<ConcreteTexture>(std::move(canvas), TextureOptions{.scale = c});
@@ -349,8 +368,9 @@ void TextField::render(RenderSupport& support) {
                 if (!glyph) continue;
                 const float kern = prev ? _bitmapFont->kerning(prev, cp) * scale : 0;
                 if (glyph->texture)
-                    quad(x + kern + glyph->xOffset * scale, l.y + glyph->yOffset * scale, glyph->texture->width() * scale,
-                         glyph->texture->height() * scale, glyph->texture.get());
+                    quad(x + kern + glyph->xOffset * scale, l.y + glyph->yOffset * scale,
+                         glyph->texture->width() * scale, glyph->texture->height() * scale,
+                         glyph->texture.get());
                 x += kern + glyph->xAdvance * scale;
                 prev = cp;
             }

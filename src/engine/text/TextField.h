@@ -26,7 +26,7 @@ struct TextFormat {
     std::string font = "Verdana";  ///< a registered bitmap font's name, else a system font family
     float size = 12;               ///< stage units
     std::uint32_t color = 0x000000;
-    bool bold = false;              ///< system fonts only
+    bool bold = false;  ///< system fonts only
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Center;
 };
@@ -81,7 +81,8 @@ public:
 
     /// Code points of `text` that the named font cannot draw (spaces and line breaks aside), each once,
     /// in order of appearance. The font is resolved like a field's: bitmap font first, else system.
-    static std::u32string missingGlyphs(const std::string& text, const std::string& fontName, bool bold = false);
+    static std::u32string missingGlyphs(const std::string& text, const std::string& fontName,
+                                        bool bold = false);
     /// Device pixels per stage unit used to render system-font text (default 1).
     static void setContentScale(float scale);
     static float contentScale();
@@ -100,7 +101,8 @@ private:
     };
     void _invalidate() { _dirty = true; }
     void _layout() const;
-    bool _layoutAt(float size, float maxWidth, bool wrap, bool cutWords, std::vector<Line>& out, float& lineHeight) const;
+    bool _layoutAt(float size, float maxWidth, bool wrap, bool cutWords, std::vector<Line>& out,
+                   float& lineHeight) const;
     void _buildSystemTexture() const;
 
     std::string _text;

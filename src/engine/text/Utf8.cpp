@@ -33,7 +33,8 @@ std::u32string utf8Decode(const std::string& s) {
 std::string utf8Encode(const std::u32string& text) {
     std::string out;
     for (char32_t cp : text) {
-        if (cp < 0x80) out += static_cast<char>(cp);
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
         else if (cp < 0x800) {
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,10 +48,25 @@ void writeText(const fs::path& path, const std::string& text) {
 void writeWav(const fs::path& path, double seconds) {
     const std::uint32_t rate = 22050, frames = static_cast<std::uint32_t>(seconds * rate);
     std::string out;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff); };
-    auto put16 = [&](std::uint16_t v) { out += static_cast<char>(v & 0xff); out += static_cast<char>(v >> 8); };
-    out += "RIFF"; put32(36 + frames * 2); out += "WAVEfmt "; put32(16); put16(1); put16(1); put32(rate);
-    put32(rate * 2); put16(2); put16(16); out += "data"; put32(frames * 2);
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>(v >> 8);
+    };
+    out += "RIFF";
+    put32(36 + frames * 2);
+    out += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    out += "data";
+    put32(frames * 2);
     for (std::uint32_t i = 0; i < frames; ++i) put16(static_cast<std::uint16_t>(i * 37));
     writeText(path, out);
 }
@@ -73,7 +88,8 @@ protected:
         writePng(_dir / "textures/1x/game/mappemonde_0.png", 16, 8);
         writePng(_dir / "fonts/1x/title.png", 32, 32);
         writeText(_dir / "fonts/1x/title.fnt",
-                  "info face=\"simplyfont_title\" size=24\ncommon lineHeight=30 base=24\npage id=0 file=\"title.png\"\n"
+                  "info face=\"simplyfont_title\" size=24\ncommon lineHeight=30 base=24\npage id=0 "
+                  "file=\"title.png\"\n"
                   "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=11 page=0\n");
         writeWav(_dir / "audio/global/clic.wav", 0.05);
         writeText(_dir / "data/game/levels/levels.json", R"({"levels": [{"gameplay": "Drag"}]})");
@@ -200,14 +216,16 @@ TEST_F(AssetStoreTest, FailedFilesAreLoggedWithTheirPathAndTheLoadGoesOn) {
     writeText(_dir / "broken/sheet.xml", "<TextureAtlas><SubTexture name=\"x\"/></TextureAtlas>");
     writeText(_dir / "broken/data.json", "{\"levels\": [");
     writeText(_dir / "broken/noise.ogg", "not a sound");
-    writeText(_dir / "broken/lost.fnt", "info face=\"lost\"\ncommon lineHeight=8\npage id=0 file=\"gone.png\"\n");
+    writeText(_dir / "broken/lost.fnt",
+              "info face=\"lost\"\ncommon lineHeight=8\npage id=0 file=\"gone.png\"\n");
     writePng(_dir / "broken/fine.png", 2, 2);
     Log::clear();
     AssetStore store;
     store.enqueue((_dir / "broken").string());
     store.enqueue((_dir / "missing/file.png").string());
     expectOneFinalOne(load(store));
-    for (const char* file : {"picture.png", "sheet.xml", "data.json", "noise.ogg", "lost.fnt", "missing/file.png"}) {
+    for (const char* file :
+         {"picture.png", "sheet.xml", "data.json", "noise.ogg", "lost.fnt", "missing/file.png"}) {
         EXPECT_TRUE(Log::contains((_dir / "broken").string() + "/" + file) ||
                     Log::contains((_dir / file).string()))
             << file << " was not logged";

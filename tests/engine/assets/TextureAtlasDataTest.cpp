@@ -76,11 +76,16 @@ TEST(TextureAtlasDataTest, ReadsRegionsFramesAndRotation) {
 TEST(TextureAtlasDataTest, BadDescriptorNamesTheFileAndTheEntry) {
     const std::pair<const char*, const char*> cases[] = {
         {"<TextureAtlas><SubTexture name=\"a\" x=\"1\" y=\"2\" width=\"3\"/></TextureAtlas>", "height"},
-        {"<TextureAtlas><SubTexture name=\"b\" x=\"one\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "\"b\""},
-        {"<TextureAtlas><SubTexture x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "without a name"},
-        {"<TextureAtlas><SubTexture name=\"c\" x=\"1\" y=\"2\" width=\"-3\" height=\"4\"/></TextureAtlas>", "negative"},
-        {"<TextureAtlas><SubTexture name=\"d\" x=\"nan\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "x"},
-        {"<TextureAtlas><SubTexture name=\"e\" x=\"1e300\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>", "range"},
+        {"<TextureAtlas><SubTexture name=\"b\" x=\"one\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>",
+         "\"b\""},
+        {"<TextureAtlas><SubTexture x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>",
+         "without a name"},
+        {"<TextureAtlas><SubTexture name=\"c\" x=\"1\" y=\"2\" width=\"-3\" height=\"4\"/></TextureAtlas>",
+         "negative"},
+        {"<TextureAtlas><SubTexture name=\"d\" x=\"nan\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>",
+         "x"},
+        {"<TextureAtlas><SubTexture name=\"e\" x=\"1e300\" y=\"2\" width=\"3\" height=\"4\"/></TextureAtlas>",
+         "range"},
         {"<Atlas/>", "<TextureAtlas>"},
         {"<TextureAtlas>", "line 1"},
     };

@@ -22,13 +22,29 @@ std::vector<std::uint8_t> makeWav(double seconds) {
     const std::uint32_t rate = 22050;
     const auto frames = static_cast<std::uint32_t>(seconds * rate);
     std::vector<std::uint8_t> out;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xff); };
-    auto put16 = [&](std::uint16_t v) { out.push_back(v & 0xff); out.push_back(v >> 8); };
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xff);
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out.push_back(v & 0xff);
+        out.push_back(v >> 8);
+    };
     auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF"); put32(36 + frames * 2); tag("WAVE");
-    tag("fmt "); put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
-    tag("data"); put32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) put16(static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.1))));
+    tag("RIFF");
+    put32(36 + frames * 2);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    tag("data");
+    put32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        put16(static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.1))));
     return out;
 }
 
@@ -80,7 +96,8 @@ TEST_F(AudioEngineTest, EndsArriveInOrderAfterEachRealLengthOnTheVirtualClock) {
     }
     runFrames(1.0);
     ASSERT_EQ(ends.size(), 4u);
-    const std::pair<const char*, double> expected[] = {{"short", 0.1}, {"mid", 0.2}, {"thrice", 0.3}, {"long", 0.5}};
+    const std::pair<const char*, double> expected[] = {
+        {"short", 0.1}, {"mid", 0.2}, {"thrice", 0.3}, {"long", 0.5}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(ends[i].first, expected[i].first);
         EXPECT_GE(ends[i].second, expected[i].second - 1e-6);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -51,11 +51,13 @@ TEST(ArmatureRenderTest, PartsAreDrawnWhereTheirBonesAre) {
     armature->advanceTime(0.25);
     shot = host.capture();
     EXPECT_NE(rgb(shot.get(), 500 + 10 * 4, 600 - 20 * 4), (std::array<int, 3>{40, 200, 40}));
-    const int ax = 500 + static_cast<int>((10 + 7 * 0.7071f) * 4), ay = 600 - static_cast<int>((28 - 7 * 0.7071f) * 4);
+    const int ax = 500 + static_cast<int>((10 + 7 * 0.7071f) * 4),
+              ay = 600 - static_cast<int>((28 - 7 * 0.7071f) * 4);
     auto arm = rgb(shot.get(), ax, ay);
     EXPECT_GT(arm[1], 60) << "arm not at its waving place";
     EXPECT_LT(arm[0], 60);
-    if (const char* dir = std::getenv("MUNDORA_TEST_SHOTS")) RenderTexture::savePng(shot.get(), std::string(dir) + "/tester.png");
+    if (const char* dir = std::getenv("MUNDORA_TEST_SHOTS"))
+        RenderTexture::savePng(shot.get(), std::string(dir) + "/tester.png");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ std::shared_ptr<Armature> buildTester(SkeletonFactory& factory) {
 }
 
 // The quad of the slot showing a given part (by its texture), or nullptr.
-const ArmatureDisplay::SlotQuad* quadOf(const Armature& a, const SkeletonFactory& f, const std::string& part) {
+const ArmatureDisplay::SlotQuad* quadOf(const Armature& a, const SkeletonFactory& f,
+                                        const std::string& part) {
     for (const auto& q : a.display()->quads())
         if (q.texture == f.parts().at(part)) return &q;
     return nullptr;
@@ -97,7 +98,8 @@ TEST(SkeletonFactoryTest, BrokenFilesFailThroughTheCompletion) {
         factory.update();
         EXPECT_TRUE(called);
         EXPECT_FALSE(ok);
-        EXPECT_NE(factory.error().find("embedded/skeletons/1x/teacher.png"), std::string::npos) << factory.error();
+        EXPECT_NE(factory.error().find("embedded/skeletons/1x/teacher.png"), std::string::npos)
+            << factory.error();
         EXPECT_NE(factory.error().find(c.mention), std::string::npos) << factory.error();
         EXPECT_EQ(factory.buildArmature("tester"), nullptr);
     }

@@ -21,9 +21,8 @@ namespace {
 class PersistentStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() /
-               ("mundora-store-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _dir = fs::temp_directory_path() / ("mundora-store-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_dir);
     }
     void TearDown() override { fs::remove_all(_dir); }
@@ -127,9 +126,19 @@ TEST_F(PersistentStoreTest, CorruptRecordIsSetAsideAndStartsEmpty) {
 }
 
 TEST_F(PersistentStoreTest, NamesNeverLeaveTheDataDirectory) {
-    const std::string names[] = {"../escape", "..", ".", "/etc/passwd", "a/../../b", "sub/dir", "back\\slash",
-                                 std::string("nul\0byte", 8), "%2E%2E", "..%2F", std::string(400, 'x'),
-                                 std::string(400, 'x') + "y", "\xE4\xB8\xAD\xE6\x96\x87"};
+    const std::string names[] = {"../escape",
+                                 "..",
+                                 ".",
+                                 "/etc/passwd",
+                                 "a/../../b",
+                                 "sub/dir",
+                                 "back\\slash",
+                                 std::string("nul\0byte", 8),
+                                 "%2E%2E",
+                                 "..%2F",
+                                 std::string(400, 'x'),
+                                 std::string(400, 'x') + "y",
+                                 "\xE4\xB8\xAD\xE6\x96\x87"};
     PersistentStore store(_dir);
     std::set<fs::path> files;
     for (const auto& name : names) {

@@ -6,7 +6,8 @@ using engine::BitmapFontData;
 
 namespace {
 
-const char* TEXT_FONT = R"(info face="simplyfont_title" size=-72 bold=0 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=2,2,2,2 spacing=1,1
+const char* TEXT_FONT =
+    R"(info face="simplyfont_title" size=-72 bold=0 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=2,2,2,2 spacing=1,1
 common lineHeight=80 base=64 scaleW=512 scaleH=512 pages=2 packed=0
 page id=0 file="simplyfont_title.png"
 page id=1 file="simplyfont_title_1.png"
@@ -58,12 +59,15 @@ TEST(BitmapFontDataTest, BrokenDescriptorsNameTheFile) {
         {"info face=\"a\"\npage id=0 file=\"a.png\"\n", "common"},
         {"info face=\"a\"\ncommon lineHeight=8\n", "page"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=x\n", "line 4"},
-        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 page=3\n", "missing page"},
+        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 page=3\n",
+         "missing page"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 width=-4\n", "negative"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\nchar id=65\n", "quote"},
         {"<font><info face=\"a\"/>", "line 1"},
-        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 x=1e300\n", "out of range"},
-        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nkerning first=-1 second=2 amount=1\n",
+        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 x=1e300\n",
+         "out of range"},
+        {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nkerning first=-1 second=2 "
+         "amount=1\n",
          "negative"},
     };
     for (const auto& [text, mention] : cases) {

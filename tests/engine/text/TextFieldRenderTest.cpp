@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -30,13 +30,15 @@ int brightPixels(SDL_Surface* s, const Rectangle& r) {
 TEST(TextFieldRenderTest, SystemFontTextsOfEveryLanguageReachTheScreen) {
     Host host(HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true});
     ASSERT_TRUE(host.ok()) << host.error();
-    const char* texts[] = {"Loading", "Pr\xC3\xA9" "cision : \xC3\xA7\xC3\xA3o \xC2\xBF\xC2\xA1\xC3\xB1!",
+    const char* texts[] = {"Loading",
+                           "Pr\xC3\xA9"
+                           "cision : \xC3\xA7\xC3\xA3o \xC2\xBF\xC2\xA1\xC3\xB1!",
                            "\xE5\x87\x86\xE5\xA4\x87\xE5\xA5\xBD\xE4\xBA\x86\xE5\x90\x97\xEF\xBC\x9F"};
     std::vector<std::shared_ptr<TextField>> fields;
     float y = 20;
     for (const char* text : texts) {
-        auto tf = std::make_shared<TextField>(900, 120, text,
-                                              TextFormat{.font = "Heiti SC Medium", .size = 60, .color = 0xFFFFFF});
+        auto tf = std::make_shared<TextField>(
+            900, 120, text, TextFormat{.font = "Heiti SC Medium", .size = 60, .color = 0xFFFFFF});
         tf->setPosition(20, y);
         y += 160;
         host.stage().addChild(tf);
@@ -53,7 +55,8 @@ TEST(TextFieldRenderTest, SystemFontTextsOfEveryLanguageReachTheScreen) {
         // Nothing outside the field.
         EXPECT_EQ(brightPixels(shot.get(), Rectangle{950, tf->y(), 70, 120}), 0);
     }
-    if (const char* dir = std::getenv("MUNDORA_TEST_SHOTS")) RenderTexture::savePng(shot.get(), std::string(dir) + "/text.png");
+    if (const char* dir = std::getenv("MUNDORA_TEST_SHOTS"))
+        RenderTexture::savePng(shot.get(), std::string(dir) + "/text.png");
 }
 
 }  // namespace

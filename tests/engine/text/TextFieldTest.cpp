@@ -38,7 +38,8 @@ protected:
         data.kernings[(std::uint64_t('A') << 32) | 'V'] = -2;
         std::vector<std::uint8_t> white(256 * 64 * 4, 255);
         auto page = Texture::fromPixels(white.data(), 256, 64);
-        BitmapFont::registerFont("testfont", std::make_shared<BitmapFont>(data, std::vector<std::shared_ptr<Texture>>{page}));
+        BitmapFont::registerFont(
+            "testfont", std::make_shared<BitmapFont>(data, std::vector<std::shared_ptr<Texture>>{page}));
     }
     static void TearDownTestSuite() { BitmapFont::unregisterFont("testfont"); }
 
@@ -54,11 +55,11 @@ TEST_F(TextFieldTest, WrapsAtSpacesAndLineBreaks) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"abc def ghi", 70, {"abc def ", "ghi"}},           // "abc def" is 70 wide: fits exactly
+        {"abc def ghi", 70, {"abc def ", "ghi"}},  // "abc def" is 70 wide: fits exactly
         {"abc def ghi", 69, {"abc ", "def ", "ghi"}},
         {"one\ntwo three", 1000, {"one", "two three"}},
         {"line\r\nbreaks\n\nkept", 1000, {"line", "breaks", "", "kept"}},
-        {"abcdefghij", 45, {"abcd", "efgh", "ij"}},        // a word longer than the box is cut
+        {"abcdefghij", 45, {"abcd", "efgh", "ij"}},  // a word longer than the box is cut
         {"", 100, {""}},
     };
     for (const auto& c : cases) {
@@ -166,10 +167,12 @@ TEST_F(TextFieldTest, MissingGlyphsAreReported) {
 TEST(SystemFontTest, ChineseUiFamilyResolvesToAnInstalledCjkFont) {
     auto font = SystemFont::get("Heiti SC Medium");
     ASSERT_TRUE(font);
-    const std::string chinese = "\xE5\x87\x86\xE5\xA4\x87\xE5\xA5\xBD\xE4\xBA\x86\xE5\x90\x97\xEF\xBC\x9F";  // 准备好了吗？
+    const std::string chinese =
+        "\xE5\x87\x86\xE5\xA4\x87\xE5\xA5\xBD\xE4\xBA\x86\xE5\x90\x97\xEF\xBC\x9F";  // 准备好了吗？
     EXPECT_EQ(TextField::missingGlyphs(chinese, "Heiti SC Medium"), U"") << font->path();
     // The same face also covers the Latin texts with their accents.
-    EXPECT_EQ(TextField::missingGlyphs("\xC3\x80 bient\xC3\xB4t, \xC2\xA1Vamos! S\xC3\xA3o Paulo \xC3\xA7", "Heiti SC Medium"),
+    EXPECT_EQ(TextField::missingGlyphs("\xC3\x80 bient\xC3\xB4t, \xC2\xA1Vamos! S\xC3\xA3o Paulo \xC3\xA7",
+                                       "Heiti SC Medium"),
               U"");
     TextField tf(500, 200, chinese, TextFormat{.font = "Heiti SC Medium", .size = 40, .color = 0xFFFFFF});
     EXPECT_TRUE(tf.usesSystemFont());
@@ -184,7 +187,8 @@ TEST(SystemFontTest, ChineseUiFamilyResolvesToAnInstalledCjkFont) {
 }
 
 TEST(SystemFontTest, ChineseWrapsBetweenCharacters) {
-    const std::string text = "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87";  // 6 ideographs
+    const std::string text =
+        "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87";  // 6 ideographs
     TextField tf(100, 400, text, TextFormat{.font = "Heiti SC Medium", .size = 40});
     EXPECT_EQ(tf.lines().size(), 3u);
 }
@@ -192,7 +196,7 @@ TEST(SystemFontTest, ChineseWrapsBetweenCharacters) {
 TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(utf8Decode("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"), U"a\u00E9\u4E2D\U0001F600");
     EXPECT_EQ(utf8Decode("\xC3"), U"\uFFFD");
-    EXPECT_EQ(utf8Decode("\xC0\xAF"), U"\uFFFD\uFFFD");        // overlong
+    EXPECT_EQ(utf8Decode("\xC0\xAF"), U"\uFFFD\uFFFD");            // overlong
     EXPECT_EQ(utf8Decode("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");  // surrogate
     EXPECT_EQ(utf8Encode(U"a\u00E9\u4E2D\U0001F600"), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
 }

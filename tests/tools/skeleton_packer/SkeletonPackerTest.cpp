@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -99,7 +99,8 @@ TEST(SkeletonPackerTest, WritesTheFileAndFailsWithoutLeavingOne) {
     EXPECT_GT(fs::file_size(out), 100u);
     std::ofstream(dir / "bad.json") << "{\"parts\": {}, \"armatures\": [{\"name\": \"x\", \"bones\": []}]}";
     const auto bad = (dir / "bad.png").string();
-    EXPECT_THROW(SkeletonPacker::packFile((dir / "bad.json").string(), DATA + "/parts", 1, bad), std::runtime_error);
+    EXPECT_THROW(SkeletonPacker::packFile((dir / "bad.json").string(), DATA + "/parts", 1, bad),
+                 std::runtime_error);
     EXPECT_FALSE(fs::exists(bad));
     EXPECT_FALSE(fs::exists(bad + ".tmp"));
     fs::remove_all(dir);
@@ -114,24 +115,30 @@ TEST(SkeletonPackerTest, DescriptionErrorsNameTheFileAndTheEntry) {
     };
     const Case cases[] = {
         {"missing picture", [](auto& d) { d["parts"]["head"]["file"] = "nope.png"; }, "nope.png"},
-        {"escaping picture", [](auto& d) { d["parts"]["head"]["file"] = "../tester.json"; }, "inside the parts"},
+        {"escaping picture", [](auto& d) { d["parts"]["head"]["file"] = "../tester.json"; },
+         "inside the parts"},
         {"unknown parent", [](auto& d) { d["armatures"][0]["bones"][2]["parent"] = "ghost"; }, "\"ghost\""},
         {"parent after child",
-         [](auto& d) { std::swap(d["armatures"][0]["bones"][1], d["armatures"][0]["bones"][2]); }, "comes later"},
+         [](auto& d) { std::swap(d["armatures"][0]["bones"][1], d["armatures"][0]["bones"][2]); },
+         "comes later"},
         {"slot on unknown bone", [](auto& d) { d["armatures"][0]["slots"][0]["bone"] = "tail"; }, "\"tail\""},
         {"unknown part", [](auto& d) { d["armatures"][0]["slots"][0]["display"] = "hat"; }, "\"hat\""},
         {"keyframe on unknown bone",
-         [](auto& d) { d["armatures"][0]["animations"][0]["bones"]["tail"] = d["armatures"][0]["animations"][0]["bones"]["body"]; },
+         [](auto& d) {
+             d["armatures"][0]["animations"][0]["bones"]["tail"] =
+                 d["armatures"][0]["animations"][0]["bones"]["body"];
+         },
          "\"tail\""},
         {"times out of order",
          [](auto& d) { d["armatures"][0]["animations"][0]["bones"]["body"][2]["time"] = 0.2; }, "increase"},
         {"time past the end",
          [](auto& d) { d["armatures"][0]["animations"][0]["bones"]["body"][2]["time"] = 1.5; }, "outside"},
         {"unknown easing",
-         [](auto& d) { d["armatures"][0]["animations"][0]["bones"]["body"][0]["easing"] = "wobbly"; }, "wobbly"},
+         [](auto& d) { d["armatures"][0]["animations"][0]["bones"]["body"][0]["easing"] = "wobbly"; },
+         "wobbly"},
         {"zero duration", [](auto& d) { d["armatures"][0]["animations"][1]["duration"] = 0; }, "duration"},
-        {"duplicate animation",
-         [](auto& d) { d["armatures"][0]["animations"][1]["name"] = "idle"; }, "twice"},
+        {"duplicate animation", [](auto& d) { d["armatures"][0]["animations"][1]["name"] = "idle"; },
+         "twice"},
         {"not json", [](auto& d) { d = "oops"; }, "parts"},
     };
     for (const auto& c : cases) {
@@ -144,7 +151,8 @@ TEST(SkeletonPackerTest, DescriptionErrorsNameTheFileAndTheEntry) {
         } catch (const std::runtime_error& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find(c.mention), std::string::npos) << what;
-            EXPECT_TRUE(what.find("tester.json") != std::string::npos || what.find("nope.png") != std::string::npos)
+            EXPECT_TRUE(what.find("tester.json") != std::string::npos ||
+                        what.find("nope.png") != std::string::npos)
                 << what;
         }
     }
@@ -158,8 +166,8 @@ TEST(InflateTest, RoundTripsWhatZlibCompressesAndRejectsCorruption) {
         SCOPED_TRACE(level);
         uLongf size = compressBound(static_cast<uLong>(text.size()));
         std::vector<std::uint8_t> z(size);
-        ASSERT_EQ(compress2(z.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
-                            level),
+        ASSERT_EQ(compress2(z.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                            static_cast<uLong>(text.size()), level),
                   Z_OK);
         z.resize(size);
         EXPECT_EQ(engine::inflateZlib(z.data(), z.size(), 1 << 20), text);
