@@ -87,11 +87,19 @@ Game::Game() {
 
 Game::~Game() = default;
 
-const std::shared_ptr<IGameAssets>& Game::assets() { return g_assets; }
-void Game::setAssets(std::shared_ptr<IGameAssets> assets) { g_assets = std::move(assets); }
-bool Game::paused() { return g_paused; }
+const std::shared_ptr<IGameAssets>& Game::assets() {
+    return g_assets;
+}
+void Game::setAssets(std::shared_ptr<IGameAssets> assets) {
+    g_assets = std::move(assets);
+}
+bool Game::paused() {
+    return g_paused;
+}
 
-engine::AnimationClock& Game::gameClock() { return *gameClockPtr(); }
+engine::AnimationClock& Game::gameClock() {
+    return *gameClockPtr();
+}
 
 const std::shared_ptr<engine::AnimationClock>& Game::gameClockPtr() {
     if (!g_gameClock) g_gameClock = std::make_shared<engine::AnimationClock>();
@@ -124,11 +132,14 @@ ILevelCatalogue& Game::levels() {
     return *g_levels;
 }
 
-void Game::setLevels(std::shared_ptr<ILevelCatalogue> levels) { g_levels = std::move(levels); }
+void Game::setLevels(std::shared_ptr<ILevelCatalogue> levels) {
+    g_levels = std::move(levels);
+}
 
 void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IGameAssets> assets) {
     if (engine::Stage* s = stage()) g_attachedTo = s->clockPtr();
-    const EmbeddedData& data = GlobalContent::EMBEDDED_DATA ? *GlobalContent::EMBEDDED_DATA : EmbeddedData::builtIn();
+    const EmbeddedData& data =
+        GlobalContent::EMBEDDED_DATA ? *GlobalContent::EMBEDDED_DATA : EmbeddedData::builtIn();
 
     // 1. Language and translations.
     auto& t = framework::T::instance();
@@ -145,7 +156,8 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
         Geography::instance().init(data);
 
     // 4. The manifest and the store.
-    GlobalContent::ASSETS_DATA = framework::parseAssetManifest(parseEmbeddedJson(data, EmbeddedData::assets_json));
+    GlobalContent::ASSETS_DATA =
+        framework::parseAssetManifest(parseEmbeddedJson(data, EmbeddedData::assets_json));
     setAssets(std::move(assets));
 
     // 5. The splash stays on screen as the first background.
@@ -225,13 +237,14 @@ void Game::registerScreens() {
     };
     auto& nav = *_navigator;
     nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>()));
-    nav.addScreen(SCREEN_TITLE,
-                  KelvoScreen::createNavigatorItem(screen<ScreenTitle>(), SELECT_GAME_MODE, handler(&Game::loadWorldMap)));
-    nav.addScreen(SCREEN_GAME, KelvoScreen::createNavigatorItem(
-                                   screen<ScreenGame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
-                                   handler(&Game::closePauseMenu), RETRY_GAME, handler(&Game::enterLevel),
-                                   BACK_TO_WORLDMAP, handler(&Game::onBackToWorldMap), FINISH_LEVEL,
-                                   withEvent(&Game::onFinishLevel)));
+    nav.addScreen(SCREEN_TITLE, KelvoScreen::createNavigatorItem(screen<ScreenTitle>(), SELECT_GAME_MODE,
+                                                                 handler(&Game::loadWorldMap)));
+    nav.addScreen(
+        SCREEN_GAME,
+        KelvoScreen::createNavigatorItem(
+            screen<ScreenGame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
+            handler(&Game::closePauseMenu), RETRY_GAME, handler(&Game::enterLevel), BACK_TO_WORLDMAP,
+            handler(&Game::onBackToWorldMap), FINISH_LEVEL, withEvent(&Game::onFinishLevel)));
     nav.addScreen(SCREEN_MINIGAME,
                   KelvoScreen::createNavigatorItem(
                       screen<ScreenMinigame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
@@ -242,23 +255,27 @@ void Game::registerScreens() {
                           e.stopPropagation();
                           onGameWin();
                       })));
-    nav.addScreen(SCREEN_WIN,
-                  KelvoScreen::createNavigatorItem(screen<ScreenWin>(), BACK_TO_TITLE, handler(&Game::onBackToTitle)));
+    nav.addScreen(SCREEN_WIN, KelvoScreen::createNavigatorItem(screen<ScreenWin>(), BACK_TO_TITLE,
+                                                               handler(&Game::onBackToTitle)));
     nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(), BACK_TO_TITLE,
                                                                 handler(&Game::onBackToTitle), RETRY_GAME,
                                                                 handler(&Game::enterLevel)));
-    nav.addScreen(SCREEN_WORLDMAP, KelvoScreen::createNavigatorItem(screen<ScreenWorldMap>(), BACK_TO_TITLE,
-                                                                    handler(&Game::onBackToTitle), CHOOSE_LEVEL,
-                                                                    withEvent(&Game::onChooseLevel)));
+    nav.addScreen(SCREEN_WORLDMAP, KelvoScreen::createNavigatorItem(
+                                       screen<ScreenWorldMap>(), BACK_TO_TITLE, handler(&Game::onBackToTitle),
+                                       CHOOSE_LEVEL, withEvent(&Game::onChooseLevel)));
 
     addEventListener(GAME_WIN, [this](engine::Event&) { onGameWin(); });
     addEventListener(GAME_LOSE, [this](engine::Event&) { onGameLose(); });
     addEventListener(LEAVE_GAME, [this](engine::Event&) { onLeaveGame(); });
 }
 
-void Game::loadScreen(const std::string& id) { ScreenLoader::instance().loadScreen(nullptr, id); }
+void Game::loadScreen(const std::string& id) {
+    ScreenLoader::instance().loadScreen(nullptr, id);
+}
 
-void Game::loadWorldMap() { loadScreen(SCREEN_WORLDMAP); }
+void Game::loadWorldMap() {
+    loadScreen(SCREEN_WORLDMAP);
+}
 
 void Game::onChooseLevel(engine::Event& e) {
     int index = -1;
@@ -312,7 +329,8 @@ void Game::onFinishMinigame() {
 
 void Game::onBackToWorldMap() {
     leaveGameCleanup();
-    if (_navigator->activeScreenID() == SCREEN_GAME && levels().hasLastFinishedLevelData()) levels().nextLevel();
+    if (_navigator->activeScreenID() == SCREEN_GAME && levels().hasLastFinishedLevelData())
+        levels().nextLevel();
     loadWorldMap();
 }
 

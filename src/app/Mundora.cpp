@@ -3,9 +3,9 @@
 #include "app/Game.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
-#include "app/game/StoreAssets.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/IPauseMenu.h"
+#include "app/game/StoreAssets.h"
 
 #include "framework/display/KelvoScreen.h"
 #include "framework/sound/MixerChannels.h"
@@ -47,14 +47,14 @@ public:
     }
 };
 
-
 std::shared_ptr<engine::Texture> decodeSplash(const EmbeddedData& data, const char* field, double scale) {
     auto bytes = data.bytes(field);
     if (bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!surface) {
-        engine::Log::warning(std::string("The splash picture ") + field + " cannot be decoded: " + IMG_GetError());
+        engine::Log::warning(std::string("The splash picture ") + field +
+                             " cannot be decoded: " + IMG_GetError());
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
@@ -156,15 +156,17 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     // 9, 11. Game is the root; it starts once it is on the stage.
     _game = std::make_shared<Game>();
     _game->addEventListener(
-        engine::Event::ADDED_TO_STAGE, [this](engine::Event& e) {
+        engine::Event::ADDED_TO_STAGE,
+        [this](engine::Event& e) {
             if (e.target() == _game.get()) onRootAdded();
         },
         _life.token());
 
     // 12. Going to the background and coming back.
-    runtime.addEventListener(engine::Event::DEACTIVATE, [this](engine::Event&) { onDeactivate(); },
-                             _life.token());
-    runtime.addEventListener(engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
+    runtime.addEventListener(
+        engine::Event::DEACTIVATE, [this](engine::Event&) { onDeactivate(); }, _life.token());
+    runtime.addEventListener(
+        engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
     installStateProviders();
     return _game;
 }

@@ -84,7 +84,8 @@ std::string mergeTables(const std::string& name, const std::vector<std::string>&
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error(path + ": not valid JSON (" + e.what() + ")");
         }
-        if (!table.is_object()) throw std::runtime_error(path + ": a translation table must be a JSON object");
+        if (!table.is_object())
+            throw std::runtime_error(path + ": a translation table must be a JSON object");
         for (auto it = table.begin(); it != table.end(); ++it) {
             if (!it.value().is_string())
                 throw std::runtime_error(path + ": the value of " + it.key() + " is not a text");
@@ -138,11 +139,13 @@ int main(int argc, char** argv) {
             ++lineNo;
             if (line.empty()) continue;
             auto f = splitTabs(line);
-            if (f.size() < 3) throw std::runtime_error(listPath + ":" + std::to_string(lineNo) + ": bad entry");
+            if (f.size() < 3)
+                throw std::runtime_error(listPath + ":" + std::to_string(lineNo) + ": bad entry");
             Entry e;
             e.name = f[1];
             for (const auto& other : entries)
-                if (other.name == e.name) throw std::runtime_error(listPath + ": " + e.name + " is listed twice");
+                if (other.name == e.name)
+                    throw std::runtime_error(listPath + ": " + e.name + " is listed twice");
             std::string content;
             if (f[0] == "file") {
                 e.path = fs::absolute(f[2]).string();
@@ -172,17 +175,20 @@ int main(int argc, char** argv) {
             std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(e.hash));
             src << "// " << e.name << " (" << e.size << " bytes, hash " << hash << ")\n"
                 << "__asm__(\".pushsection .rodata\\n.balign 16\\n.global " << sym << "\\n.hidden " << sym
-                << "\\n" << sym << ":\\n.incbin \\\"" << escapeCpp(escapeAsm(e.path))
+                << "\\n"
+                << sym << ":\\n.incbin \\\"" << escapeCpp(escapeAsm(e.path))
                 << "\\\"\\n.byte 0\\n.popsection\\n\");\n"
                 << "extern \"C\" const unsigned char " << sym << "[];\n\n";
         }
         src << "namespace app {\n\nconst EmbeddedEntry EMBEDDED_ENTRIES[] = {\n";
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
-            src << "    {\"" << escapeCpp(e.name) << "\", mundora_embedded_" << i << ", " << e.size << "u},\n";
+            src << "    {\"" << escapeCpp(e.name) << "\", mundora_embedded_" << i << ", " << e.size
+                << "u},\n";
         }
         if (entries.empty()) src << "    {\"\", nullptr, 0u},\n";
-        src << "};\nconst std::size_t EMBEDDED_ENTRY_COUNT = " << entries.size() << ";\n\n}  // namespace app\n";
+        src << "};\nconst std::size_t EMBEDDED_ENTRY_COUNT = " << entries.size()
+            << ";\n\n}  // namespace app\n";
         writeFile(outCpp, src.str());
     } catch (const std::exception& e) {
         std::cerr << "mundora_embed: error: " << e.what() << "\n";

@@ -13,9 +13,9 @@ class EmbeddedData;
 class EmbeddedAnimations {
 public:
     static inline const std::vector<std::string> GAME_FILES{"teacher", "teacher_male", "baseball", "savanna",
-                                                           "corrida"};
-    static inline const std::vector<std::string> ARMATURES{"blimboTeacher", "blimboTeacher_male", "blimboBaseball",
-                                                          "zedidoDavanna", "blimboCorrida"};
+                                                            "corrida"};
+    static inline const std::vector<std::string> ARMATURES{
+        "blimboTeacher", "blimboTeacher_male", "blimboBaseball", "zedidoDavanna", "blimboCorrida"};
 
     /// The table for a scale directory ("1x" or "0.5x") of a data set (which must
     /// outlive it).

@@ -10,7 +10,8 @@ const EmbeddedData& EmbeddedData::builtIn() {
     static const EmbeddedData data = [] {
         EmbeddedData d;
         for (std::size_t i = 0; i < EMBEDDED_ENTRY_COUNT; ++i)
-            d._entries.push_back({EMBEDDED_ENTRIES[i].name, EMBEDDED_ENTRIES[i].data, EMBEDDED_ENTRIES[i].size});
+            d._entries.push_back(
+                {EMBEDDED_ENTRIES[i].name, EMBEDDED_ENTRIES[i].data, EMBEDDED_ENTRIES[i].size});
         return d;
     }();
     return data;
@@ -40,7 +41,9 @@ const EmbeddedData::View* EmbeddedData::find(std::string_view field) const {
     return found;
 }
 
-bool EmbeddedData::has(std::string_view field) const { return find(field) != nullptr; }
+bool EmbeddedData::has(std::string_view field) const {
+    return find(field) != nullptr;
+}
 
 std::string EmbeddedData::text(std::string_view field) const {
     const View* v = find(field);

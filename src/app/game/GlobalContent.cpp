@@ -19,7 +19,9 @@ void GlobalContent::reset() {
 }
 
 nlohmann::json GlobalContent::toJson() {
-    auto optional = [](const std::optional<std::string>& v) { return v ? nlohmann::json(*v) : nlohmann::json(); };
+    auto optional = [](const std::optional<std::string>& v) {
+        return v ? nlohmann::json(*v) : nlohmann::json();
+    };
     return {{"STAGE_WIDTH", STAGE_WIDTH},
             {"STAGE_HEIGHT", STAGE_HEIGHT},
             {"SCALE_FACTOR", SCALE_FACTOR},
@@ -29,6 +31,8 @@ nlohmann::json GlobalContent::toJson() {
             {"VERSION_NUMBER", VERSION_NUMBER}};
 }
 
-std::string GlobalContent::scaleDirectory() { return framework::scaleToString(SCALE_FACTOR); }
+std::string GlobalContent::scaleDirectory() {
+    return framework::scaleToString(SCALE_FACTOR);
+}
 
 }  // namespace app

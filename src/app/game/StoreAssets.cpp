@@ -25,9 +25,15 @@ StoreAssets::~StoreAssets() {
     if (_settleTask && engine::Runtime::current()) engine::Runtime::current()->removeFrameTask(_settleTask);
 }
 
-bool StoreAssets::hasSound(const std::string& name) const { return _store->getSound(name) != nullptr; }
-bool StoreAssets::hasTextureAtlas(const std::string& name) const { return _store->getTextureAtlas(name) != nullptr; }
-bool StoreAssets::hasTexture(const std::string& name) const { return _store->getTexture(name) != nullptr; }
+bool StoreAssets::hasSound(const std::string& name) const {
+    return _store->getSound(name) != nullptr;
+}
+bool StoreAssets::hasTextureAtlas(const std::string& name) const {
+    return _store->getTextureAtlas(name) != nullptr;
+}
+bool StoreAssets::hasTexture(const std::string& name) const {
+    return _store->getTexture(name) != nullptr;
+}
 
 framework::SoundRef StoreAssets::getSound(const std::string& name) const {
     auto sound = _store->getSound(name);
@@ -66,9 +72,15 @@ void StoreAssets::settle() {
     }
 }
 
-void StoreAssets::removeSound(const std::string& name) { _store->removeSound(name); }
-void StoreAssets::removeTextureAtlas(const std::string& name) { _store->removeTextureAtlas(name); }
-void StoreAssets::removeTexture(const std::string& name) { _store->removeTexture(name); }
+void StoreAssets::removeSound(const std::string& name) {
+    _store->removeSound(name);
+}
+void StoreAssets::removeTextureAtlas(const std::string& name) {
+    _store->removeTextureAtlas(name);
+}
+void StoreAssets::removeTexture(const std::string& name) {
+    _store->removeTexture(name);
+}
 
 void StoreAssets::enqueueFontDirectory(const std::string& path) {
     std::error_code ec;
@@ -90,11 +102,19 @@ void StoreAssets::enqueueFontDirectory(const std::string& path) {
     }
 }
 
-void StoreAssets::enqueueDirectory(const std::string& path) { _store->enqueue(_appDir + path); }
+void StoreAssets::enqueueDirectory(const std::string& path) {
+    _store->enqueue(_appDir + path);
+}
 
-void StoreAssets::pauseLoading() { _store->pause(); }
-void StoreAssets::resumeLoading() { _store->resume(); }
-bool StoreAssets::loadingPaused() const { return _store->isPaused(); }
+void StoreAssets::pauseLoading() {
+    _store->pause();
+}
+void StoreAssets::resumeLoading() {
+    _store->resume();
+}
+bool StoreAssets::loadingPaused() const {
+    return _store->isPaused();
+}
 
 std::shared_ptr<engine::Texture> StoreAssets::getTexture(const std::string& name) const {
     return _store->getTexture(name);

@@ -43,7 +43,8 @@ std::shared_ptr<engine::Image> imageOf(const std::string& name) {
 
 int ScreenLoading::chooseTip(bool timed) {
     int index = static_cast<int>(std::lround(engine::Rng::random() * (NUM_TIPS - 1)));
-    while (index == 1 && !timed) index = static_cast<int>(std::lround(engine::Rng::random() * (NUM_TIPS - 1)));
+    while (index == 1 && !timed)
+        index = static_cast<int>(std::lround(engine::Rng::random() * (NUM_TIPS - 1)));
     return index;
 }
 

@@ -8,8 +8,8 @@
 namespace app {
 
 std::shared_ptr<engine::DisplayObject> makeText(float width, float height, const std::string& text,
-                                                const std::string& bitmapFont, float size, std::uint32_t color,
-                                                const std::string& name) {
+                                                const std::string& bitmapFont, float size,
+                                                std::uint32_t color, const std::string& name) {
     engine::TextFormat format;
     format.font = framework::FM::instance().getFont(bitmapFont);
     format.size = size;

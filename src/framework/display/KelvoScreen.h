@@ -77,7 +77,8 @@ private:
         addPairs(item, std::forward<Rest>(rest)...);
     }
     template <class Handler, class... Rest>
-    static void addPairs(engine::ScreenNavigatorItem& item, const char* event, Handler&& handler, Rest&&... rest) {
+    static void addPairs(engine::ScreenNavigatorItem& item, const char* event, Handler&& handler,
+                         Rest&&... rest) {
         addPairs(item, std::string(event), std::forward<Handler>(handler), std::forward<Rest>(rest)...);
     }
 

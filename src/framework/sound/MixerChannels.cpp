@@ -51,6 +51,8 @@ void MixerChannels::stop(Handle playback) {
     _state->channelOf.erase(it);
 }
 
-void MixerChannels::setEndHandler(std::function<void(Handle)> handler) { _state->onEnd = std::move(handler); }
+void MixerChannels::setEndHandler(std::function<void(Handle)> handler) {
+    _state->onEnd = std::move(handler);
+}
 
 }  // namespace framework

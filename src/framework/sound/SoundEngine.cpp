@@ -20,7 +20,8 @@ std::string number(double v) {
 }  // namespace
 
 SoundEngine::SoundEngine()
-    : SingleInstance<SoundEngine>("A SoundEngine instance is already created, get it using SoundEngine.instance") {}
+    : SingleInstance<SoundEngine>(
+          "A SoundEngine instance is already created, get it using SoundEngine.instance") {}
 
 SoundEngine::~SoundEngine() {
     if (_channels) {
@@ -49,7 +50,8 @@ int SoundEngine::playSound(const std::string& tag, double volume, int repetition
         index = std::min(sounds.size() - 1, static_cast<std::size_t>(engine::Rng::random() * sounds.size()));
     if (!_channels) return -1;
     PlayingSound record{ISoundChannels::NO_CHANNEL, volume, panning, tag};
-    record.channel = _channels->play(sounds[index], std::max(1, repetitions), effectiveVolume(record), panning);
+    record.channel =
+        _channels->play(sounds[index], std::max(1, repetitions), effectiveVolume(record), panning);
     if (record.channel == ISoundChannels::NO_CHANNEL) return -1;
     const int id = ++_counter;
     _playing[id] = record;
@@ -208,7 +210,9 @@ void SoundEngine::unmuteEngine() {
     applyAll();
 }
 
-std::string SoundEngine::musicTag() const { return musicIsCurrent() ? _playing.at(_musicId).tag : std::string(); }
+std::string SoundEngine::musicTag() const {
+    return musicIsCurrent() ? _playing.at(_musicId).tag : std::string();
+}
 
 std::vector<std::string> SoundEngine::playingTags() const {
     std::vector<std::string> tags;

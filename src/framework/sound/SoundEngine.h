@@ -33,7 +33,8 @@ public:
     /// The back end; sounds play nowhere (playSound gives -1) until one is set.
     void setChannels(std::shared_ptr<ISoundChannels> channels);
 
-    int playSound(const std::string& tag, double volume = 1, int repetitions = 1, double panning = 0) override;
+    int playSound(const std::string& tag, double volume = 1, int repetitions = 1,
+                  double panning = 0) override;
     /// The same tag as the current music keeps playing; another music cross-fades
     /// over one second. Music always plays centred.
     void playMusic(const std::string& tag, double volume = 1, double panning = 0) override;

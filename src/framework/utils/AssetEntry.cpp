@@ -40,7 +40,9 @@ bool AssetEntry::joinsFamily() const {
     return family && endsWithDigit(n) && n.back() != '1';
 }
 
-bool AssetEntry::opensFamily() const { return !joinsFamily(); }
+bool AssetEntry::opensFamily() const {
+    return !joinsFamily();
+}
 
 std::string AssetEntry::soundTag() const {
     const std::string n = assetName();
@@ -48,7 +50,9 @@ std::string AssetEntry::soundTag() const {
     return n;
 }
 
-std::string AssetEntry::soundPath(const std::string& base) const { return base + "/" + name + "." + extension(); }
+std::string AssetEntry::soundPath(const std::string& base) const {
+    return base + "/" + name + "." + extension();
+}
 
 std::string AssetEntry::texturePath(const std::string& base, const std::string& scale) const {
     return base + "/" + scale + "x/" + name + "." + extension();

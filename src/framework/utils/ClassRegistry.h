@@ -16,7 +16,9 @@ class ClassRegistry {
 public:
     using Constructor = std::function<std::shared_ptr<Base>()>;
 
-    static void add(const std::string& name, Constructor constructor) { table()[name] = std::move(constructor); }
+    static void add(const std::string& name, Constructor constructor) {
+        table()[name] = std::move(constructor);
+    }
     template <class Derived>
     static void add(const std::string& name) {
         add(name, [] { return std::static_pointer_cast<Base>(std::make_shared<Derived>()); });

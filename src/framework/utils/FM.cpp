@@ -10,6 +10,8 @@ std::string FM::getFont(const std::string& fontName) const {
     return getLanguage() == "zh" ? std::string(SYSTEM_FONT_ZH) : fontName;
 }
 
-std::string FM::getLanguage() const { return T::instance().userLanguage(); }
+std::string FM::getLanguage() const {
+    return T::instance().userLanguage();
+}
 
 }  // namespace framework

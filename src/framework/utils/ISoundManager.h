@@ -13,7 +13,8 @@ public:
     virtual void registerSound(const std::string& tag, SoundRef sound, bool multiple = false) = 0;
     virtual void unregisterSound(const std::string& tag) = 0;
     /// Returns the play identifier, or -1 when no channel is free.
-    virtual int playSound(const std::string& tag, double volume = 1, int repetitions = 1, double panning = 0) = 0;
+    virtual int playSound(const std::string& tag, double volume = 1, int repetitions = 1,
+                          double panning = 0) = 0;
     virtual void playMusic(const std::string& tag, double volume = 1, double panning = 0) = 0;
     virtual bool hasSoundRegistered(const std::string& tag) const = 0;
 };

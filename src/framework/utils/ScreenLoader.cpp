@@ -17,7 +17,9 @@ namespace framework {
 ScreenLoader::ScreenLoader()
     : SingleInstance<ScreenLoader>("Instantiation failed: Use ScreenLoader.instance instead of new.") {}
 
-ScreenLoader::~ScreenLoader() { _pendingShow.cancel(); }
+ScreenLoader::~ScreenLoader() {
+    _pendingShow.cancel();
+}
 
 void ScreenLoader::init(const std::shared_ptr<engine::ScreenNavigator>& navigator,
                         std::shared_ptr<ILoaderAssets> assets, const AssetManifest& assetsByScreen,
@@ -154,7 +156,8 @@ void ScreenLoader::complete() {
             SoundRef sound = _assets->getSound(entry.assetName());
             if (!sound) {
                 // The store has logged the file that failed; the screen goes on without this sound.
-                engine::Log::warning("ScreenLoader: sound " + entry.assetName() + " is not loaded, not registered");
+                engine::Log::warning("ScreenLoader: sound " + entry.assetName() +
+                                     " is not loaded, not registered");
                 continue;
             }
             soundManager->registerSound(tag, sound, entry.joinsFamily());

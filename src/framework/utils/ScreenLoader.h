@@ -43,9 +43,9 @@ public:
 
     /// Keeps the navigator (weakly) and the store, and a copy of the manifest; the
     /// loader screen and the callbacks are set only when given.
-    void init(const std::shared_ptr<engine::ScreenNavigator>& navigator, std::shared_ptr<ILoaderAssets> assets,
-              const AssetManifest& assetsByScreen, const std::string& loaderScreen = "", Callback onProgress = {},
-              Callback onComplete = {});
+    void init(const std::shared_ptr<engine::ScreenNavigator>& navigator,
+              std::shared_ptr<ILoaderAssets> assets, const AssetManifest& assetsByScreen,
+              const std::string& loaderScreen = "", Callback onProgress = {}, Callback onComplete = {});
     /// The clock the delay before the screen runs on (the stage clock).
     void setClock(const std::shared_ptr<engine::AnimationClock>& clock) { _clock = clock; }
 

@@ -58,8 +58,8 @@ void T::init(const IDataSet& data, const nlohmann::json* translations) {
 }
 
 void T::setLanguage(const std::string& language) {
-    const bool available =
-        std::find(_availableLanguages.begin(), _availableLanguages.end(), language) != _availableLanguages.end();
+    const bool available = std::find(_availableLanguages.begin(), _availableLanguages.end(), language) !=
+                           _availableLanguages.end();
     const std::string chosen = available ? language : std::string(DEFAULT_LANGUAGE);
     engine::Log::info("available languages " + join(_availableLanguages) + " => " + chosen);
     if (chosen == _userLanguage) return;

@@ -44,7 +44,9 @@ public:
 
     const std::string& userLanguage() const { return _userLanguage; }
     const std::vector<std::string>& availableLanguages() const { return _availableLanguages; }
-    void setAvailableLanguages(std::vector<std::string> languages) { _availableLanguages = std::move(languages); }
+    void setAvailableLanguages(std::vector<std::string> languages) {
+        _availableLanguages = std::move(languages);
+    }
 
     /// Where the device's language code comes from (default: the engine's runtime).
     void setDeviceLanguageSource(std::function<std::string()> source) { _deviceLanguage = std::move(source); }

@@ -194,7 +194,9 @@ TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
 // A pause menu of the flow's own: records what the flow does with it.
 class RecordingMenu : public engine::Sprite, public app::IPauseMenu {
 public:
-    void initialize(const framework::KelvoScreen::PausableList& elements) override { count = elements.size(); }
+    void initialize(const framework::KelvoScreen::PausableList& elements) override {
+        count = elements.size();
+    }
     void checkSoundMuted() override { ++checks; }
     std::size_t count = 99;
     int checks = 0;

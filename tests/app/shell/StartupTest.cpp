@@ -20,8 +20,8 @@ TEST(StartupRules, StageWidthAndTextureScaleFollowTheScreen) {
         double scale;
     };
     const Case cases[] = {
-        {1024, 768, 1024, 1}, {2048, 1536, 1024, 1}, {480, 320, 1152, 0.5}, {1136, 640, 1363.2, 1},
-        {512, 384, 1024, 0.5}, {513, 384, 1026, 1},
+        {1024, 768, 1024, 1},   {2048, 1536, 1024, 1}, {480, 320, 1152, 0.5},
+        {1136, 640, 1363.2, 1}, {512, 384, 1024, 0.5}, {513, 384, 1026, 1},
     };
     for (const auto& c : cases) {
         const double width = mundora::stageWidthFor(c.w, c.h);

@@ -16,12 +16,45 @@ namespace {
 const std::vector<std::string> LANGUAGES{"en", "es", "fr", "pt", "zh"};
 
 // Every text the game shows by a fixed key.
-const std::vector<std::string> FIXED_KEYS{
-    "LOADING", "TIPS_0", "TIPS_1", "LEVEL", "POPUP_QUESTIONS", "POPUP_ROUNDS", "WORLD", "BT_PLAY", "READY", "GO",
-    "HURRY_UP", "TIME_UP", "PERFECT", "PERFECTS", "SUPER", "GOOD", "GREAT", "NOT_BAD", "FAR", "ROUND", "VALIDATE",
-    "DRAG_LEVEL_TUTO", "PRECISION_LEVEL_TUTO_1", "PRECISION_LEVEL_TUTO_2", "BLIMBO_TURN", "PLAYER_TURN",
-    "BLIMBO_PITCH", "MINIGAME_BASEBALL_TUTO", "MINIGAME_SAVANNA_TUTO", "SLIDE", "TOUCH", "DISTANCE", "BT_RESUME",
-    "BT_LEAVE", "BT_RETRY", "LOSE", "WIN", "BT_REPLAY", "CREDITS"};
+const std::vector<std::string> FIXED_KEYS{"LOADING",
+                                          "TIPS_0",
+                                          "TIPS_1",
+                                          "LEVEL",
+                                          "POPUP_QUESTIONS",
+                                          "POPUP_ROUNDS",
+                                          "WORLD",
+                                          "BT_PLAY",
+                                          "READY",
+                                          "GO",
+                                          "HURRY_UP",
+                                          "TIME_UP",
+                                          "PERFECT",
+                                          "PERFECTS",
+                                          "SUPER",
+                                          "GOOD",
+                                          "GREAT",
+                                          "NOT_BAD",
+                                          "FAR",
+                                          "ROUND",
+                                          "VALIDATE",
+                                          "DRAG_LEVEL_TUTO",
+                                          "PRECISION_LEVEL_TUTO_1",
+                                          "PRECISION_LEVEL_TUTO_2",
+                                          "BLIMBO_TURN",
+                                          "PLAYER_TURN",
+                                          "BLIMBO_PITCH",
+                                          "MINIGAME_BASEBALL_TUTO",
+                                          "MINIGAME_SAVANNA_TUTO",
+                                          "SLIDE",
+                                          "TOUCH",
+                                          "DISTANCE",
+                                          "BT_RESUME",
+                                          "BT_LEAVE",
+                                          "BT_RETRY",
+                                          "LOSE",
+                                          "WIN",
+                                          "BT_REPLAY",
+                                          "CREDITS"};
 
 nlohmann::json readJson(const fs::path& path) {
     std::ifstream in(path);
@@ -29,7 +62,9 @@ nlohmann::json readJson(const fs::path& path) {
     return nlohmann::json::parse(in);
 }
 
-fs::path i18n() { return fs::path(MUNDORA_SOURCE_DIR) / "assets" / "i18n"; }
+fs::path i18n() {
+    return fs::path(MUNDORA_SOURCE_DIR) / "assets" / "i18n";
+}
 
 // The keys the achievements definition names.
 std::vector<std::string> achievementKeys() {
@@ -51,7 +86,8 @@ TEST(TranslationTables, EveryFixedKeyHasATextInEveryLanguage) {
         const auto table = readJson(i18n() / (lang + ".json"));
         for (const auto& key : keys) {
             ASSERT_TRUE(table.contains(key)) << lang << " lacks " << key;
-            EXPECT_TRUE(table[key].is_string() && !table[key].get<std::string>().empty()) << lang << " " << key;
+            EXPECT_TRUE(table[key].is_string() && !table[key].get<std::string>().empty())
+                << lang << " " << key;
         }
         // The credits body follows the company name on a new line.
         EXPECT_EQ(table["CREDITS"].get<std::string>().front(), '\n') << lang;
@@ -61,8 +97,9 @@ TEST(TranslationTables, EveryFixedKeyHasATextInEveryLanguage) {
 TEST(TranslationTables, EnglishTextsAreTheGamesOwn) {
     const auto en = readJson(i18n() / "en.json");
     const std::pair<const char*, const char*> cases[] = {
-        {"LOADING", "Loading"}, {"TIPS_1", "Beware, time is limited!"}, {"VALIDATE", "Validate"},
-        {"TIME_UP", "TIME'S UP!"}, {"BT_REPLAY", "Play Again"}, {"BLIMBO_TURN", "Blimbo's Turn"}};
+        {"LOADING", "Loading"},      {"TIPS_1", "Beware, time is limited!"},
+        {"VALIDATE", "Validate"},    {"TIME_UP", "TIME'S UP!"},
+        {"BT_REPLAY", "Play Again"}, {"BLIMBO_TURN", "Blimbo's Turn"}};
     for (const auto& [key, text] : cases) EXPECT_EQ(en[key], text) << key;
 }
 
@@ -127,8 +164,8 @@ TEST(EmbeddedData, FieldsResolveByNameOrUniqueFileName) {
 
     const app::EmbeddedAnimations half(data, "0.5x");
     EXPECT_EQ(half.getAnimation("MODE_GAME", 0), (std::vector<unsigned char>{'B'}));
-    for (const auto& [mode, index] : {std::make_pair("MODE_GAME", 1), std::make_pair("MODE_GAME", 5),
-                                      std::make_pair("MODE_OTHER", 0)}) {
+    for (const auto& [mode, index] :
+         {std::make_pair("MODE_GAME", 1), std::make_pair("MODE_GAME", 5), std::make_pair("MODE_OTHER", 0)}) {
         EXPECT_THROW(half.getAnimation(mode, index), std::runtime_error) << mode << " " << index;
     }
 }

@@ -31,7 +31,8 @@ std::shared_ptr<engine::Sound> makeSound(double seconds) {
     put16(34, 16);
     std::memcpy(&wav[36], "data", 4);
     put32(40, samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, (i / 50) % 2 ? 2000 : static_cast<std::uint16_t>(-2000));
+    for (std::uint32_t i = 0; i < samples; ++i)
+        put16(44 + i * 2, (i / 50) % 2 ? 2000 : static_cast<std::uint16_t>(-2000));
     std::string error;
     auto sound = engine::Sound::loadFromMemory(wav.data(), wav.size(), "square.wav", &error);
     EXPECT_NE(sound, nullptr) << error;

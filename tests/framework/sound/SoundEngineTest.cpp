@@ -15,7 +15,9 @@ using framework::SoundRef;
 
 namespace {
 
-SoundRef makeSound(int n) { return SoundRef(std::make_shared<int>(n)); }
+SoundRef makeSound(int n) {
+    return SoundRef(std::make_shared<int>(n));
+}
 
 class SoundEngineTest : public ::testing::Test {
 protected:
@@ -31,7 +33,9 @@ protected:
     }
     void TearDown() override { SoundEngine::destroyInstance(); }
     static SoundEngine& se() { return SoundEngine::instance(); }
-    const FakeChannels::Channel& channelOf(int id) { return fake->channels.at(se().playingSounds().at(id).channel); }
+    const FakeChannels::Channel& channelOf(int id) {
+        return fake->channels.at(se().playingSounds().at(id).channel);
+    }
 
     std::shared_ptr<FakeChannels> fake;
     SoundRef clic = makeSound(1), titleMusic = makeSound(2), worldMusic = makeSound(3);
@@ -43,7 +47,8 @@ TEST_F(SoundEngineTest, SecondConstructionIsRefusedWithItsMessage) {
         SoundEngine other;
         FAIL() << "constructed a second engine";
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "A SoundEngine instance is already created, get it using SoundEngine.instance");
+        EXPECT_STREQ(e.what(),
+                     "A SoundEngine instance is already created, get it using SoundEngine.instance");
     }
 }
 
@@ -84,9 +89,11 @@ TEST_F(SoundEngineTest, ErrorsCarryTheirMessages) {
         const char* message;
     };
     const Case cases[] = {
-        {"unregistered play", [] { se().playSound("nothing"); }, "Sound nothing has not been registered or is null"},
+        {"unregistered play", [] { se().playSound("nothing"); },
+         "Sound nothing has not been registered or is null"},
         {"null sound", [] { se().registerSound("x", SoundRef()); }, "This sound is null"},
-        {"unregister missing", [] { se().unregisterSound("nothing"); }, "This sound is not registered nothing"},
+        {"unregister missing", [] { se().unregisterSound("nothing"); },
+         "This sound is not registered nothing"},
         {"volume above 1", [] { se().setGlobalVolume(1.5); },
          "The global value given as argument is not valide => 1.5"},
         {"volume below 0", [] { se().setGlobalVolume(-0.25); },
@@ -114,7 +121,8 @@ TEST_F(SoundEngineTest, AMultipleTagPlaysOneOfItsSoundsByTheRandomNumber) {
     se().registerSound("laugh", a, true);
     se().registerSound("laugh", b, true);
     se().registerSound("laugh", c, true);
-    const std::pair<double, SoundRef> cases[] = {{0.0, a}, {0.33, a}, {0.34, b}, {0.66, b}, {0.67, c}, {0.999, c}};
+    const std::pair<double, SoundRef> cases[] = {{0.0, a},  {0.33, a}, {0.34, b},
+                                                 {0.66, b}, {0.67, c}, {0.999, c}};
     for (const auto& [r, expected] : cases) {
         engine::Rng::force({r});
         const int id = se().playSound("laugh");

@@ -32,7 +32,8 @@ TEST(AssetEntryTest, PathsFollowKindExtensionAndScale) {
     const Case cases[] = {
         {R"({"name":"global/clic","sound":true})", "1", "audio/global/clic.mp3", ""},
         {R"({"name":"title/title_music","music":true,"type":"ogg"})", "1", "audio/title/title_music.ogg", ""},
-        {R"({"name":"title/title_background","type":"jpg"})", "1", "textures/1x/title/title_background.jpg", ""},
+        {R"({"name":"title/title_background","type":"jpg"})", "1", "textures/1x/title/title_background.jpg",
+         ""},
         {R"({"name":"global/interfaces","atlas":true})", "0.5", "textures/0.5x/global/interfaces.png",
          "textures/0.5x/global/interfaces.xml"},
     };
@@ -100,8 +101,10 @@ TEST(AssetEntryTest, BadManifestsNameTheListAndEntry) {
     const std::pair<const char*, const char*> cases[] = {
         {R"([1])", "not a JSON object"},
         {R"({"screenTitle":{}})", "screenTitle is not an array"},
-        {R"({"screenTitle":[{"name":"a"},{"atlas":true}]})", "screenTitle, entry 1: an asset entry needs a name"},
-        {R"({"screenGame":[{"name":"a","sound":"yes"}]})", "screenGame, entry 0: the field sound is not a boolean"},
+        {R"({"screenTitle":[{"name":"a"},{"atlas":true}]})",
+         "screenTitle, entry 1: an asset entry needs a name"},
+        {R"({"screenGame":[{"name":"a","sound":"yes"}]})",
+         "screenGame, entry 0: the field sound is not a boolean"},
     };
     for (const auto& [json, message] : cases) {
         try {
@@ -111,7 +114,8 @@ TEST(AssetEntryTest, BadManifestsNameTheListAndEntry) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
-    const auto ok = framework::parseAssetManifest(nlohmann::json::parse(R"({"screenTitle":[{"name":"x"}],"e":[]})"));
+    const auto ok =
+        framework::parseAssetManifest(nlohmann::json::parse(R"({"screenTitle":[{"name":"x"}],"e":[]})"));
     EXPECT_EQ(ok.at("screenTitle").size(), 1u);
 }
 

@@ -57,8 +57,12 @@ public:
         if (p) p(1.0);
     }
     void removeSound(const std::string& n) override { sounds.erase(n), removed.push_back("sound:" + n); }
-    void removeTextureAtlas(const std::string& n) override { atlases.erase(n), removed.push_back("atlas:" + n); }
-    void removeTexture(const std::string& n) override { textures.erase(n), removed.push_back("texture:" + n); }
+    void removeTextureAtlas(const std::string& n) override {
+        atlases.erase(n), removed.push_back("atlas:" + n);
+    }
+    void removeTexture(const std::string& n) override {
+        textures.erase(n), removed.push_back("texture:" + n);
+    }
 };
 
 class FakeSounds : public framework::ISoundManager {
@@ -129,10 +133,9 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
     loader().scaleFactor = 0.5;
     loader().loadScreen(nullptr, "a");
     EXPECT_EQ(nav->activeScreenID(), "loading");
-    EXPECT_EQ(store->queue, (std::vector<std::string>{"textures/0.5x/global/interfaces.png",
-                                                      "textures/0.5x/global/interfaces.xml",
-                                                      "textures/0.5x/t/bg.jpg", "audio/global/clic.ogg",
-                                                      "audio/t/music.mp3"}));
+    EXPECT_EQ(store->queue, (std::vector<std::string>{
+                                "textures/0.5x/global/interfaces.png", "textures/0.5x/global/interfaces.xml",
+                                "textures/0.5x/t/bg.jpg", "audio/global/clic.ogg", "audio/t/music.mp3"}));
     EXPECT_TRUE(loader().loading());
     store->finish();
     EXPECT_DOUBLE_EQ(Loading::last, 1.0);
@@ -151,12 +154,13 @@ TEST_F(ScreenLoaderTest, FamiliesRegisterUnderOneTagAndUnregisterByTheirOpener) 
              "b":[]})");
     load("a");
     EXPECT_EQ(sounds.calls,
-              (std::vector<std::string>{"register hit hit1", "register hit hit2 multiple", "register hit hit3 multiple",
-                                        "register jingle jingle", "play jingle 0.5", "register theme theme",
-                                        "music theme 0.5"}));
+              (std::vector<std::string>{"register hit hit1", "register hit hit2 multiple",
+                                        "register hit hit3 multiple", "register jingle jingle",
+                                        "play jingle 0.5", "register theme theme", "music theme 0.5"}));
     sounds.calls.clear();
     load("b");
-    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"unregister hit", "unregister jingle", "unregister theme"}));
+    EXPECT_EQ(sounds.calls,
+              (std::vector<std::string>{"unregister hit", "unregister jingle", "unregister theme"}));
     EXPECT_TRUE(store->sounds.empty());
 }
 
@@ -235,7 +239,8 @@ TEST(KelvoScreenTest, DisposingAScreenDisposesItsChildrenFirstToLast) {
     for (const char* name : {"first", "second", "third"}) {
         auto child = std::make_shared<engine::Sprite>();
         child->setName(name);
-        child->addEventListener(engine::Event::REMOVED, [&order, name](engine::Event&) { order.push_back(name); });
+        child->addEventListener(engine::Event::REMOVED,
+                                [&order, name](engine::Event&) { order.push_back(name); });
         screen->addChild(child);
     }
     std::weak_ptr<engine::DisplayObject> second = screen->childPtrAt(1);

@@ -1,6 +1,6 @@
+#include "framework/utils/T.h"
 #include "framework/utils/FM.h"
 #include "framework/utils/IDataSet.h"
-#include "framework/utils/T.h"
 
 #include "engine/core/Log.h"
 
@@ -57,9 +57,12 @@ TEST_F(TTest, DeviceLanguageChoosesTableAndFont) {
         const char* font;
     };
     const Case cases[] = {
-        {"zh-TW", "zh", "确定", "Heiti SC Medium"}, {"zh-CN", "zh", "确定", "Heiti SC Medium"},
-        {"fr", "fr", "Valider", "simplyfont_title"}, {"de", "en", "Validate", "simplyfont_title"},
-        {"", "en", "Validate", "simplyfont_title"},  {"it", "en", "Validate", "simplyfont_title"},
+        {"zh-TW", "zh", "确定", "Heiti SC Medium"},
+        {"zh-CN", "zh", "确定", "Heiti SC Medium"},
+        {"fr", "fr", "Valider", "simplyfont_title"},
+        {"de", "en", "Validate", "simplyfont_title"},
+        {"", "en", "Validate", "simplyfont_title"},
+        {"it", "en", "Validate", "simplyfont_title"},
         // pt is offered but this data set has no Portuguese table: English texts.
         {"pt", "pt", "Validate", "simplyfont_title"},
     };
@@ -77,8 +80,8 @@ TEST_F(TTest, DeviceLanguageChoosesTableAndFont) {
 TEST_F(TTest, TransUpperCasesTheKeyAndReturnsItWhenMissing) {
     start("en");
     const std::pair<const char*, const char*> cases[] = {
-        {"validate", "Validate"}, {"Validate", "Validate"}, {"VALIDATE", "Validate"},
-        {"no_such_key", "NO_SUCH_KEY"}, {"Missing", "MISSING"}, {"", ""}};
+        {"validate", "Validate"},       {"Validate", "Validate"}, {"VALIDATE", "Validate"},
+        {"no_such_key", "NO_SUCH_KEY"}, {"Missing", "MISSING"},   {"", ""}};
     for (const auto& [key, text] : cases) EXPECT_EQ(T::instance().trans(key), text) << key;
 }
 

@@ -1,0 +1,72 @@
+#include "app/screens/screen_title/ScreenTitleIntroButtons.h"
+
+#include "app/Game.h"
+#include "app/display/UiTexture.h"
+#include "app/screens/screen_title/ScreenTitleIntroButton.h"
+
+#include "framework/sound/SoundEngine.h"
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/core/Log.h"
+#include "engine/display/Texture.h"
+#include "engine/input/TouchEvent.h"
+
+#include <cmath>
+
+namespace app {
+
+ScreenTitleIntroButtons::ScreenTitleIntroButtons() {
+    setName("introButtons");
+    _play = std::make_shared<ScreenTitleIntroButton>(uiTexture(PLAY_TEXTURE), BUTTON_PLAY);
+    _play->setPosition(0, PLAY_Y);
+    _buttons.push_back(_play);
+    addChild(_play);
+
+    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); });
+    addEventListener(engine::TouchEvent::TOUCH,
+                     [this](engine::Event& e) { _onTouch(static_cast<engine::TouchEvent&>(e)); });
+    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { removeEventListeners(); });
+}
+
+ScreenTitleIntroButtons::~ScreenTitleIntroButtons() = default;
+
+void ScreenTitleIntroButtons::pulse() {
+    const double now = Game::gameClock().elapsedTime();
+    if (_firstFrameTime < 0) _firstFrameTime = std::floor(now);
+    const auto scale = static_cast<float>(1 + std::sin((now - _firstFrameTime) * PULSE_SPEED) * PULSE_AMPLITUDE);
+    _play->setScale(scale);
+}
+
+void ScreenTitleIntroButtons::_onTouch(engine::TouchEvent& e) {
+    if (_locked) return;
+    // Two fingers lifted at once (anywhere) are not a choice: the player touches again.
+    const auto ended = e.getTouches(nullptr, engine::TouchPhase::Ended);
+    if (ended.size() != 1 || !ended.front().isTouching(this)) return;
+    const engine::Touch& touch = ended.front();
+    for (const auto& button : _buttons) {
+        if (!touch.isTouching(button.get())) continue;
+        const engine::Rectangle bounds = button->getBounds(nullptr);
+        if (!bounds.contains({touch.globalX, touch.globalY})) return;  // slid off the button
+        _onButton(*button);
+        return;
+    }
+}
+
+void ScreenTitleIntroButtons::_onButton(ScreenTitleIntroButton& button) {
+    setChildIndex(&button, numChildren() - 1);
+    _lastTouched = button.name();
+    auto& sound = framework::SoundEngine::instance();
+    if (sound.hasSoundRegistered(BUTTON_SOUND)) sound.playSound(BUTTON_SOUND);
+    engine::Log::info(_lastTouched);
+
+    if (_lastTouched == BUTTON_PLAY) {
+        _locked = true;
+        for (const auto& b : _buttons) b->setTouchable(false);
+        engine::TweenOptions options;
+        options.alpha = 0.0f;
+        options.onComplete = [this] { dispatchEventWith(BUTTON_TOUCHED, false, std::string(BUTTON_PLAY)); };
+        Game::gameClock().tween(*this, FADE_OUT_DURATION, options);
+    }
+}
+
+}  // namespace app
