@@ -45,8 +45,13 @@ std::optional<std::vector<SkylinePacker::Position>> pack(const std::vector<Rende
                 pos[i] = {p->x + pad, p->y + pad};
             }
             if (ok) {
+                // The page keeps its power-of-two width but loses the empty rows at its bottom: the
+                // largest font would otherwise carry a third of a 2048 square of nothing.
+                int used = pad;
+                for (size_t i = 0; i < glyphs.size(); ++i)
+                    if (glyphs[i].image.width > 0) used = std::max(used, pos[i].y + glyphs[i].image.height + pad);
                 pageW = w;
-                pageH = h;
+                pageH = std::min(h, (used + 3) / 4 * 4);
                 return pos;
             }
         }
