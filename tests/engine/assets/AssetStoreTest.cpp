@@ -223,6 +223,7 @@ TEST_F(AssetStoreTest, FailedFilesAreLoggedWithTheirPathAndTheLoadGoesOn) {
     AssetStore store;
     store.enqueue((_dir / "broken").string());
     store.enqueue((_dir / "missing/file.png").string());
+    store.enqueue((_dir / "missing/directory").string());
     expectOneFinalOne(load(store));
     for (const char* file :
          {"picture.png", "sheet.xml", "data.json", "noise.ogg", "lost.fnt", "missing/file.png"}) {
