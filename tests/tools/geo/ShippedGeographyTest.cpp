@@ -183,9 +183,11 @@ TEST_F(ShippedGeography, EveryCapitalLiesInItsCountry) {
         ASSERT_NE(shape, nullptr) << n << ": unknown country " << country;
         const geo::Vec2 p = parsePosition(c.at("position").get<std::string>());
         EXPECT_LE(kmOutside(*shape, p), COAST_TOLERANCE_KM) << n << " lies outside " << country;
-        const geo::CountryShape* touched = art->shapeAt(local(p));
-        if (touched && shape->contains(local(p))) {
-            EXPECT_EQ(touched->name, country) << n;
+        // The tolerance is for the sea off a coast, never for a neighbour's land.
+        for (const geo::CountryShape& other : art->shapes()) {
+            if (&other != shape) {
+                EXPECT_FALSE(other.contains(local(p))) << n << " lies in " << other.name;
+            }
         }
     }
     for (const json& c : *countries) {
