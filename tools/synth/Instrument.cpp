@@ -273,7 +273,7 @@ std::vector<float> Instrument::tone(const NoteEvent& n, Rng& rng) const {
     const std::string wave = text("wave", "sine"), filter = text("filter", "lp");
     const double pw = num("pw", 0.5), attack = num("attack", 0.005), decay = num("decay", 0.3),
                  sustain = num("sustain", 0.7), release = num("release", 0.15);
-    const int unison = std::clamp(static_cast<int>(num("unison", 1)), 1, 8);
+    const int unison = std::clamp(static_cast<int>(std::clamp(num("unison", 1), 1.0, 8.0)), 1, 8);
     const double spread = num("spread", 12), cutoff = num("cutoff", 18000),
                  resonance = num("resonance", 0.707), fenv = num("fenv", 0), fdecay = num("fdecay", 0.2),
                  keytrack = num("keytrack", 0), pitchenv = num("pitchenv", 0),
@@ -560,7 +560,7 @@ std::vector<float> Instrument::vocal(const NoteEvent& n, Rng& rng) const {
 }
 
 std::vector<float> Instrument::crowd(const NoteEvent& n, Rng& rng) const {
-    const int voices = std::clamp(static_cast<int>(num("voices", 28)), 1, 80);
+    const int voices = std::clamp(static_cast<int>(std::clamp(num("voices", 28), 1.0, 80.0)), 1, 80);
     const double claps = num("claps", 1), murmur = num("murmur", 0.4), whistle = num("whistle", 0.5);
     const double D = std::max(n.duration, 0.5);
     size_t len = samplesFor(D + 1.0);

@@ -36,6 +36,13 @@ double toNumber(const std::string& s) {
     return v;
 }
 
+// A repeat count; anything out of range (or not whole) is refused before it becomes an int.
+int toCount(const std::string& s) {
+    double v = toNumber(s);
+    if (v < 1 || v > MAX_REPEAT || v != std::floor(v)) throw std::invalid_argument("repeat out of range: " + s);
+    return static_cast<int>(v);
+}
+
 // Splits "key=value" words; anything else is an error.
 std::map<std::string, std::string> keyValues(const std::vector<std::string>& ws, size_t from) {
     std::map<std::string, std::string> kv;
@@ -154,7 +161,7 @@ public:
             if (kv.count("damping")) _score.reverbDamping = toNumber(kv["damping"]);
         } else if (cmd == "echo") {
             auto kv = keyValues(ws, 1);
-            if (kv.count("time")) _score.echoTime = toNumber(kv["time"]);
+            if (kv.count("time")) _score.echoTime = std::clamp(toNumber(kv["time"]), 0.01, 16.0);
             if (kv.count("feedback")) _score.echoFeedback = std::clamp(toNumber(kv["feedback"]), 0.0, 0.95);
             if (kv.count("damping")) _score.echoDamping = std::clamp(toNumber(kv["damping"]), 0.0, 1.0);
         } else if (cmd == "level") {
@@ -179,7 +186,7 @@ public:
             auto instrument = static_cast<size_t>(findInstrument(ws[1], true));
             double at = toNumber(ws[3]);
             auto kv = keyValues(ws, 4);
-            int repeat = kv.count("repeat") ? static_cast<int>(toNumber(kv["repeat"])) : 1;
+            int repeat = kv.count("repeat") ? toCount(kv["repeat"]) : 1;
             if (repeat < 1 || repeat > MAX_REPEAT) throw std::invalid_argument("repeat out of range");
             if (cmd == "play")
                 play(instrument, at, kv, repeat, body);
@@ -234,7 +241,7 @@ private:
                 int times = 1;
                 auto star = name.find('*');
                 if (star != std::string::npos) {
-                    times = static_cast<int>(toNumber(name.substr(star + 1)));
+                    times = toCount(name.substr(star + 1));
                     name = name.substr(0, star);
                     if (times < 1 || times > MAX_REPEAT) throw std::invalid_argument("repeat out of range");
                 }
@@ -278,7 +285,7 @@ private:
 
     void play(size_t instrument, double at, std::map<std::string, std::string>& kv, int repeat,
               const std::string& body) {
-        double transpose = kv.count("transpose") ? toNumber(kv["transpose"]) : 0;
+        double transpose = kv.count("transpose") ? std::clamp(toNumber(kv["transpose"]), -48.0, 48.0) : 0;
         auto toks = tokens(body);
         double every = kv.count("every") ? toNumber(kv["every"]) : -1;
         double duration = 1, velocity = 0.8;

@@ -102,6 +102,8 @@ TEST(Score, ErrorsNameTheFileAndLine) {
         {"tempo 0\n", "tempo out of range"},
         {"  C4\n", "continuation without a statement"},
         {"instrument a tone\nplay a at 0 repeat=100000000: C4\n", "repeat out of range"},
+        {"instrument a tone\nplay a at 0 repeat=1e300: C4\n", "repeat out of range"},
+        {"instrument a tone\nphrase A: C4\nplay a at 0: $A*2.5\n", "repeat out of range"},
         {"instrument a tone\nphrase A: r/1 r\nphrase B: $A*9999\nphrase C: $B*9999\nplay a at 0: $C*9999\n",
          "too many notes and rests"},
     };
