@@ -49,7 +49,8 @@ int SkeletonWorldClock::numArmatures() const {
 void SkeletonWorldClock::advanceToNow() {
     const double now = _source();
     if (_last >= 0 && now > _last) advanceTime(now - _last);
-    _last = std::max(_last, now);
+    // A clock that went back (a new runtime, a new run of the headless host) is a new baseline.
+    _last = now;
 }
 
 void SkeletonWorldClock::advanceTime(double seconds) {

@@ -229,6 +229,15 @@ TEST(SkeletonWorldClockTest, AdvancesOncePerFrameByRealElapsedTime) {
     EXPECT_EQ(clock.numArmatures(), 1);
     clock.remove(b.get());
     EXPECT_EQ(clock.numArmatures(), 0);
+    // A time source that starts again (the next run's runtime) is followed from its new start.
+    auto c = buildTester(factory);
+    clock.add(c);
+    c->animation().gotoAndPlay("idle");
+    now = 0.5;
+    clock.advanceToNow();
+    now = 0.75;
+    clock.advanceToNow();
+    EXPECT_NEAR(c->animation().currentTime(), 0.25, 1e-9);
     clock.setTimeSource(nullptr);
     clock.reset();
 }
