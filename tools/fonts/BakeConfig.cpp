@@ -1,6 +1,7 @@
 #include "BakeConfig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -131,8 +132,12 @@ BakeConfig BakeConfig::load(const std::filesystem::path& file) {
             spec.padding = f.value("padding", 2);
             spec.maxPageSize = f.value("maxPageSize", 2048);
             spec.kerning = f.value("kerning", true);
-            if (spec.outline < 0 || spec.padding < 0 || spec.shadowOpacity < 0 || spec.shadowOpacity > 1)
-                throw std::invalid_argument("font " + spec.name + ": negative or out-of-range effect");
+            // Effects are bounded by the glyph size: beyond that they are typing mistakes.
+            if (spec.outline < 0 || spec.outline > spec.size / 2 || std::fabs(spec.spacing) > spec.size ||
+                std::fabs(spec.shadowX) > spec.size || std::fabs(spec.shadowY) > spec.size || spec.padding < 0 ||
+                spec.padding > 64 || spec.shadowOpacity < 0 || spec.shadowOpacity > 1 || spec.maxPageSize < 64 ||
+                spec.maxPageSize > 8192)
+                throw std::invalid_argument("font " + spec.name + ": an effect or page size is out of range");
             config.fonts.push_back(std::move(spec));
         }
         return config;
