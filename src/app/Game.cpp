@@ -16,6 +16,8 @@
 #include "app/screens/screen_title/ScreenTitle.h"
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
 
+#include "framework/display/BackgroundImage.h"
+#include "framework/display/GameClock.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/ScreenLoader.h"
 #include "framework/utils/T.h"
@@ -80,6 +82,8 @@ Game::Game() {
     // A new run: a new game clock, not yet attached.
     g_gameClock = std::make_shared<engine::AnimationClock>();
     g_attachedTo.reset();
+    // The widgets of the shared framework run their game tweens on this clock.
+    framework::GameClock::setSource([] { return gameClockPtr(); });
     g_paused = false;
     g_levels.reset();
     hud.reset();
@@ -162,10 +166,9 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
 
     // 5. The splash stays on screen as the first background.
     if (background) {
-        _splash = std::make_shared<engine::Image>(background);
+        _splash = std::make_shared<framework::BackgroundImage>(background, GlobalContent::STAGE_WIDTH,
+                                                               GlobalContent::STAGE_HEIGHT);
         _splash->setName("splashBackground");
-        _splash->setWidth(static_cast<float>(GlobalContent::STAGE_WIDTH));
-        _splash->setHeight(static_cast<float>(GlobalContent::STAGE_HEIGHT));
         addChild(_splash);
     }
 

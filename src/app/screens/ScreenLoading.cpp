@@ -7,6 +7,7 @@
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
+#include "framework/display/BackgroundImage.h"
 #include "framework/utils/T.h"
 
 #include "engine/animation/AnimationClock.h"
@@ -53,12 +54,9 @@ void ScreenLoading::initialize() {
     const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
     const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
 
-    // A full-stage background, covering the stage whatever its ratio.
-    if (auto background = imageOf("loading_background")) {
-        const float scale = std::max(W / background->width(), H / background->height());
-        background->setScale(scale);
-        background->setPosition((W - background->width()) / 2, (H - background->height()) / 2);
-        background->setTouchable(false);
+    if (auto texture = Game::assets() ? Game::assets()->getTexture("loading_background") : nullptr) {
+        auto background = std::make_shared<framework::BackgroundImage>(texture, W, H);
+        background->setName("loading_background");
         addChild(background);
     }
 
