@@ -42,7 +42,8 @@ bool AnimationClock::containsTweens(const void* target) const {
     });
 }
 
-void AnimationClock::removeDelayedCalls(const void* ownerKey) {
+void AnimationClock::removeDelayedCalls(const LifetimeToken& owner) {
+    const void* ownerKey = owner.key();
     if (!ownerKey) return;
     for (auto& o : _objects) {
         if (auto* c = dynamic_cast<DelayedCall*>(o.get()); c && c->ownerKey() == ownerKey) o.reset();

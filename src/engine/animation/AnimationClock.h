@@ -33,8 +33,8 @@ public:
     /// Removes every tween animating `target` (a display object or a Tween targetKey).
     void removeTweens(const void* target);
     bool containsTweens(const void* target) const;
-    /// Removes delayed calls tied to an owner.
-    void removeDelayedCalls(const void* ownerKey);
+    /// Removes the delayed calls tied to an owner (the token given to delayCall, e.g. obj.lifetime()).
+    void removeDelayedCalls(const LifetimeToken& owner);
     /// Removes everything.
     void purge();
 

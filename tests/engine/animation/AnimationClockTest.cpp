@@ -78,10 +78,14 @@ TEST(AnimationClock, CallsTiedToAnOwnerDieWithIt) {
     int calls = 0;
     auto owner = std::make_unique<Lifetime>();
     auto h = clock.delayCall([&] { ++calls; }, 0.1, owner->token());
+    auto q = std::make_shared<Quad>(1, 1);
+    clock.delayCall([&] { ++calls; }, 0.1, q->lifetime());
+    clock.delayCall([&] { calls += 10; }, 0.1);
+    clock.removeDelayedCalls(q->lifetime());
     owner.reset();
     EXPECT_FALSE(h.pending());
     clock.advanceTime(1);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 10);  // only the untied call ran
 }
 
 TEST(AnimationClock, TimeScaleAndPurge) {
