@@ -117,8 +117,10 @@ void AssetStore::enqueue(const std::string& path, AssetOptions options) {
     }
     const std::string kind = kindOf(path);
     if (kind.empty()) {
-        if (!fs::exists(path, ec)) Log::warning("AssetStore: cannot load " + path + ": no such file or directory");
-        else _log("skipping " + path + " (unknown kind)");
+        if (!fs::exists(path, ec))
+            Log::warning("AssetStore: cannot load " + path + ": no such file or directory");
+        else
+            _log("skipping " + path + " (unknown kind)");
         return;
     }
     auto job = std::make_shared<Job>();

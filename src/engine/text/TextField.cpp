@@ -9,6 +9,7 @@
 
 #include "engine/display/Button.h"
 #include "engine/display/ConcreteTexture.h"
+#include "engine/display/Stage.h"
 #include "engine/display/Texture.h"
 #include "engine/render/RenderSupport.h"
 #include "engine/text/BitmapFont.h"
@@ -20,6 +21,11 @@ namespace engine {
 namespace {
 
 float g_contentScale = 1;
+bool g_contentScaleSet = false;
+// System-font text is rendered at the stage's device scale in these steps, so zooms and tweens of
+// the scale never make it rebuild its texture.
+constexpr float RENDER_SCALE_STEP = 0.5f;
+constexpr float MAX_RENDER_SCALE = 4;
 // Auto-scaling never goes below this size.
 constexpr float MIN_AUTO_SCALE_SIZE = 1;
 
@@ -128,6 +134,7 @@ void TextField::setDropShadow(DropShadowOptions options) {
 
 void TextField::setContentScale(float scale) {
     g_contentScale = scale > 0 ? scale : 1;
+    g_contentScaleSet = true;
 }
 float TextField::contentScale() {
     return g_contentScale;
@@ -292,9 +299,10 @@ void TextField::_layout() const {
     }
 }
 
-void TextField::_buildSystemTexture() const {
-    if (!_systemFont || _systemTexture) return;
-    const float c = g_contentScale;
+void TextField::_buildSystemTexture(float c) const {
+    if (!_systemFont || (_systemTexture && _systemTextureScale == c)) return;
+    _systemTexture.reset();
+    _systemTextureScale = c;
     const int px = std::max(1, static_cast<int>(std::lround(_usedSize * c)));
     std::vector<std::pair<const Line*, SurfacePtr>> rendered;
     float left = std::numeric_limits<float>::max(), top = left, right = -left, bottom = -left;
@@ -377,7 +385,14 @@ void TextField::render(RenderSupport& support) {
         }
         return;
     }
-    _buildSystemTexture();
+    float c = g_contentScale;
+    if (!g_contentScaleSet) {
+        if (Stage* s = stage()) {
+            c = std::round(s->contentScaleFactor() / RENDER_SCALE_STEP) * RENDER_SCALE_STEP;
+            c = std::clamp(c, 1.0f, MAX_RENDER_SCALE);
+        }
+    }
+    _buildSystemTexture(c);
     if (_systemTexture)
         quad(_systemTextureRect.x, _systemTextureRect.y, _systemTextureRect.width, _systemTextureRect.height,
              _systemTexture.get());

@@ -83,7 +83,8 @@ public:
     /// in order of appearance. The font is resolved like a field's: bitmap font first, else system.
     static std::u32string missingGlyphs(const std::string& text, const std::string& fontName,
                                         bool bold = false);
-    /// Device pixels per stage unit used to render system-font text (default 1).
+    /// Device pixels per stage unit used to lay out and render system-font text. Unset, text is laid
+    /// out at 1 and rendered at its stage's device scale (in steps of 0.5, at most 4).
     static void setContentScale(float scale);
     static float contentScale();
     /// Makes buttons label their text with text fields of this format.
@@ -103,7 +104,7 @@ private:
     void _layout() const;
     bool _layoutAt(float size, float maxWidth, bool wrap, bool cutWords, std::vector<Line>& out,
                    float& lineHeight) const;
-    void _buildSystemTexture() const;
+    void _buildSystemTexture(float renderScale) const;
 
     std::string _text;
     TextFormat _format;
@@ -120,6 +121,7 @@ private:
     mutable std::shared_ptr<SystemFont> _systemFont;
     mutable std::shared_ptr<ConcreteTexture> _systemTexture;
     mutable Rectangle _systemTextureRect;
+    mutable float _systemTextureScale = 0;
 };
 
 }  // namespace engine
