@@ -1,6 +1,7 @@
 #include "app/Mundora.h"
 
 #include "app/Game.h"
+#include "app/display/WidgetServices.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
 #include "app/game/GlobalContent.h"
@@ -168,6 +169,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     runtime.addEventListener(
         engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
     installStateProviders();
+    installWidgetServices(_host);
     return _game;
 }
 

@@ -1,0 +1,148 @@
+#include "app/game/achievements/Notification.h"
+
+#include "app/Game.h"
+#include "app/game/IGameAssets.h"
+#include "app/utils/Fonts.h"
+#include "app/utils/TextFields.h"
+
+#include "framework/display/Half.h"
+#include "framework/sound/SoundEngine.h"
+
+#include "engine/animation/AnimationClock.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+#include "engine/input/TouchEvent.h"
+#include "engine/runtime/Timer.h"
+#include "engine/text/TextField.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace app {
+
+namespace {
+
+std::vector<std::shared_ptr<Notification>>& stack() {
+    static std::vector<std::shared_ptr<Notification>> s;
+    return s;
+}
+
+std::weak_ptr<engine::Stage>& stageRef() {
+    static std::weak_ptr<engine::Stage> s;
+    return s;
+}
+
+// Only ASCII letters: bytes of other UTF-8 characters must stay as they are.
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::shared_ptr<engine::TextField> field(float w, float h, const std::string& text, const char* font, float size) {
+    auto f = std::dynamic_pointer_cast<engine::TextField>(makeText(w, h, text, font, size, 0xFFFFFF, ""));
+    f->setAutoScale(true);
+    return f;
+}
+
+}  // namespace
+
+Notification::Notification(const std::string& title, const std::string& description, const std::string& imagePath) {
+    setName("notification");
+    _content = std::make_shared<engine::Sprite>();
+    addChild(_content);
+
+    std::shared_ptr<engine::Texture> background;
+    if (Game::assets()) background = Game::assets()->getTexture(TEXTURE);
+    float w = 512, h = 128;
+    if (background) {
+        _content->addChild(std::make_shared<engine::Image>(background));
+        w = background->width();
+        h = background->height();
+    }
+    _title = field(w, h / 2, upper(title), Fonts::simplyfont_title, 30);
+    _title->setVAlign(engine::VAlign::Bottom);
+    _title->setY(5);
+    _content->addChild(_title);
+    _description = field(w, h / 2 - 15, description, Fonts::simply_font, 20);
+    _description->setY(55);
+    _content->addChild(_description);
+    if (!imagePath.empty() && Game::assets())
+        if (auto picture = Game::assets()->getTexture(imagePath)) {
+            auto image = std::make_shared<engine::Image>(picture);
+            image->setPosition(static_cast<float>(framework::half(w - image->width())),
+                               static_cast<float>(framework::half(h - image->height())));
+            _content->addChild(image);
+        }
+    // The content turns about its centre; the banner's own origin stays top-left.
+    _content->setPivotX(static_cast<float>(framework::half(w)));
+    _content->setPivotY(static_cast<float>(framework::half(h)));
+    _content->setPosition(_content->pivotX(), _content->pivotY());
+
+    addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
+        auto& touch = static_cast<engine::TouchEvent&>(e);
+        if (_showing && touch.getTouch(this, engine::TouchPhase::Began)) _hide();
+    });
+}
+
+Notification::~Notification() = default;
+
+const std::string& Notification::title() const { return _title->text(); }
+void Notification::setTitle(const std::string& title) { _title->setText(upper(title)); }
+const std::string& Notification::description() const { return _description->text(); }
+void Notification::setDescription(const std::string& description) { _description->setText(description); }
+
+void Notification::setStage(const std::shared_ptr<engine::Stage>& stage) { stageRef() = stage; }
+const std::vector<std::shared_ptr<Notification>>& Notification::queue() { return stack(); }
+void Notification::clearQueue() {
+    auto old = std::move(stack());
+    stack().clear();
+    for (auto& n : old) n->removeFromParent(true);
+}
+
+void Notification::fadeIn() {
+    auto& s = stack();
+    auto self = sharedAs<Notification>();
+    if (std::find(s.begin(), s.end(), self) == s.end()) s.push_back(self);
+    if (s.front() == self && !_showing) _show();
+}
+
+void Notification::_show() {
+    auto stage = stageRef().lock();
+    if (!stage) return;
+    _showing = true;
+    setAlpha(0);
+    setX(static_cast<float>(framework::half(stage->stageWidth() - width())));
+    setY(0.8f * stage->stageHeight());
+    stage->addChild(sharedAs<Notification>());
+    if (framework::SoundEngine::instance().hasSoundRegistered(SOUND)) framework::SoundEngine::instance().playSound(SOUND);
+    engine::TweenOptions options;
+    options.alpha = 1.0f;
+    options.onComplete = [this] {
+        _timer = engine::Timer::once(DISPLAY_TIME, [this] { _hide(); }, lifetime());
+    };
+    Game::gameClock().tween(*this, FADE_DURATION, options);
+}
+
+void Notification::_hide() {
+    if (_hiding) return;
+    _hiding = true;
+    if (_timer) _timer->stop();
+    _timer.reset();
+    Game::gameClock().removeTweens(this);
+    engine::TweenOptions options;
+    options.alpha = 0.0f;
+    options.onComplete = [this] { _onHidden(); };
+    Game::gameClock().tween(*this, FADE_DURATION, options);
+}
+
+void Notification::_onHidden() {
+    auto self = sharedAs<Notification>();  // keeps this alive to the end of the call
+    auto& s = stack();
+    std::erase(s, self);
+    removeFromParent(true);
+    if (!s.empty()) s.front()->_show();
+}
+
+}  // namespace app
