@@ -55,7 +55,11 @@ int main(int argc, char** argv) {
         }
         std::map<int, std::string> byFace;
         for (const auto& [id, face] : baked.faceOfChar)
-            if (face > 0) byFace[face] += " U+" + std::to_string(static_cast<unsigned>(id));
+            if (face > 0) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, " U+%04X", static_cast<unsigned>(id));
+                byFace[face] += buf;
+            }
         for (const auto& [face, list] : byFace)
             std::fprintf(stderr, "font_bake: %s: from fallback face %d:%s\n", name.c_str(), face,
                          list.c_str());
