@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,8 @@ std::shared_ptr<engine::Sound> makeSound(double seconds) {
 class MixerChannelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No sound card on test machines: the dummy driver, unless the caller chose one.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         engine::AudioEngine::instance().setVirtualTime(true);
         engine::AudioEngine::instance().stopAll();
     }
