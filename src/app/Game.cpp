@@ -31,6 +31,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -182,7 +183,7 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     if (GlobalContent::SCALE_FACTOR > 1) {
         for (auto& [key, list] : GlobalContent::ASSETS_DATA) {
             auto it = GlobalContent::ASSETS_DATA.find(key + "_2x");
-            if (it != GlobalContent::ASSETS_DATA.end() && !it->second.empty() && key.size() > 0)
+            if (it != GlobalContent::ASSETS_DATA.end() && !it->second.empty())
                 list.insert(list.end(), it->second.begin(), it->second.end());
         }
     }
@@ -194,7 +195,7 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     if (!g_assets) throw std::logic_error("Game.start: no asset store");
     g_assets->enqueueFontDirectory("fonts/" + scale + "x");
     g_assets->enqueueDirectory("textures/" + scale + "x/loading");
-    g_assets->enqueue("data/game/levels/levels.json", false);
+    g_assets->enqueue(LEVELS_FILE, false);
     auto token = lifetime();
     g_assets->loadQueue([this, token](double ratio) {
         if (token.alive()) onFirstLoadProgress(ratio);
@@ -203,6 +204,14 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
 
 void Game::onFirstLoadProgress(double ratio) {
     if (ratio < 1) return;
+    if (!g_assets->getObject("levels")) {
+        // The store has logged why; without the catalogue there is no game to play.
+        engine::Log::error(std::string("Start-up stopped: ") + LEVELS_FILE + " is missing or not valid JSON");
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return;
+    }
     engine::Stage* s = stage();
     if (!s) {
         startLoader();

@@ -53,6 +53,8 @@ public:
     static constexpr const char* GAME_LOSE = "GAME_LOSE";
     static constexpr const char* LEAVE_GAME = "LEAVE_GAME";
 
+    /// The level catalogue, below the application directory.
+    static constexpr const char* LEVELS_FILE = "data/game/levels/levels.json";
     /// Delay between the end of the first load and the title screen's load.
     static constexpr double FIRST_LOAD_DELAY = 0.1;
 

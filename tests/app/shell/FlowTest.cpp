@@ -8,6 +8,8 @@
 
 #include "engine/animation/AnimationClock.h"
 
+#include <filesystem>
+
 using app::Game;
 using app::GlobalContent;
 
@@ -33,6 +35,22 @@ TEST_F(FlowTest, StartsOnTheTitleAfterTheLoadingScreenAndThenRunsTheGameClock) {
     EXPECT_EQ(state["loader"]["lastLoadedScreen"], "screenTitle");
     EXPECT_EQ(state["sound"]["muted"], false);
     EXPECT_DOUBLE_EQ(state["global"]["STAGE_WIDTH"].get<double>(), 1024);
+}
+
+TEST_F(FlowTest, AMissingLevelCatalogueStopsTheStartWithALineNamingIt) {
+    // An application directory with everything but the catalogue.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "mundora-no-levels";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* sub : {"fonts", "textures", "audio"})
+        fs::create_directory_symlink(fs::path(MUNDORA_BUILD_DIR) / sub, dir / sub);
+    boot(1024, 768, "en", dir.string() + "/");
+    for (int i = 0; i < 120 && !host->quitRequested(); ++i) host->advanceFrame();
+    EXPECT_TRUE(host->quitRequested());
+    EXPECT_TRUE(
+        engine::Log::contains("Start-up stopped: data/game/levels/levels.json is missing or not valid JSON"));
+    EXPECT_NE(screen(), Game::SCREEN_TITLE);
 }
 
 TEST_F(FlowTest, TitleToWorldMapKeepsSharedAssetsAndSwapsTheRest) {

@@ -35,7 +35,8 @@ protected:
         engine::Rng::clearForced();
     }
 
-    void boot(int width = 1024, int height = 768, const std::string& lang = "en") {
+    void boot(int width = 1024, int height = 768, const std::string& lang = "en",
+              const std::string& appDir = std::string(MUNDORA_BUILD_DIR) + "/") {
         resetServices();
         engine::Log::clear();
         engine::HostOptions options;
@@ -46,7 +47,7 @@ protected:
         options.dataDir = ::testing::TempDir() + "mundora-shell-data";
         host = std::make_unique<engine::Host>(options);
         ASSERT_TRUE(host->ok()) << host->error();
-        entry = std::make_unique<app::mundora>(*host, std::string(MUNDORA_BUILD_DIR) + "/");
+        entry = std::make_unique<app::mundora>(*host, appDir);
         host->setRoot(entry->createRoot());
     }
 
