@@ -32,6 +32,7 @@ struct AssetStore::Job {
     std::string kind;
     AssetOptions options;
     unsigned generation = 0;
+    int index = 0;  ///< position in its load's queue
 };
 
 struct AssetStore::Result {
@@ -148,8 +149,10 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     ++_generation;
     _atlasNames.clear();
     bool sounds = false;
+    int index = 0;
     for (const auto& job : queue) {
         job->generation = _generation;
+        job->index = index++;
         if (job->kind == "atlasXml") _atlasNames.insert(job->name);
         sounds = sounds || job->kind == "sound";
     }
@@ -183,6 +186,7 @@ void AssetStore::_stopWorkers() {
         _jobs.clear();
     }
     _wake.notify_all();
+    _resultReady.notify_all();
     for (auto& t : _workers) t.join();
     _workers.clear();
     _results.clear();
@@ -231,13 +235,21 @@ void AssetStore::_worker() {
         } catch (const std::exception& e) {
             result->error = e.what();
         }
-        std::lock_guard lock(_mutex);
-        if (!_stopping) _results.push_back(std::move(result));
+        {
+            std::lock_guard lock(_mutex);
+            if (!_stopping) _results.push_back(std::move(result));
+        }
+        _resultReady.notify_all();
     }
 }
 
 void AssetStore::update() {
     if (!_loading || _paused) return;
+    Runtime* runtime = Runtime::current();
+    if (_waitForDecoding || (runtime && runtime->virtualTime())) {
+        _updateAll();
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         std::unique_ptr<Result> result;
@@ -264,6 +276,31 @@ void AssetStore::update() {
         _lastRatio = ratio;
         if (_onProgress) _onProgress(ratio);
     }
+}
+
+void AssetStore::_updateAll() {
+    // Virtual time: the whole load lands in one frame, in queue order, however fast the machine,
+    // so headless runs see the same frames every time.
+    std::vector<std::unique_ptr<Result>> ready;
+    {
+        std::unique_lock lock(_mutex);
+        auto current = [&] {
+            return std::count_if(_results.begin(), _results.end(), [&](const std::unique_ptr<Result>& r) {
+                return r->job->generation == _generation;
+            });
+        };
+        _resultReady.wait(lock, [&] { return _stopping || current() >= _total - _done; });
+        for (auto& r : _results)
+            if (r->job->generation == _generation) ready.push_back(std::move(r));
+        _results.clear();
+    }
+    std::sort(ready.begin(), ready.end(),
+              [](const auto& a, const auto& b) { return a->job->index < b->job->index; });
+    for (auto& r : ready) {
+        _handle(*r);
+        ++_done;
+    }
+    if (_done >= _total) _finish();
 }
 
 void AssetStore::_fail(const std::string& path, const std::string& why) {

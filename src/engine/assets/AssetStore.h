@@ -70,6 +70,9 @@ public:
     void resume() { _paused = false; }
     bool isPaused() const { return _paused; }
     bool isLoading() const { return _loading; }
+    /// When on, each update() waits for the workers and lands the whole load at once, in queue order.
+    /// On by itself under a runtime with virtual time (headless runs), so they are deterministic.
+    void setWaitForDecoding(bool wait) { _waitForDecoding = wait; }
 
     /// A texture, or a region of any loaded atlas, by name; nullptr when absent.
     std::shared_ptr<Texture> getTexture(const std::string& name) const;
@@ -117,6 +120,7 @@ private:
     void _worker();
     void _handle(Result& result);
     void _finish();
+    void _updateAll();
     void _fail(const std::string& path, const std::string& why);
     void _log(const std::string& line) const;
 
@@ -133,6 +137,7 @@ private:
     // The running load (UI thread only).
     bool _loading = false;
     bool _paused = false;
+    bool _waitForDecoding = false;
     std::function<void(double)> _onProgress;
     int _total = 0;
     int _done = 0;
@@ -148,6 +153,7 @@ private:
     // Shared with the workers.
     std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _resultReady;
     std::deque<std::shared_ptr<Job>> _jobs;
     std::deque<std::unique_ptr<Result>> _results;
     std::vector<std::thread> _workers;

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/ConcreteTexture.h"
 #include "engine/display/Texture.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/text/BitmapFont.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +273,22 @@ TEST_F(AssetStoreTest, ACallbackMayStartTheNextLoad) {
     while (finals < 2 && std::chrono::steady_clock::now() < deadline) store.update();
     EXPECT_EQ(finals, 2);
     EXPECT_TRUE(store.getTexture("tuto_pinch_0"));
+}
+
+TEST_F(AssetStoreTest, UnderVirtualTimeTheWholeLoadLandsInTheNextFrame) {
+    Runtime runtime(RuntimeOptions{.virtualTime = true, .headless = true});
+    AssetStore store;
+    store.enqueue((_dir / "textures/1x").string());
+    store.enqueue((_dir / "fonts/1x").string());
+    std::vector<double> ratios;
+    store.loadQueue([&](double r) { ratios.push_back(r); });
+    EXPECT_TRUE(ratios.empty()) << "not from inside loadQueue";
+    runtime.runFrameTasks();
+    EXPECT_EQ(ratios, std::vector<double>{1.0});
+    EXPECT_TRUE(store.getTextureAtlas("game"));
+    EXPECT_TRUE(store.getBitmapFont("simplyfont_title"));
+    runtime.runFrameTasks();
+    EXPECT_EQ(ratios.size(), 1u);
 }
 
 TEST_F(AssetStoreTest, AtlasDescriptorPairsWithAPictureLoadedEarlier) {
