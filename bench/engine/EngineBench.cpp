@@ -17,6 +17,7 @@
 #include "engine/display/SubTexture.h"
 #include "engine/display/Texture.h"
 #include "engine/host/Host.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
 
@@ -149,6 +150,19 @@ void BM_DrawOurRenderer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawOurRenderer)->Unit(benchmark::kMillisecond);
+
+// Our side alone: walking the tree, transforming and batching, with a renderer that draws nothing.
+void BM_BuildBatchesOnly(benchmark::State& state) {
+    Scene& s = scene();
+    engine::NullRenderer null(1024, 768);
+    for (auto _ : state) {
+        engine::RenderSupport support(null, engine::Matrix{});
+        s.host->stage().render(support);
+        support.finishBatch();
+    }
+    engine::Renderer::setCurrent(&s.host->renderer());
+}
+BENCHMARK(BM_BuildBatchesOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawRawGeometry(benchmark::State& state) {
     Scene& s = scene();
