@@ -149,6 +149,7 @@ void Host::start() {
     ro.screenHeight = h;
     ro.language = _options.lang;
     ro.dataDir = _options.dataDir;
+    ro.appDir = _options.appDir;
     ro.virtualTime = _options.headless || !_options.script.empty() || _options.nullRenderer;
     ro.headless = _options.headless || _options.nullRenderer;
     _runtime = std::make_unique<Runtime>(ro);

@@ -25,6 +25,9 @@ struct HostOptions {
     bool nullRenderer = false;
     /// Window title.
     std::string title = "Mundora";
+    /// Application directory (not on the command line; tests point it at the build directory).
+    /// Empty: the executable's directory.
+    std::string appDir{};
 
     /// Parses argv; returns nullopt and sets `error` on a bad option.
     static std::optional<HostOptions> parse(int argc, const char* const* argv, std::string& error);

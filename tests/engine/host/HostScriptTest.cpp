@@ -277,6 +277,9 @@ TEST(Host, CommandLineParsing) {
     EXPECT_EQ(o->screenWidth, 1136);
     EXPECT_EQ(o->fps, 30);
     EXPECT_EQ(o->seed, 9u);
+    Host withDirs(HostOptions{.dataDir = "/tmp/mundora-data", .nullRenderer = true, .appDir = "/tmp/app"});
+    EXPECT_EQ(withDirs.runtime().appDir(), "/tmp/app/");
+    EXPECT_EQ(withDirs.runtime().dataDir(), "/tmp/mundora-data/");
     const char* bad[] = {"m", "--bogus"};
     Host host(2, bad);
     EXPECT_EQ(host.run(nullptr), 2);
