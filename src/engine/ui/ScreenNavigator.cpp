@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/display/Stage.h"
 #include "engine/input/KeyboardEvent.h"
 #include "engine/ui/Screen.h"
@@ -79,7 +80,14 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
         dispatchEventWith(Event::CLEAR);
         return;
     }
-    const ScreenNavigatorItem& item = _items.at(*id);
+    auto found = _items.find(*id);
+    if (found == _items.end()) {
+        // Removed between a deferred request and its application.
+        Log::warning("ScreenNavigator: screen " + *id + " was removed before it could be shown");
+        dispatchEventWith(Event::CLEAR);
+        return;
+    }
+    const ScreenNavigatorItem& item = found->second;
     std::shared_ptr<DisplayObject> screen = item.factory();
     if (!screen) throw std::logic_error("ScreenNavigator: the factory of " + *id + " returned no screen");
     if (auto* s = dynamic_cast<Screen*>(screen.get())) {
