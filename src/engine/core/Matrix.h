@@ -14,7 +14,7 @@ struct Matrix {
     static Matrix scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Matrix rotationMatrix(float radians);
 
-    /// This transform followed by `then` (Flash's concat order).
+    /// This transform followed by `then`: points go through this one first.
     Matrix then(const Matrix& m) const;
     Matrix inverted() const;
     Point transformPoint(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
