@@ -1,0 +1,78 @@
+#include "app/game/display/EarthMap.h"
+
+#include "app/Game.h"
+#include "app/game/IGameAssets.h"
+
+#include "engine/display/Texture.h"
+#include "engine/render/RenderSupport.h"
+
+namespace app {
+
+EarthMap::EarthMap(Tiles tiles, float fallbackTileSize) : _tiles(std::move(tiles)) {
+    const auto size = [&](int i, bool wide) {
+        if (!_tiles[i]) return fallbackTileSize;
+        return wide ? _tiles[i]->width() : _tiles[i]->height();
+    };
+    const float x1 = size(0, true) - TILE_OVERLAP;
+    const float y1 = size(0, false) - TILE_OVERLAP;
+    _rects[0] = {0, 0, size(0, true), size(0, false)};
+    _rects[1] = {x1, 0, size(1, true), size(1, false)};
+    _rects[2] = {0, y1, size(2, true), size(2, false)};
+    _rects[3] = {x1, y1, size(3, true), size(3, false)};
+    setName("earthMap");
+}
+
+EarthMap::Tiles EarthMap::tilesFromAssets() {
+    Tiles tiles;
+    if (const auto& assets = Game::assets())
+        for (int i = 0; i < 4; ++i) tiles[i] = assets->getTexture(TILE_NAMES[i]);
+    return tiles;
+}
+
+engine::Rectangle EarthMap::tileRect(int i) const { return _rects.at(i); }
+
+engine::Rectangle EarthMap::getBounds(const engine::DisplayObject* targetSpace) const {
+    // The picture's whole square: the overlaps hide the seams, so the last TILE_OVERLAP units at the
+    // right and bottom edges are simply not drawn.
+    const engine::Rectangle local{0, 0, _rects[0].width + _rects[1].width, _rects[0].height + _rects[2].height};
+    if (targetSpace == this) return local;
+    return getTransformationMatrix(targetSpace).transformRect(local);
+}
+
+engine::DisplayObject* EarthMap::hitTest(engine::Point localPoint) {
+    if (!hitTestable()) return nullptr;
+    return getBounds(this).contains(localPoint) ? this : nullptr;
+}
+
+void EarthMap::render(engine::RenderSupport& support) {
+    _lastDrawn = 0;
+    const engine::Matrix& m = support.modelViewMatrix();
+    engine::Renderer& renderer = support.renderer();
+    const bool toOutput = renderer.renderTarget() == nullptr;
+    const engine::Rectangle output{0, 0, static_cast<float>(renderer.outputWidth()),
+                                   static_cast<float>(renderer.outputHeight())};
+    for (int i = 0; i < 4; ++i) {
+        if (!_tiles[i]) continue;
+        const engine::Rectangle& r = _rects[i];
+        if (toOutput && !m.transformRect(r).intersects(output)) continue;
+        engine::Vertex q[4];
+        q[0].x = q[2].x = r.x;
+        q[1].x = q[3].x = r.right();
+        q[0].y = q[1].y = r.y;
+        q[2].y = q[3].y = r.bottom();
+        q[0].u = q[2].u = 0;
+        q[1].u = q[3].u = 1;
+        q[0].v = q[1].v = 0;
+        q[2].v = q[3].v = 1;
+        support.batchQuad(q, _tiles[i].get());
+        ++_lastDrawn;
+    }
+}
+
+void EarthMap::dispose() {
+    // The tiles belong to the asset store, which unloads them with the screen.
+    _tiles = {};
+    engine::DisplayObject::dispose();
+}
+
+}  // namespace app

@@ -1,0 +1,190 @@
+#include "app/game/display/MapCountries.h"
+
+#include "app/embedded/EmbeddedData.h"
+#include "app/events/MapArtTouchEvent.h"
+#include "app/game/GlobalContent.h"
+#include "app/game/display/MapArtData.h"
+
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/display/NativeLayer.h"
+#include "engine/display/Stage.h"
+#include "engine/display/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace app {
+
+/// The art's place among the stage's native layers; forwards the device pointer to the art while it lives.
+class MapCountries::Layer : public engine::NativeLayer {
+public:
+    explicit Layer(MapCountries* owner) : owner(owner) {}
+    void onDevicePointerDown(int id, float x, float y) override {
+        if (owner) owner->onDevicePointerDown(id, x, y);
+    }
+    void onDevicePointerUp(int id, float x, float y) override {
+        if (owner) owner->onDevicePointerUp(id, x, y);
+    }
+    MapCountries* owner;
+};
+
+namespace {
+
+// Silhouettes are drawn sharp up to the largest zoom, within a texture size every renderer takes.
+constexpr float SILHOUETTE_DENSITY = 2;
+constexpr float SILHOUETTE_MAX_PIXELS = 2048;
+
+}  // namespace
+
+MapCountries::MapCountries()
+    : framework::SingleInstance<MapCountries>("Instantiation failed: Use MapCountries.instance instead of new."),
+      _layer(std::make_shared<Layer>(this)) {}
+
+MapCountries::~MapCountries() {
+    _layer->owner = nullptr;
+    detach();
+}
+
+void MapCountries::load(const framework::IDataSet& data) {
+    if (_art) return;
+    const auto* embedded = dynamic_cast<const EmbeddedData*>(&data);
+    std::span<const unsigned char> bytes;
+    if (embedded) bytes = embedded->bytes(MapArtData::EMBEDDED_NAME);
+    if (bytes.empty()) {
+        if (!data.has(MapArtData::EMBEDDED_NAME))
+            throw std::runtime_error(std::string(MapArtData::EMBEDDED_NAME) + ": the country map art is missing");
+        const std::string text = data.text(MapArtData::EMBEDDED_NAME);
+        setArt(MapArtData::parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                                 MapArtData::EMBEDDED_NAME));
+        return;
+    }
+    setArt(MapArtData::parse({bytes.data(), bytes.size()}, MapArtData::EMBEDDED_NAME));
+}
+
+void MapCountries::ensureLoaded() {
+    if (_art) return;
+    load(GlobalContent::EMBEDDED_DATA ? *GlobalContent::EMBEDDED_DATA : EmbeddedData::builtIn());
+}
+
+void MapCountries::setArt(std::shared_ptr<const MapArtData> art) {
+    _art = std::move(art);
+    _countries.clear();
+    _presses.clear();
+    if (!_art) return;
+    for (int i = 0; i < _art->count(); ++i) {
+        MapCountry c;
+        c.name = _art->name(i);
+        c.shape = i;
+        c.bounds = _art->bounds(i);
+        c.focusBounds = _art->focusBounds(i);
+        c.hitbox = _art->hasHitbox(i);
+        _countries.emplace(c.name, std::move(c));
+    }
+}
+
+const MapCountry* MapCountries::country(std::string_view name) const {
+    auto it = _countries.find(name);
+    return it == _countries.end() ? nullptr : &it->second;
+}
+
+void MapCountries::attachTo(engine::Stage& stage) {
+    if (auto current = _stage.lock(); current.get() == &stage) return;
+    detach();
+    stage.addNativeLayer(_layer);
+    _stage = stage.sharedAs<engine::DisplayObject>();
+}
+
+void MapCountries::detach() {
+    if (auto s = _stage.lock())
+        if (auto* stage = dynamic_cast<engine::Stage*>(s.get())) stage->removeNativeLayer(_layer.get());
+    _stage.reset();
+}
+
+bool MapCountries::attached() const { return !_stage.expired(); }
+
+void MapCountries::setVisible(bool v) {
+    _visible = v;
+    // A press made before the art was hidden never pairs with a release made after.
+    if (!v) _presses.clear();
+}
+
+void MapCountries::setPlacement(float x, float y, float scale) {
+    _x = x;
+    _y = y;
+    _scale = scale;
+}
+
+void MapCountries::fitToMap(const engine::DisplayObject& map) {
+    // The map's local origin and scale on the stage, then the stage's view port in device pixels.
+    const engine::Matrix m = map.getTransformationMatrix(nullptr);
+    float vx = 0, vy = 0, csf = 1;
+    auto* self = const_cast<engine::DisplayObject&>(map).stage();
+    if (self) {
+        vx = self->viewport().x;
+        vy = self->viewport().y;
+        csf = self->contentScaleFactor();
+    }
+    setPlacement(vx + m.tx * csf, vy + m.ty * csf, m.a * csf);
+}
+
+engine::Point MapCountries::deviceToLocal(engine::Point device) const {
+    return {(device.x - _x) / _scale, (device.y - _y) / _scale};
+}
+
+engine::Point MapCountries::localToDevice(engine::Point local) const {
+    return {_x + local.x * _scale, _y + local.y * _scale};
+}
+
+engine::Rectangle MapCountries::deviceBounds(std::string_view name) const {
+    const MapCountry* c = country(name);
+    if (!c) return {};
+    const engine::Rectangle& b = c->focusBounds;
+    return {_x + b.x * _scale, _y + b.y * _scale, b.width * _scale, b.height * _scale};
+}
+
+std::shared_ptr<engine::Image> MapCountries::getCountryImage(std::string_view name) const {
+    const MapCountry* c = country(name);
+    if (!c || !_art || c->bounds.isEmpty()) return nullptr;
+    const float longest = std::max(c->bounds.width, c->bounds.height);
+    const float density = std::min(SILHOUETTE_DENSITY * static_cast<float>(GlobalContent::SCALE_FACTOR),
+                                   SILHOUETTE_MAX_PIXELS / longest);
+    MapArtData::Pixels px = _art->rasterize(c->shape, density);
+    if (px.rgba.empty()) return nullptr;
+    engine::TextureOptions options;
+    options.scale = density;
+    auto texture = engine::Texture::fromPixels(px.rgba.data(), px.width, px.height, options);
+    // Rasterised white: what a +1 brightness filter makes of the drawing, without a pass every frame.
+    auto image = std::make_shared<engine::Image>(texture);
+    image->setName(std::string(name) + "_highlight");
+    return image;
+}
+
+void MapCountries::onDevicePointerDown(int id, float x, float y) {
+    if (!_visible || !_art) return;
+    const engine::Point local = deviceToLocal({x, y});
+    if (_art->shapeAt(local).shape < 0) {
+        _presses.erase(id);
+        return;
+    }
+    _presses[id] = local;
+}
+
+void MapCountries::onDevicePointerUp(int id, float x, float y) {
+    if (!_visible || !_art) return;
+    auto press = _presses.find(id);
+    if (press == _presses.end()) return;
+    const engine::Point pressed = press->second;
+    _presses.erase(press);
+    const engine::Point local = deviceToLocal({x, y});
+    const MapArtData::Hit hit = _art->shapeAt(local);
+    if (hit.shape < 0) return;
+    if (std::abs(local.x - pressed.x) >= PX_MAX_DISTANCE_FOR_CLICK ||
+        std::abs(local.y - pressed.y) >= PX_MAX_DISTANCE_FOR_CLICK)
+        return;
+    MapArtTouchEvent e(TOUCH, _art->name(hit.shape), hit.hitbox, x, y);
+    dispatchEvent(e);
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Connection.h"
+#include "engine/core/Lifetime.h"
+
+#include <memory>
+
+namespace engine {
+class DisplayObject;
+class Event;
+class Stage;
+}  // namespace engine
+
+namespace framework {
+
+/// Turns the device's mouse wheel into WheelEvent::SCROLL on one target, when the pointer is over the
+/// target's bounds. Only one handler at a time listens: enabling one while the stage already has a
+/// wheel listener does nothing. A target not yet on the stage is listened to once it gets there.
+class WheelHandler {
+public:
+    /// Enabled at once. The target is held weakly.
+    explicit WheelHandler(const std::shared_ptr<engine::DisplayObject>& target);
+    ~WheelHandler();
+    WheelHandler(const WheelHandler&) = delete;
+    WheelHandler& operator=(const WheelHandler&) = delete;
+
+    bool enabled() const { return _enabled; }
+    void setEnabled(bool enabled);
+    /// Whether this handler holds the stage's wheel listener now.
+    bool listening() const { return _stage != nullptr; }
+
+private:
+    void attach();
+    void detach();
+    void onWheel(engine::Event& e);
+
+    std::weak_ptr<engine::DisplayObject> _target;
+    bool _enabled = false;
+    engine::Stage* _stage = nullptr;
+    std::weak_ptr<engine::DisplayObject> _stageRef;  // the stage we listen to, to remove safely
+    engine::ListenerId _listener = 0;
+    engine::ListenerId _addedListener = 0;
+    engine::Lifetime _lifetime;
+};
+
+}  // namespace framework
