@@ -287,7 +287,8 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
 TEST_F(FlowTest, BackgroundDuringALoadStopsItUntilForeground) {
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
-    raise(Game::SELECT_GAME_MODE);
+    // The application leaves before the load's first frame.
+    nav().activeScreen()->dispatchEventWith(Game::SELECT_GAME_MODE, true);
     ASSERT_TRUE(loader().loading());
     host->background();
     host->advanceTime(3);
