@@ -61,6 +61,8 @@ Notification::Notification(const std::string& title, const std::string& descript
         w = background->width();
         h = background->height();
     }
+    _width = w;
+    _height = h;
     _title = field(w, h / 2, upper(title), Fonts::simplyfont_title, 30);
     _title->setVAlign(engine::VAlign::Bottom);
     _title->setY(5);
@@ -99,6 +101,18 @@ void Notification::clearQueue() {
     auto old = std::move(stack());
     stack().clear();
     for (auto& n : old) n->removeFromParent(true);
+}
+
+engine::DisplayObject* Notification::hitTest(engine::Point localPoint) {
+    if (!hitTestable()) return nullptr;
+    return localPoint.x >= 0 && localPoint.y >= 0 && localPoint.x < _width && localPoint.y < _height ? this : nullptr;
+}
+
+void Notification::dispose() {
+    if (isDisposed()) return;
+    if (_timer) _timer->stop();  // a pending one-shot timer holds itself until it fires
+    _timer.reset();
+    engine::Sprite::dispose();
 }
 
 void Notification::fadeIn() {

@@ -43,11 +43,17 @@ public:
     /// Empties the queue (a new run).
     static void clearQueue();
 
+    /// The whole banner answers touches, whatever its pictures.
+    engine::DisplayObject* hitTest(engine::Point localPoint) override;
+    void dispose() override;
+
 private:
     std::shared_ptr<engine::Sprite> _content;
     std::shared_ptr<engine::TextField> _title;
     std::shared_ptr<engine::TextField> _description;
     std::shared_ptr<engine::Timer> _timer;
+    float _width = 0;
+    float _height = 0;
     bool _showing = false;
     bool _hiding = false;
 
