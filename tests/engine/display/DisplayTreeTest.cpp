@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/display/ConcreteTexture.h"
+#include "engine/display/EnterFrameEvent.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
@@ -187,4 +188,29 @@ TEST(Texture, ScaleGivesLogicalSizeAndSubTexturesMapOntoTheRoot) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/picture.png"), std::string::npos);
     }
+}
+
+TEST(Stage, EnterFrameReachesListenersOnStageOnlyAndSurvivesRemovalDuringTheBroadcast) {
+    auto stage = std::make_shared<Stage>(100, 100);
+    auto a = std::make_shared<Sprite>();
+    auto b = std::make_shared<Quad>(1, 1);
+    auto offStage = std::make_shared<Quad>(1, 1);
+    stage->addChild(a);
+    a->addChild(b);
+    std::vector<std::string> seen;
+    double passed = 0;
+    std::weak_ptr<Quad> weakB = b;
+    a->addEventListener(Event::ENTER_FRAME, [&](Event& e) {
+        seen.push_back("a");
+        passed = static_cast<EnterFrameEvent&>(e).passedTime();
+        a->removeChild(weakB.lock().get(), true);  // b was collected for this frame: it must be skipped
+        a->addChild(std::make_shared<Quad>(1, 1));
+    });
+    b->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("b"); });
+    offStage->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("off"); });
+    b.reset();
+    stage->advanceTime(0.25);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(passed, 0.25);
+    EXPECT_TRUE(weakB.expired());
 }
