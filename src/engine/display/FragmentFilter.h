@@ -25,11 +25,23 @@ public:
     /// Transforms the pixels (RGBA32, straight alpha) in place; `scale` is pixels per stage unit.
     virtual void process(SDL_Surface* pixels, float scale) = 0;
 
+    /// Keeps the filtered picture until invalidate() instead of redrawing it every frame: for content
+    /// that rarely changes (a text's shadow). The picture is also redrawn when the drawing scale changes.
+    void setCached(bool cached) { _cached = cached; }
+    bool cached() const { return _cached; }
+    void invalidate() { _dirty = true; }
+
     /// Draws `object` through the filter with the support's current state (called by the tree).
     void render(DisplayObject& object, RenderSupport& support);
 
 private:
+    void drawOutput(RenderSupport& support);
+
     std::shared_ptr<ConcreteTexture> _output;
+    Rectangle _outputRect;
+    float _outputScale = 0;
+    bool _cached = false;
+    bool _dirty = true;
 };
 
 }  // namespace engine

@@ -215,6 +215,26 @@ TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
     EXPECT_LT(at(shot.get(), 38, 45).r, at(before.get(), 38, 45).r - 20);  // the shadow next to it
 }
 
+TEST_F(RenderTest, CachedFilterKeepsItsPictureUntilInvalidated) {
+    auto q = std::make_shared<Quad>(10, 10, 0x102030);
+    q->setPosition(4, 4);
+    auto filter = std::make_shared<BrightnessFilter>(0.5f);
+    filter->setCached(true);
+    q->setFilter(filter);
+    host->setRoot(q);
+    auto first = host->capture();
+    q->setColor(0x000000);
+    filter->setBrightness(0.0f);  // an identity filter draws the object directly, cache or not
+    auto direct = host->capture();
+    expectColor(direct.get(), 8, 8, {0, 0, 0, 255});
+    filter->setBrightness(0.5f);
+    auto stale = host->capture();
+    expectColor(stale.get(), 8, 8, at(first.get(), 8, 8));  // the old colour, through the cache
+    filter->invalidate();
+    auto fresh = host->capture();
+    expectColor(fresh.get(), 8, 8, {128, 128, 128, 255});
+}
+
 TEST_F(RenderTest, DrawToSurfaceAndScreenshotFile) {
     auto box = std::make_shared<Sprite>();
     auto q = std::make_shared<Quad>(8, 4, 0x00ff00);
