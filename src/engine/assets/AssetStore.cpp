@@ -148,6 +148,10 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     _lastRatio = -1;
     ++_generation;
     _atlasNames.clear();
+    {
+        std::lock_guard lock(_mutex);
+        _inOrder.clear();
+    }
     bool sounds = false;
     int index = 0;
     for (const auto& job : queue) {
@@ -247,7 +251,7 @@ void AssetStore::update() {
     if (!_loading || _paused) return;
     Runtime* runtime = Runtime::current();
     if (_waitForDecoding || (runtime && runtime->virtualTime())) {
-        _updateAll();
+        _updateInOrder();
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -278,29 +282,30 @@ void AssetStore::update() {
     }
 }
 
-void AssetStore::_updateAll() {
-    // Virtual time: the whole load lands in one frame, in queue order, however fast the machine,
-    // so headless runs see the same frames every time.
-    std::vector<std::unique_ptr<Result>> ready;
+void AssetStore::_updateInOrder() {
+    // Virtual time: one file a frame, in queue order, however fast the machine decodes, so headless
+    // runs see the same frames every time (and a load still spans frames, as on a device).
+    std::unique_ptr<Result> next;
     {
         std::unique_lock lock(_mutex);
-        auto current = [&] {
-            return std::count_if(_results.begin(), _results.end(), [&](const std::unique_ptr<Result>& r) {
-                return r->job->generation == _generation;
-            });
-        };
-        _resultReady.wait(lock, [&] { return _stopping || current() >= _total - _done; });
-        for (auto& r : _results)
-            if (r->job->generation == _generation) ready.push_back(std::move(r));
-        _results.clear();
+        _resultReady.wait(lock, [&] {
+            for (auto& r : _results)
+                if (r->job->generation == _generation) _inOrder[r->job->index] = std::move(r);
+            _results.clear();
+            return _stopping || _inOrder.count(_done) > 0;
+        });
+        if (_stopping) return;
+        next = std::move(_inOrder[_done]);
+        _inOrder.erase(_done);
     }
-    std::sort(ready.begin(), ready.end(),
-              [](const auto& a, const auto& b) { return a->job->index < b->job->index; });
-    for (auto& r : ready) {
-        _handle(*r);
-        ++_done;
+    _handle(*next);
+    ++_done;
+    if (_done >= _total) {
+        _finish();
+        return;
     }
-    if (_done >= _total) _finish();
+    _lastRatio = static_cast<double>(_done) / _total;
+    if (_onProgress) _onProgress(_lastRatio);
 }
 
 void AssetStore::_fail(const std::string& path, const std::string& why) {
@@ -516,6 +521,7 @@ void AssetStore::purge() {
         std::lock_guard lock(_mutex);
         _jobs.clear();
         _results.clear();
+        _inOrder.clear();
     }
     ++_generation;
     _queue.clear();

@@ -70,8 +70,9 @@ public:
     void resume() { _paused = false; }
     bool isPaused() const { return _paused; }
     bool isLoading() const { return _loading; }
-    /// When on, each update() waits for the workers and lands the whole load at once, in queue order.
-    /// On by itself under a runtime with virtual time (headless runs), so they are deterministic.
+    /// When on, each update() waits for the next file in queue order and lands exactly that one, so
+    /// a load takes one frame per file whatever the machine. On by itself under a runtime with virtual
+    /// time (headless runs), so they are deterministic.
     void setWaitForDecoding(bool wait) { _waitForDecoding = wait; }
 
     /// A texture, or a region of any loaded atlas, by name; nullptr when absent.
@@ -120,7 +121,7 @@ private:
     void _worker();
     void _handle(Result& result);
     void _finish();
-    void _updateAll();
+    void _updateInOrder();
     void _fail(const std::string& path, const std::string& why);
     void _log(const std::string& line) const;
 
@@ -156,6 +157,7 @@ private:
     std::condition_variable _resultReady;
     std::deque<std::shared_ptr<Job>> _jobs;
     std::deque<std::unique_ptr<Result>> _results;
+    std::map<int, std::unique_ptr<Result>> _inOrder;  ///< decoded ahead of their turn (virtual time)
     std::vector<std::thread> _workers;
     bool _stopping = false;
 };

@@ -275,20 +275,26 @@ TEST_F(AssetStoreTest, ACallbackMayStartTheNextLoad) {
     EXPECT_TRUE(store.getTexture("tuto_pinch_0"));
 }
 
-TEST_F(AssetStoreTest, UnderVirtualTimeTheWholeLoadLandsInTheNextFrame) {
+TEST_F(AssetStoreTest, UnderVirtualTimeALoadTakesOneFramePerFileInQueueOrder) {
     Runtime runtime(RuntimeOptions{.virtualTime = true, .headless = true});
     AssetStore store;
-    store.enqueue((_dir / "textures/1x").string());
-    store.enqueue((_dir / "fonts/1x").string());
+    store.enqueue((_dir / "textures/1x").string());  // game.png, game.xml, mappemonde_0, tuto_pinch_0
+    store.enqueue((_dir / "fonts/1x").string());     // title.fnt, title.png
     std::vector<double> ratios;
     store.loadQueue([&](double r) { ratios.push_back(r); });
     EXPECT_TRUE(ratios.empty()) << "not from inside loadQueue";
-    runtime.runFrameTasks();
-    EXPECT_EQ(ratios, std::vector<double>{1.0});
-    EXPECT_TRUE(store.getTextureAtlas("game"));
+    for (int frame = 1; frame <= 6; ++frame) {
+        runtime.runFrameTasks();
+        ASSERT_EQ(ratios.size(), static_cast<size_t>(frame));
+        EXPECT_DOUBLE_EQ(ratios.back(), frame / 6.0);
+        // The atlas picture (frame 1) waits for its descriptor (frame 2).
+        EXPECT_EQ(store.getTextureAtlas("game") != nullptr, frame >= 2) << frame;
+        EXPECT_EQ(store.getTexture("mappemonde_0") != nullptr, frame >= 3) << frame;
+    }
+    EXPECT_FALSE(store.isLoading());
     EXPECT_TRUE(store.getBitmapFont("simplyfont_title"));
     runtime.runFrameTasks();
-    EXPECT_EQ(ratios.size(), 1u);
+    EXPECT_EQ(ratios.size(), 6u);
 }
 
 TEST_F(AssetStoreTest, AtlasDescriptorPairsWithAPictureLoadedEarlier) {
