@@ -8,6 +8,7 @@
 #include "app/game/IPauseMenu.h"
 #include "app/game/SessionLevelCatalogue.h"
 #include "app/game/geography/Geography.h"
+#include "app/game/geography/LoaderAssetsElementQueue.h"
 #include "app/screens/ScreenLoading.h"
 #include "app/screens/ScreenLose.h"
 #include "app/screens/ScreenMinigame.h"
@@ -164,6 +165,10 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     GlobalContent::ASSETS_DATA =
         framework::parseAssetManifest(parseEmbeddedJson(data, EmbeddedData::assets_json));
     setAssets(std::move(assets));
+    // The geography's question pictures load through the same store, at the
+    // device's texture scale.
+    Geography::instance().setScaleFactor(GlobalContent::SCALE_FACTOR);
+    if (g_assets) Geography::instance().setAssetQueue(std::make_shared<LoaderAssetsElementQueue>(g_assets));
 
     // 5. The splash stays on screen as the first background.
     if (background) {
