@@ -66,7 +66,10 @@ void RenderSupport::batchQuad(const Vertex (&quad)[4], const Texture* texture) {
         if (texture) texture->toRootUV(v.u, v.v);
         _vertices.push_back(v);
     }
-    _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+    // Corners come top-left, top-right, bottom-left, bottom-right; the diagonal runs
+    // from top-left to bottom-right. SDL 2.26's software renderer turns a quad split
+    // along the other diagonal into a wrong blit rectangle and reads past the texture.
+    _indices.insert(_indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
 }
 
 void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, const int* indices,
