@@ -6,6 +6,8 @@
 #include "engine/display/Texture.h"
 #include "engine/render/RenderSupport.h"
 
+#include <algorithm>
+
 namespace app {
 
 EarthMap::EarthMap(Tiles tiles, float fallbackTileSize) : _tiles(std::move(tiles)) {
@@ -49,21 +51,31 @@ void EarthMap::render(engine::RenderSupport& support) {
     const engine::Matrix& m = support.modelViewMatrix();
     engine::Renderer& renderer = support.renderer();
     const bool toOutput = renderer.renderTarget() == nullptr;
-    const engine::Rectangle output{0, 0, static_cast<float>(renderer.outputWidth()),
-                                   static_cast<float>(renderer.outputHeight())};
+    // The part of the picture the output shows, in local units. Tiles are cut to it: a zoomed tile
+    // would otherwise reach thousands of pixels off screen, more than renderers map textures exactly for.
+    const engine::Rectangle view = m.inverted().transformRect(
+        {0, 0, static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())});
     for (int i = 0; i < 4; ++i) {
         if (!_tiles[i]) continue;
         const engine::Rectangle& r = _rects[i];
-        if (toOutput && !m.transformRect(r).intersects(output)) continue;
+        engine::Rectangle part = r;
+        if (toOutput) {
+            const float left = std::max(r.x, view.x), top = std::max(r.y, view.y);
+            const float right = std::min(r.right(), view.right()), bottom = std::min(r.bottom(), view.bottom());
+            if (right <= left || bottom <= top) continue;
+            part = {left, top, right - left, bottom - top};
+        }
+        const float u0 = (part.x - r.x) / r.width, u1 = (part.right() - r.x) / r.width;
+        const float v0 = (part.y - r.y) / r.height, v1 = (part.bottom() - r.y) / r.height;
         engine::Vertex q[4];
-        q[0].x = q[2].x = r.x;
-        q[1].x = q[3].x = r.right();
-        q[0].y = q[1].y = r.y;
-        q[2].y = q[3].y = r.bottom();
-        q[0].u = q[2].u = 0;
-        q[1].u = q[3].u = 1;
-        q[0].v = q[1].v = 0;
-        q[2].v = q[3].v = 1;
+        q[0].x = q[2].x = part.x;
+        q[1].x = q[3].x = part.right();
+        q[0].y = q[1].y = part.y;
+        q[2].y = q[3].y = part.bottom();
+        q[0].u = q[2].u = u0;
+        q[1].u = q[3].u = u1;
+        q[0].v = q[1].v = v0;
+        q[2].v = q[3].v = v1;
         support.batchQuad(q, _tiles[i].get());
         ++_lastDrawn;
     }

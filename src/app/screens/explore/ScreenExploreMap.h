@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/display/KelvoScreen.h"
+
+#include "engine/core/Point.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Event;
+class Sprite;
+class TextField;
+}  // namespace engine
+
+namespace app {
+
+class Map;
+
+/// The map explorer, outside the campaign: the map with pinch, pan and wheel zoom; a tap on a country
+/// shows its name, zooms to it and makes it blink; the back key or the "zoomOutButton" goes back to the
+/// whole world. It is how a person checks the picture against the country shapes.
+class ScreenExploreMap : public framework::KelvoScreen {
+public:
+    static constexpr const char* ID = "screenExploreMap";
+
+    ScreenExploreMap();
+    ~ScreenExploreMap() override;
+
+    /// The explorer on screen now, or null.
+    static ScreenExploreMap* current();
+
+    Map* map() const { return _map.get(); }
+    const std::optional<std::string>& lastTappedCountry() const { return _lastCountry; }
+    /// Back to the whole world.
+    void zoomOutToWorld();
+    /// What `dump state` reports under "mapExplorer".
+    nlohmann::json state() const;
+
+protected:
+    void initialize() override;
+    void draw() override;
+    void _destroy() override;
+
+private:
+    void onMapTouched(engine::Event& e);
+    void onZoomComplete();
+    void setLabel(const std::string& text);
+
+    std::shared_ptr<Map> _map;
+    std::shared_ptr<engine::DisplayObject> _label;
+    std::shared_ptr<engine::Sprite> _zoomOutButton;
+    std::optional<std::string> _lastCountry;
+    std::optional<engine::Point> _lastPosition;
+    /// The country to blink once the zoom to it is over.
+    std::optional<std::string> _pendingBlink;
+};
+
+}  // namespace app
