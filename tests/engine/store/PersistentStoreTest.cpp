@@ -191,6 +191,15 @@ TEST_F(PersistentStoreTest, UnwritableDirectoryIsAnErrorNotACrash) {
     EXPECT_NE(result.error.find((_dir / "file").string()), std::string::npos) << result.error;
 }
 
+TEST_F(PersistentStoreTest, InvalidUtf8IsWrittenReplacedNotThrown) {
+    PersistentStore store(_dir);
+    auto& rec = store.getLocal("progress");
+    rec.data()["tutorials"] = nlohmann::json::array({std::string("Drag\xFFTuto")});
+    EXPECT_EQ(rec.flush().status, FlushStatus::Written);
+    PersistentStore reread(_dir);
+    EXPECT_EQ(reread.getLocal("progress").data()["tutorials"][0], "Drag\xEF\xBF\xBDTuto");
+}
+
 TEST_F(PersistentStoreTest, ClearRemovesTheFile) {
     PersistentStore store(_dir);
     auto& rec = store.getLocal("progress");
