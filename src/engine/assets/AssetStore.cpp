@@ -557,7 +557,7 @@ AssetReport AssetStore::report() const {
     }
     for (const auto& [n, o] : _objects) {
         ++r.objects.count;
-        r.objects.bytes += o->dump().size();
+        r.objects.bytes += o->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
     }
     r.fonts.count = static_cast<int>(_fonts.size());
     return r;
