@@ -170,7 +170,8 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
     auto temp = path;
     temp += TEMP_SUFFIX;
     // Invalid UTF-8 in a string would make dump() throw; it is written replaced instead.
-    const std::string bytes = record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string bytes =
+        record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return {FlushStatus::Error, errnoText("cannot create", temp)};
