@@ -11,12 +11,16 @@
 #include "framework/events/WheelHandler.h"
 #include "framework/utils/T.h"
 
+#include "engine/core/Log.h"
+#include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/input/TouchEvent.h"
 #include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace app {
 
@@ -100,6 +104,7 @@ void ScreenExploreMap::onZoomComplete() {
     const std::string name = *_pendingBlink;
     _pendingBlink.reset();
     _map->showCountry(name, MapCountries::instance().getCountryImage(name));
+    engine::Log::info("Map explorer: " + name + " blinks");
 }
 
 void ScreenExploreMap::zoomOutToWorld() {
@@ -134,6 +139,9 @@ nlohmann::json ScreenExploreMap::state() const {
                      {"firstZoom", z->firstZoom()},
                      {"enabled", z->enabled()}};
     }
+    if (_lastCountry)
+        if (const engine::Image* h = _map->highlight(*_lastCountry))
+            s["highlight"] = {{"country", *_lastCountry}, {"alpha", std::round(h->alpha() * 1000) / 1000.0}};
     const MapCountries& art = MapCountries::instance();
     s["mapCountries"] = {{"visible", art.visible()}, {"x", art.x()}, {"y", art.y()}, {"scale", art.scale()}};
     return s;
