@@ -66,10 +66,15 @@ void RenderSupport::batchQuad(const Vertex (&quad)[4], const Texture* texture) {
         if (texture) texture->toRootUV(v.u, v.v);
         _vertices.push_back(v);
     }
-    // Corners come top-left, top-right, bottom-left, bottom-right; the diagonal runs
-    // from top-left to bottom-right. SDL 2.26's software renderer turns a quad split
-    // along the other diagonal into a wrong blit rectangle and reads past the texture.
-    _indices.insert(_indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+    // Corners come top-left, top-right, bottom-left, bottom-right. SDL 2.26's software
+    // renderer turns axis-aligned quads into rectangle blits and gets two cases wrong:
+    // a textured quad split along the top-right/bottom-left diagonal becomes a wrong
+    // source rectangle that reads past the texture, and an untextured quad split along
+    // the other diagonal loses its blend mode. Each kind gets the split that works.
+    if (texture)
+        _indices.insert(_indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+    else
+        _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
 }
 
 void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, const int* indices,
