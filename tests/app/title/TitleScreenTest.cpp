@@ -10,6 +10,9 @@
 #include "engine/store/PersistentStore.h"
 #include "engine/text/TextField.h"
 
+#include <SDL.h>
+
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -78,6 +81,15 @@ TEST_F(TitleScreenTest, ScreenshotsOfTheFinishedTitle) {
         host->advanceTime(2.5);  // the entrance and the logo's fade are over
         const std::string path = shotDir() + "/title_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(host->screenshot(path)) << path;
+        // The sky shows behind everything: a row near the top is blue across the whole width.
+        auto frame = host->capture();
+        ASSERT_TRUE(frame);
+        const auto* pixels = static_cast<const std::uint8_t*>(frame->pixels);
+        const int y = frame->h / 100;
+        for (int x = 0; x < frame->w; x += frame->w / 16) {
+            const std::uint8_t* p = pixels + y * frame->pitch + x * 4;
+            EXPECT_GT(p[2], p[0] + 40) << "not sky at x " << x << " of " << path;
+        }
         TearDown();
     }
 }
