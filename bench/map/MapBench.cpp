@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -36,22 +37,24 @@ struct Place {
     double longitude, latitude;
 };
 // Capitals and small states over the whole world: land, coasts and touch areas.
-const Place PLACES[] = {{2.35, 48.86},   {-58.45, -34.61}, {36.82, -1.29},  {139.7, 35.69}, {149.13, -35.28},
-                        {-75.7, 45.42},  {-47.88, -15.79}, {31.24, 30.04},  {116.4, 39.9},  {77.21, 28.61},
-                        {37.62, 55.76},  {-99.13, 19.43},  {6.13, 49.71},   {103.82, 1.35}, {14.45, 35.89},
-                        {1.52, 42.51},   {51.35, 25.25},   {30.06, -1.94},  {-35, 20},      {-140, 0}};
+const Place PLACES[] = {{2.35, 48.86},  {-58.45, -34.61}, {36.82, -1.29}, {139.7, 35.69}, {149.13, -35.28},
+                        {-75.7, 45.42}, {-47.88, -15.79}, {31.24, 30.04}, {116.4, 39.9},  {77.21, 28.61},
+                        {37.62, 55.76}, {-99.13, 19.43},  {6.13, 49.71},  {103.82, 1.35}, {14.45, 35.89},
+                        {1.52, 42.51},  {51.35, 25.25},   {30.06, -1.94}, {-35, 20},      {-140, 0}};
 
 void prepareGame() {
     app::GlobalContent::STAGE_WIDTH = 1024;
     app::GlobalContent::STAGE_HEIGHT = 768;
-    if (!app::Geography::instance().initialized()) app::Geography::instance().init(app::EmbeddedData::builtIn());
+    if (!app::Geography::instance().initialized())
+        app::Geography::instance().init(app::EmbeddedData::builtIn());
     app::MapCountries::instance().ensureLoaded();
 }
 
 // A tap is a device press and a release on the map art: two look-ups and the pairing.
 void tapsAt(benchmark::State& state, bool largestZoom) {
     prepareGame();
-    engine::Host host(engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true});
+    engine::Host host(engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true});
     host.setStageSize(1024, 768);
     auto root = std::make_shared<engine::Sprite>();
     host.setRoot(root);
@@ -86,14 +89,19 @@ void tapsAt(benchmark::State& state, bool largestZoom) {
         art.onDevicePointerUp(0, points[k].x, points[k].y);
     }
     benchmark::DoNotOptimize(touches);
-    state.counters["taps_on_countries"] = static_cast<double>(touches) / static_cast<double>(state.iterations());
+    state.counters["taps_on_countries"] =
+        static_cast<double>(touches) / static_cast<double>(state.iterations());
     art.removeEventListeners(app::MapCountries::TOUCH);
     root->removeChildren(true);
     art.detach();
 }
 
-void BM_CountryTapAtBaseView(benchmark::State& state) { tapsAt(state, false); }
-void BM_CountryTapAtLargestZoom(benchmark::State& state) { tapsAt(state, true); }
+void BM_CountryTapAtBaseView(benchmark::State& state) {
+    tapsAt(state, false);
+}
+void BM_CountryTapAtLargestZoom(benchmark::State& state) {
+    tapsAt(state, true);
+}
 
 // One frame of the animated zoom, on the map-sized target; a finished zoom starts again.
 void BM_ZoomStep(benchmark::State& state) {
@@ -139,7 +147,9 @@ void BM_WorldPictureFrame_MapVsRawSdl(benchmark::State& state) {
         return;
     }
     SDL_Renderer* r = sdl->sdlRenderer();
-    const fs::path dir = fs::path(MUNDORA_BUILD_DIR) / "textures" / "1x" / "game";
+    // The tiles of this build, or of another build's application directory.
+    const char* other = std::getenv("MUNDORA_APP_DIR");
+    const fs::path dir = fs::path(other ? other : MUNDORA_BUILD_DIR) / "textures" / "1x" / "game";
     Tiles tiles;
     for (int i = 0; i < 4; ++i) {
         const fs::path file = dir / (std::string(app::EarthMap::TILE_NAMES[i]) + ".jpg");

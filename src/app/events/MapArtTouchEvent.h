@@ -11,7 +11,11 @@ namespace app {
 class MapArtTouchEvent : public engine::Event {
 public:
     MapArtTouchEvent(const char* type, std::string shapeName, bool hitbox, float deviceX, float deviceY)
-        : engine::Event(type), _shapeName(std::move(shapeName)), _hitbox(hitbox), _deviceX(deviceX), _deviceY(deviceY) {}
+        : engine::Event(type),
+          _shapeName(std::move(shapeName)),
+          _hitbox(hitbox),
+          _deviceX(deviceX),
+          _deviceY(deviceY) {}
 
     /// The shape that received the release (a country's name).
     const std::string& shapeName() const { return _shapeName; }

@@ -10,7 +10,9 @@ namespace app {
 namespace {
 
 // Positions halved with a shift are truncated to integers.
-float halfAsInteger(float v) { return static_cast<float>(static_cast<int>(v) >> 1); }
+float halfAsInteger(float v) {
+    return static_cast<float>(static_cast<int>(v) >> 1);
+}
 
 void fit(engine::DisplayObject& obj, const engine::Rectangle& zone, bool cover) {
     const float ratioZone = zone.height / zone.width;
@@ -44,9 +46,13 @@ void DisplayUtils::fitScreenDisplayObject(engine::DisplayObject& obj, float stag
         inside(obj, zone);
 }
 
-void DisplayUtils::inside(engine::DisplayObject& obj, const engine::Rectangle& zone) { fit(obj, zone, false); }
+void DisplayUtils::inside(engine::DisplayObject& obj, const engine::Rectangle& zone) {
+    fit(obj, zone, false);
+}
 
-void DisplayUtils::outside(engine::DisplayObject& obj, const engine::Rectangle& zone) { fit(obj, zone, true); }
+void DisplayUtils::outside(engine::DisplayObject& obj, const engine::Rectangle& zone) {
+    fit(obj, zone, true);
+}
 
 void DisplayUtils::scaleAroundPoint(engine::DisplayObject& target, engine::Point point, float scaleFactor) {
     target.setX(point.x + (target.x() - point.x) * scaleFactor);
@@ -55,7 +61,9 @@ void DisplayUtils::scaleAroundPoint(engine::DisplayObject& target, engine::Point
     target.setScaleY(target.scaleY() * scaleFactor);
 }
 
-float DisplayUtils::distance(engine::Point a, engine::Point b) { return std::sqrt(powDistance(a, b)); }
+float DisplayUtils::distance(engine::Point a, engine::Point b) {
+    return std::sqrt(powDistance(a, b));
+}
 
 float DisplayUtils::powDistance(engine::Point a, engine::Point b) {
     const float dx = a.x - b.x, dy = a.y - b.y;

@@ -26,7 +26,9 @@ WheelHandler::WheelHandler(const std::shared_ptr<engine::DisplayObject>& target)
     setEnabled(true);
 }
 
-WheelHandler::~WheelHandler() { setEnabled(false); }
+WheelHandler::~WheelHandler() {
+    setEnabled(false);
+}
 
 void WheelHandler::setEnabled(bool enabled) {
     if (enabled == _enabled) return;

@@ -17,11 +17,11 @@ TEST(DisplayUtils, InsideShowsTheWholeObjectOutsideCoversTheZone) {
     };
     // A 400 x 200 zone.
     const Case cases[] = {
-        {100, 100, false, 2, 100, 0},   // square inside: by height, centred across
-        {100, 100, true, 4, 0, -100},  // square covering: by width, overflows up and down
-        {200, 50, false, 2, 0, 50},     // wide inside: by width
-        {200, 50, true, 4, -200, 0},    // wide covering: by height
-        {101, 100, false, 2, 99, 0},    // (400 - 202) / 2 = 99
+        {100, 100, false, 2, 100, 0},      // square inside: by height, centred across
+        {100, 100, true, 4, 0, -100},      // square covering: by width, overflows up and down
+        {200, 50, false, 2, 0, 50},        // wide inside: by width
+        {200, 50, true, 4, -200, 0},       // wide covering: by height
+        {101, 100, false, 2, 99, 0},       // (400 - 202) / 2 = 99
         {100, 100, false, 2.005f, 99, 0},  // halves are truncated to integers: (400 - 200.5) / 2 -> 99
     };
     for (const Case& c : cases) {

@@ -38,10 +38,12 @@ TEST(MapExplorerScript, CapitalsNameTheirCountriesAndTheBlinkLiesOnThePicture) {
     std::ifstream in(fs::path(MUNDORA_TEST_DATA_DIR) / "explore_capitals.txt");
     std::stringstream text;
     text << in.rdbuf();
-    std::ofstream(dir / "script.txt") << std::regex_replace(text.str(), std::regex("SHOTS/"), dir.string() + "/");
-    const std::string cmd = "'" + binary.string() + "' --explore-map --headless --data-dir '" + (dir / "data").string() +
-                            "' --script '" + (dir / "script.txt").string() + "' > '" + (dir / "out.txt").string() +
-                            "' 2> '" + (dir / "err.txt").string() + "'";
+    std::ofstream(dir / "script.txt")
+        << std::regex_replace(text.str(), std::regex("SHOTS/"), dir.string() + "/");
+    const std::string cmd = "'" + binary.string() + "' --explore-map --headless --data-dir '" +
+                            (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
+                            "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
+                            "'";
     const int status = std::system(cmd.c_str());
     std::ifstream err(dir / "err.txt");
     std::stringstream errors;

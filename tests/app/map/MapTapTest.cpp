@@ -91,7 +91,7 @@ TEST(MapTaps, APressAndReleaseLessThanTwentyArtUnitsApartOnEachAxis) {
         float dx, dy;
         bool tap;
     };
-    const Case cases[] = {{0, 0, true}, {19, 0, true}, {0, 19, true}, {19, 19, true}, {-19, -19, true},
+    const Case cases[] = {{0, 0, true},   {19, 0, true},  {0, 19, true},   {19, 19, true}, {-19, -19, true},
                           {20, 0, false}, {0, 20, false}, {-20, 5, false}, {5, -20, false}};
     MapWorld world;
     const float s = world.map->scaleX();
@@ -120,8 +120,8 @@ TEST(MapTaps, TheArtTapAndTheMapTouchMustEndLessThanOneStageUnitApart) {
     const engine::Point paris = world.map->getPlanar(2.3522, 48.8566);
     // The art is fed by hand here, so that its release and the display tree's touch can differ.
     art.detach();
-    for (auto [offset, paired] : {std::pair{0.0f, true}, std::pair{0.9f, true}, std::pair{1.0f, false},
-                                  std::pair{3.0f, false}}) {
+    for (auto [offset, paired] :
+         {std::pair{0.0f, true}, std::pair{0.9f, true}, std::pair{1.0f, false}, std::pair{3.0f, false}}) {
         world.touches.clear();
         art.onDevicePointerDown(0, paris.x, paris.y);
         art.onDevicePointerUp(0, paris.x, paris.y);
@@ -233,12 +233,14 @@ TEST(MapCountriesArt, SilhouettesAreWhiteAndCoverTheShapesBounds) {
     ASSERT_NE(surface, nullptr);
     const int w = surface->w, h = surface->h;
     const auto pixel = [surface](int x, int y) {
-        return static_cast<const std::uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * 4;
+        return static_cast<const std::uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
+               x * 4;
     };
     // Paris is covered, white; the corner of the box (the Atlantic) is clear.
     const engine::Point paris = Map::projectLocal(2.3522, 48.8566);
     const float d = w / image->width();
-    const int ix = static_cast<int>((paris.x - france->bounds.x) * d), iy = static_cast<int>((paris.y - france->bounds.y) * d);
+    const int ix = static_cast<int>((paris.x - france->bounds.x) * d),
+              iy = static_cast<int>((paris.y - france->bounds.y) * d);
     ASSERT_TRUE(ix >= 0 && ix < w && iy >= 0 && iy < h);
     const std::uint8_t* p = pixel(ix, iy);
     EXPECT_EQ(p[0], 255);

@@ -31,7 +31,8 @@ TEST(MapProjection, RoundTripsAndEdges) {
     struct Case {
         double lon, lat;
     };
-    const Case cases[] = {{-180, 0}, {180, 0}, {2.35, 48.86}, {-58.38, -34.6}, {149.13, -35.28}, {-170, 80}, {170, -80}};
+    const Case cases[] = {{-180, 0},        {180, 0},   {2.35, 48.86}, {-58.38, -34.6},
+                          {149.13, -35.28}, {-170, 80}, {170, -80}};
     for (const Case& c : cases) {
         const engine::Point p = Map::projectLocal(c.lon, c.lat);
         double lon, lat;
@@ -59,7 +60,8 @@ TEST(MapProjection, OneLocalUnitIsTheSameDistanceAtEveryLatitude) {
     // Paris to Buenos Aires on the flat map, in stage units and kilometres.
     const engine::Point paris{2.3522f, 48.8566f}, buenosAires{-58.3816f, -34.6037f};
     const float px = world.map->getDistancePx(paris, buenosAires);
-    const engine::Point a = world.map->getPlanar(paris.x, paris.y), b = world.map->getPlanar(buenosAires.x, buenosAires.y);
+    const engine::Point a = world.map->getPlanar(paris.x, paris.y),
+                        b = world.map->getPlanar(buenosAires.x, buenosAires.y);
     EXPECT_NEAR(px, std::hypot(a.x - b.x, a.y - b.y), 1e-3);
     EXPECT_NEAR(world.map->getDistanceKm(a, b), px / world.map->scaleX() * unitKm, 1);
 }
@@ -75,7 +77,8 @@ TEST(MapInitialScaling, FitsTheStageHeightAddsTheSouthernShareAndCentres) {
         EXPECT_NEAR(world.map->scaleX(), expected, 1e-5) << sw;
         EXPECT_NEAR(world.map->scaleX(), 0.2458, 1e-3);
         EXPECT_EQ(world.map->scaleY(), world.map->scaleX());
-        EXPECT_EQ(world.map->x(), static_cast<float>(static_cast<int>(W - 4096 * world.map->scaleX()) >> 1)) << sw;
+        EXPECT_EQ(world.map->x(), static_cast<float>(static_cast<int>(W - 4096 * world.map->scaleX()) >> 1))
+            << sw;
         EXPECT_EQ(world.map->y(), 0);
 
         app::Zoom& z = world.zoom();

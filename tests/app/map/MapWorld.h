@@ -50,7 +50,8 @@ public:
         root = std::make_shared<engine::Sprite>();
         host.setRoot(root);
         root->addEventListener(app::Map::GAME_MAP_TOUCHED, [this](engine::Event& e) {
-            if (auto* t = dynamic_cast<app::MapTouchEvent*>(&e)) touches.push_back({t->position(), t->country()});
+            if (auto* t = dynamic_cast<app::MapTouchEvent*>(&e))
+                touches.push_back({t->position(), t->country()});
         });
         map = std::make_shared<app::Map>(app::EarthMap::Tiles{});
         root->addChild(map);
@@ -98,7 +99,8 @@ public:
 class EventLog {
 public:
     void listen(engine::EventDispatcher& d, const std::vector<const char*>& types) {
-        for (const char* t : types) d.addEventListener(t, [n = _names](engine::Event& e) { n->push_back(e.type()); });
+        for (const char* t : types)
+            d.addEventListener(t, [n = _names](engine::Event& e) { n->push_back(e.type()); });
     }
     int count(const std::string& type) const {
         int n = 0;

@@ -15,7 +15,8 @@ namespace {
 class ZoomWorld {
 public:
     explicit ZoomWorld(bool zoomOut, float scale = 1)
-        : host(engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}) {
+        : host(engine::HostOptions{
+              .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}) {
         app::GlobalContent::STAGE_WIDTH = 1024;
         app::GlobalContent::STAGE_HEIGHT = 768;
         host.setStageSize(1024, 768);
@@ -194,7 +195,8 @@ TEST(MapPan, TheBaseViewCannotBeDraggedAndAZoomedMapStopsAtItsEdges) {
     MapWorld world;
     world.map->setZoomable(true);
     const engine::Point start{world.map->x(), world.map->y()};
-    for (auto [dx, dy] : {std::pair{80.0f, 0.0f}, std::pair{-80.0f, 0.0f}, std::pair{0.0f, 80.0f}, std::pair{0.0f, -80.0f}}) {
+    for (auto [dx, dy] :
+         {std::pair{80.0f, 0.0f}, std::pair{-80.0f, 0.0f}, std::pair{0.0f, 80.0f}, std::pair{0.0f, -80.0f}}) {
         world.host.drag(500, 400, 500 + dx, 400 + dy, 0.2);
         EXPECT_NEAR(world.map->x(), start.x, 1e-3) << dx << "," << dy;
         EXPECT_NEAR(world.map->y(), start.y, 1e-3) << dx << "," << dy;
@@ -253,10 +255,11 @@ TEST(MapZooms, ARegionWithoutLongitudeWidthSpansFortyFiveDegreesEachSide) {
         {"name": "nowhere_wide", "position": "[20, 10]"}]})";
     app::Geography::destroyInstance();
     using Files = std::map<std::string, std::string>;
-    app::Geography::instance().init(app::EmbeddedData(Files{{"geography/countries.json", R"({"countries": []})"},
-                                                       {"geography/positionnable.json", R"({"positionnable": []})"},
-                                                       {"geography/cultural.json", R"({"cultural": []})"},
-                                                       {"geography/regions.json", regions}}));
+    app::Geography::instance().init(
+        app::EmbeddedData(Files{{"geography/countries.json", R"({"countries": []})"},
+                                {"geography/positionnable.json", R"({"positionnable": []})"},
+                                {"geography/cultural.json", R"({"cultural": []})"},
+                                {"geography/regions.json", regions}}));
     {
         MapWorld world(1024, 768, true, /*shippedGeography=*/false);
         for (auto [name, halfWidth] : {std::pair{"nowhere_wide", 45.0}, std::pair{"europe", 42.05469}}) {

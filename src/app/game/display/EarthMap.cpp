@@ -31,12 +31,15 @@ EarthMap::Tiles EarthMap::tilesFromAssets() {
     return tiles;
 }
 
-engine::Rectangle EarthMap::tileRect(int i) const { return _rects.at(i); }
+engine::Rectangle EarthMap::tileRect(int i) const {
+    return _rects.at(i);
+}
 
 engine::Rectangle EarthMap::getBounds(const engine::DisplayObject* targetSpace) const {
     // The picture's whole square: the overlaps hide the seams, so the last TILE_OVERLAP units at the
     // right and bottom edges are simply not drawn.
-    const engine::Rectangle local{0, 0, _rects[0].width + _rects[1].width, _rects[0].height + _rects[2].height};
+    const engine::Rectangle local{0, 0, _rects[0].width + _rects[1].width,
+                                  _rects[0].height + _rects[2].height};
     if (targetSpace == this) return local;
     return getTransformationMatrix(targetSpace).transformRect(local);
 }
@@ -61,7 +64,8 @@ void EarthMap::render(engine::RenderSupport& support) {
         engine::Rectangle part = r;
         if (toOutput) {
             const float left = std::max(r.x, view.x), top = std::max(r.y, view.y);
-            const float right = std::min(r.right(), view.right()), bottom = std::min(r.bottom(), view.bottom());
+            const float right = std::min(r.right(), view.right()),
+                        bottom = std::min(r.bottom(), view.bottom());
             if (right <= left || bottom <= top) continue;
             part = {left, top, right - left, bottom - top};
         }

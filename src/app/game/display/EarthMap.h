@@ -19,7 +19,8 @@ class EarthMap : public engine::DisplayObject {
 public:
     static constexpr float TILE_OVERLAP = 0.18f;
     /// The asset names of the tiles.
-    static constexpr const char* TILE_NAMES[4] = {"mappemonde_0", "mappemonde_1", "mappemonde_2", "mappemonde_3"};
+    static constexpr const char* TILE_NAMES[4] = {"mappemonde_0", "mappemonde_1", "mappemonde_2",
+                                                  "mappemonde_3"};
 
     using Tiles = std::array<std::shared_ptr<engine::Texture>, 4>;
 

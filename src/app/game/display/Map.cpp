@@ -34,7 +34,9 @@ constexpr float BLINK_ALPHA = 0.6f;
 /// A map art tap and the map's own touch belong together when they end this close (stage units).
 constexpr float TAP_PAIRING_DISTANCE = 1;
 
-float halfAsInteger(double v) { return static_cast<float>(static_cast<int>(v) >> 1); }
+float halfAsInteger(double v) {
+    return static_cast<float>(static_cast<int>(v) >> 1);
+}
 
 bool parsePosition(const std::string& text, double& longitude, double& latitude) {
     const auto j = nlohmann::json::parse(text, nullptr, false);
@@ -60,31 +62,43 @@ Map::Map(EarthMap::Tiles tiles) : _earthMap(std::make_shared<EarthMap>(std::move
 
 Map::~Map() = default;
 
-float Map::stageWidth() { return static_cast<float>(GlobalContent::STAGE_WIDTH); }
-float Map::stageHeight() { return static_cast<float>(GlobalContent::STAGE_HEIGHT); }
+float Map::stageWidth() {
+    return static_cast<float>(GlobalContent::STAGE_WIDTH);
+}
+float Map::stageHeight() {
+    return static_cast<float>(GlobalContent::STAGE_HEIGHT);
+}
 
-float Map::currentScale() const { return scaleX(); }
+float Map::currentScale() const {
+    return scaleX();
+}
 
 // --- projection ---
 
 engine::Point Map::projectLocal(double longitude, double latitude) {
     const double lat = latitude * DEG;
     const double x = MAP_WIDTH * (longitude + 180) / 360;
-    const double y = MAP_HEIGHT / 2 - (MAP_WIDTH / (2 * PI)) * std::log(std::tan(PI / 4 + lat / 2)) + Y_OFFSET;
+    const double y =
+        MAP_HEIGHT / 2 - (MAP_WIDTH / (2 * PI)) * std::log(std::tan(PI / 4 + lat / 2)) + Y_OFFSET;
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 void Map::unprojectLocal(double x, double y, double& longitude, double& latitude) {
     longitude = 360 * x / MAP_WIDTH - 180;
-    latitude = (2 * std::atan(std::exp(-2 * PI * ((y - Y_OFFSET) - MAP_HEIGHT / 2) / MAP_WIDTH)) - PI / 2) / DEG;
+    latitude =
+        (2 * std::atan(std::exp(-2 * PI * ((y - Y_OFFSET) - MAP_HEIGHT / 2) / MAP_WIDTH)) - PI / 2) / DEG;
 }
 
 engine::Point Map::getPlanar(double longitude, double latitude) const {
     return localToGlobal(projectLocal(longitude, latitude));
 }
 
-float Map::getPlanarX(double longitude) const { return getPlanar(longitude, 0).x; }
-float Map::getPlanarY(double latitude) const { return getPlanar(0, latitude).y; }
+float Map::getPlanarX(double longitude) const {
+    return getPlanar(longitude, 0).x;
+}
+float Map::getPlanarY(double latitude) const {
+    return getPlanar(0, latitude).y;
+}
 
 engine::Point Map::getLongLat(float x, float y) const {
     const engine::Point local = globalToLocal({x, y});
@@ -306,7 +320,9 @@ void Map::zoomToCountry(const std::string& countryName) {
     _zoomer->setLastZoomInPositionGlobal(c);
 }
 
-bool Map::zoomable() const { return _zoomer && _zoomer->enabled(); }
+bool Map::zoomable() const {
+    return _zoomer && _zoomer->enabled();
+}
 
 void Map::setZoomable(bool v) {
     if (_zoomer) _zoomer->setEnabled(v);
@@ -376,14 +392,18 @@ void Map::installListeners() {
             if (auto* w = dynamic_cast<framework::WheelEvent*>(&e)) onScroll(*w);
         },
         token);
-    _zoomer->addEventListener(Zoom::ZOOM_IN, [this](engine::Event&) { onZoomStarted(); }, token);
-    _zoomer->addEventListener(Zoom::ZOOM_OUT, [this](engine::Event&) { onZoomStarted(); }, token);
-    _zoomer->addEventListener(Zoom::ZOOM_COMPLETE, [this](engine::Event&) { onZoomComplete(); }, token);
+    _zoomer->addEventListener(
+        Zoom::ZOOM_IN, [this](engine::Event&) { onZoomStarted(); }, token);
+    _zoomer->addEventListener(
+        Zoom::ZOOM_OUT, [this](engine::Event&) { onZoomStarted(); }, token);
+    _zoomer->addEventListener(
+        Zoom::ZOOM_COMPLETE, [this](engine::Event&) { onZoomComplete(); }, token);
     auto& art = MapCountries::instance();
     if (engine::Stage* st = stage()) art.attachTo(*st);
     art.fitToMap(*this);
     art.setVisible(true);
-    art.addEventListener(MapCountries::TOUCH, [this](engine::Event& e) { onMapArtTouch(e); }, token);
+    art.addEventListener(
+        MapCountries::TOUCH, [this](engine::Event& e) { onMapArtTouch(e); }, token);
 }
 
 void Map::onRemovedFromStage() {
@@ -393,7 +413,9 @@ void Map::onRemovedFromStage() {
     _hasTap = false;
 }
 
-void Map::onZoomStarted() { MapCountries::instance().setVisible(false); }
+void Map::onZoomStarted() {
+    MapCountries::instance().setVisible(false);
+}
 
 void Map::onZoomComplete() {
     auto& art = MapCountries::instance();

@@ -103,7 +103,8 @@ public:
     // --- zooms (completion comes from the zoom controller's events) ---
     /// Zooms to a stage point so that 2 x `longitudeWidth` degrees (-1: ZOOM_LONGITUDE_WIDTH) fill the
     /// stage width; `padding` becomes the visibility margins.
-    void zoomTo(engine::Point position, double longitudeWidth = -1, std::optional<RegionPadding> padding = {});
+    void zoomTo(engine::Point position, double longitudeWidth = -1,
+                std::optional<RegionPadding> padding = {});
     void zoomOut(engine::Point position);
     /// Zooms to a region record's view; the next zoom-out returns to the base view.
     void zoomToRegion(const std::string& regionName);

@@ -15,7 +15,8 @@ namespace {
 
 engine::Rectangle toRect(const geo::Box& b) {
     if (b.empty()) return {};
-    return {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.w), static_cast<float>(b.h)};
+    return {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.w),
+            static_cast<float>(b.h)};
 }
 
 // Vertical samples per pixel row; horizontal coverage is exact.
@@ -32,21 +33,33 @@ std::shared_ptr<const MapArtData> MapArtData::parse(std::span<const std::uint8_t
     return std::shared_ptr<const MapArtData>(new MapArtData(std::move(art)));
 }
 
-float MapArtData::width() const { return static_cast<float>(_art->width()); }
-float MapArtData::height() const { return static_cast<float>(_art->height()); }
-int MapArtData::count() const { return static_cast<int>(_art->shapes().size()); }
-const std::string& MapArtData::name(int shape) const { return _art->shapes().at(shape).name; }
+float MapArtData::width() const {
+    return static_cast<float>(_art->width());
+}
+float MapArtData::height() const {
+    return static_cast<float>(_art->height());
+}
+int MapArtData::count() const {
+    return static_cast<int>(_art->shapes().size());
+}
+const std::string& MapArtData::name(int shape) const {
+    return _art->shapes().at(shape).name;
+}
 
 int MapArtData::find(std::string_view name) const {
     const geo::CountryShape* s = _art->find(name);
     return s ? static_cast<int>(s - _art->shapes().data()) : -1;
 }
 
-engine::Rectangle MapArtData::bounds(int shape) const { return toRect(_art->shapes().at(shape).bounds); }
+engine::Rectangle MapArtData::bounds(int shape) const {
+    return toRect(_art->shapes().at(shape).bounds);
+}
 engine::Rectangle MapArtData::focusBounds(int shape) const {
     return toRect(_art->shapes().at(shape).focusBounds);
 }
-bool MapArtData::hasHitbox(int shape) const { return !_art->shapes().at(shape).hitbox.empty(); }
+bool MapArtData::hasHitbox(int shape) const {
+    return !_art->shapes().at(shape).hitbox.empty();
+}
 
 MapArtData::Hit MapArtData::shapeAt(engine::Point local) const {
     const geo::Vec2 p{local.x, local.y};
@@ -66,9 +79,11 @@ MapArtData::Pixels MapArtData::rasterize(int shape, float density) const {
     for (const geo::Polygon& polygon : s.polygons) {
         if (polygon.rings.empty()) continue;
         const geo::Box& pb = polygon.bounds;
-        const int rowFirst = std::max(0, static_cast<int>(std::floor((pb.y - s.bounds.y) * density * SUBROWS)));
-        const int rowLast = std::min(out.height * SUBROWS - 1,
-                                     static_cast<int>(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS)));
+        const int rowFirst =
+            std::max(0, static_cast<int>(std::floor((pb.y - s.bounds.y) * density * SUBROWS)));
+        const int rowLast =
+            std::min(out.height * SUBROWS - 1,
+                     static_cast<int>(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS)));
         for (int sub = rowFirst; sub <= rowLast; ++sub) {
             const double y = s.bounds.y + (sub + 0.5) / SUBROWS / density;
             xs.clear();

@@ -24,7 +24,8 @@ public:
     static constexpr const char* EMBEDDED_NAME = "geography/map_countries.bin";
 
     /// Decodes the file; throws std::runtime_error naming `sourceName` when it is not valid map art.
-    static std::shared_ptr<const MapArtData> parse(std::span<const std::uint8_t> bytes, const std::string& sourceName);
+    static std::shared_ptr<const MapArtData> parse(std::span<const std::uint8_t> bytes,
+                                                   const std::string& sourceName);
     ~MapArtData();
 
     struct Hit {

@@ -39,7 +39,8 @@ constexpr float SILHOUETTE_MAX_PIXELS = 2048;
 }  // namespace
 
 MapCountries::MapCountries()
-    : framework::SingleInstance<MapCountries>("Instantiation failed: Use MapCountries.instance instead of new."),
+    : framework::SingleInstance<MapCountries>(
+          "Instantiation failed: Use MapCountries.instance instead of new."),
       _layer(std::make_shared<Layer>(this)) {}
 
 MapCountries::~MapCountries() {
@@ -54,7 +55,8 @@ void MapCountries::load(const framework::IDataSet& data) {
     if (embedded) bytes = embedded->bytes(MapArtData::EMBEDDED_NAME);
     if (bytes.empty()) {
         if (!data.has(MapArtData::EMBEDDED_NAME))
-            throw std::runtime_error(std::string(MapArtData::EMBEDDED_NAME) + ": the country map art is missing");
+            throw std::runtime_error(std::string(MapArtData::EMBEDDED_NAME) +
+                                     ": the country map art is missing");
         const std::string text = data.text(MapArtData::EMBEDDED_NAME);
         setArt(MapArtData::parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                                  MapArtData::EMBEDDED_NAME));
@@ -102,7 +104,9 @@ void MapCountries::detach() {
     _stage.reset();
 }
 
-bool MapCountries::attached() const { return !_stage.expired(); }
+bool MapCountries::attached() const {
+    return !_stage.expired();
+}
 
 void MapCountries::setVisible(bool v) {
     _visible = v;

@@ -13,7 +13,9 @@ namespace app {
 
 namespace {
 
-float halfAsInteger(double v) { return static_cast<float>(static_cast<int>(v) >> 1); }
+float halfAsInteger(double v) {
+    return static_cast<float>(static_cast<int>(v) >> 1);
+}
 
 // Adds a fraction of the gap, never less than `minMove` in magnitude.
 float approach(float value, float goal, float divisor, float minMove) {
@@ -41,8 +43,12 @@ Zoom::~Zoom() {
     if (auto t = _target.lock()) t->removeEventListener(_touchListener);
 }
 
-float Zoom::stageWidth() { return static_cast<float>(GlobalContent::STAGE_WIDTH); }
-float Zoom::stageHeight() { return static_cast<float>(GlobalContent::STAGE_HEIGHT); }
+float Zoom::stageWidth() {
+    return static_cast<float>(GlobalContent::STAGE_WIDTH);
+}
+float Zoom::stageHeight() {
+    return static_cast<float>(GlobalContent::STAGE_HEIGHT);
+}
 
 void Zoom::rectangleScale(const engine::Rectangle& r, float scale) {
     if (r.width <= 0 || r.height <= 0) return;  // nothing to frame: the scale stays
@@ -73,8 +79,8 @@ void Zoom::zoomTo(std::optional<engine::Point> position, std::optional<engine::R
     _zoomPosition = t->globalToLocal(p);
     movePivot(*t, _zoomPosition);
 
-    if (std::abs(t->x() - halfAsInteger(stageWidth())) < 1 && std::abs(t->y() - halfAsInteger(stageHeight())) < 1 &&
-        std::abs(t->scaleX() - _zoomScale) < 0.01f) {
+    if (std::abs(t->x() - halfAsInteger(stageWidth())) < 1 &&
+        std::abs(t->y() - halfAsInteger(stageHeight())) < 1 && std::abs(t->scaleX() - _zoomScale) < 0.01f) {
         // Already there: the zoom ends within this call, without ZOOM_IN.
         endOfZoomIn();
         dispatchEventWith(ZOOM_COMPLETE);
@@ -104,8 +110,8 @@ void Zoom::zoomOut(std::optional<engine::Point> position, std::optional<engine::
 void Zoom::startStep() {
     auto t = _target.lock();
     if (!t || _stepListener) return;
-    _stepListener =
-        t->addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); }, _lifetime.token());
+    _stepListener = t->addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); }, _lifetime.token());
 }
 
 void Zoom::stopStep() {
@@ -128,7 +134,8 @@ void Zoom::step() {
         goalScale = _zoomScale;
     } else {
         goal = _lastZoomInPositionGlobal;
-        goalScale = _zoomScale != _defaultZoomScale ? _zoomScale : _previousScale.value_or(_baseScale.value_or(0));
+        goalScale =
+            _zoomScale != _defaultZoomScale ? _zoomScale : _previousScale.value_or(_baseScale.value_or(0));
         if (_baseScale) goalScale = std::max(goalScale, *_baseScale);
     }
     goalScale = std::min(goalScale, _maxScale);
@@ -136,7 +143,8 @@ void Zoom::step() {
     float scale = t->scaleX();
     if ((in && scale < goalScale) || (!in && scale > goalScale))
         scale = approach(scale, goalScale, ZOOM_SPEED_RATIO, ZOOM_MIN_SCALE_MOVE);
-    if (std::abs(goalScale - scale) < ZOOM_MIN_SCALE_GAP || (in && scale > goalScale) || (!in && scale < goalScale))
+    if (std::abs(goalScale - scale) < ZOOM_MIN_SCALE_GAP || (in && scale > goalScale) ||
+        (!in && scale < goalScale))
         scale = goalScale;
     t->setScale(scale);
 
@@ -188,7 +196,8 @@ void Zoom::onTouch(const engine::TouchEvent& e) {
     if (!t) return;
     // Keep the target alive and this controller reachable through the events raised below.
     const engine::DisplayObject* target = t.get();
-    _fingers = std::min(2, _fingers + static_cast<int>(e.getTouches(target, engine::TouchPhase::Began).size()));
+    _fingers =
+        std::min(2, _fingers + static_cast<int>(e.getTouches(target, engine::TouchPhase::Began).size()));
 
     if (_enabled) {
         const auto moved = e.getTouches(target, engine::TouchPhase::Moved);
@@ -202,9 +211,11 @@ void Zoom::onTouch(const engine::TouchEvent& e) {
                 _firstZoom = false;
                 dispatchEventWith(FIRST_ZOOM);
             }
-            const engine::Point a0 = moved[0].getPreviousLocation(target), b0 = moved[1].getPreviousLocation(target);
+            const engine::Point a0 = moved[0].getPreviousLocation(target),
+                                b0 = moved[1].getPreviousLocation(target);
             const engine::Point a1 = moved[0].getLocation(parent), b1 = moved[1].getLocation(parent);
-            const engine::Point pa0 = moved[0].getPreviousLocation(parent), pb0 = moved[1].getPreviousLocation(parent);
+            const engine::Point pa0 = moved[0].getPreviousLocation(parent),
+                                pb0 = moved[1].getPreviousLocation(parent);
             const float before = engine::Point::distance(pa0, pb0);
             const float after = engine::Point::distance(a1, b1);
             const float factor = before > 0 ? after / before : 1;

@@ -8,8 +8,8 @@
 #include "framework/utils/ScreenLoader.h"
 
 #include "engine/core/Lifetime.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/host/Host.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 
 #include <nlohmann/json.hpp>

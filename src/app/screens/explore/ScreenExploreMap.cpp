@@ -33,17 +33,23 @@ constexpr std::uint32_t BAR_COLOR = 0x1f3b57;
 constexpr std::uint32_t TEXT_COLOR = 0xffffff;
 constexpr float BUTTON_WIDTH = 200;
 
-nlohmann::json point(engine::Point p) { return {{"x", p.x}, {"y", p.y}}; }
+nlohmann::json point(engine::Point p) {
+    return {{"x", p.x}, {"y", p.y}};
+}
 
 }  // namespace
 
-ScreenExploreMap::ScreenExploreMap() { setName(ID); }
+ScreenExploreMap::ScreenExploreMap() {
+    setName(ID);
+}
 
 ScreenExploreMap::~ScreenExploreMap() {
     if (g_current == this) g_current = nullptr;
 }
 
-ScreenExploreMap* ScreenExploreMap::current() { return g_current; }
+ScreenExploreMap* ScreenExploreMap::current() {
+    return g_current;
+}
 
 void ScreenExploreMap::initialize() {
     g_current = this;
@@ -63,8 +69,8 @@ void ScreenExploreMap::initialize() {
     bar->setTouchable(false);
     bar->setName("explorerBar");
     addChild(bar);
-    _label = makeText(W - BUTTON_WIDTH - 40, BAR_HEIGHT, framework::T::instance().trans("WORLD"), Fonts::simplyfont_title,
-                      34, TEXT_COLOR, "countryName");
+    _label = makeText(W - BUTTON_WIDTH - 40, BAR_HEIGHT, framework::T::instance().trans("WORLD"),
+                      Fonts::simplyfont_title, 34, TEXT_COLOR, "countryName");
     _label->setX(20);
     addChild(_label);
 
@@ -72,8 +78,8 @@ void ScreenExploreMap::initialize() {
     _zoomOutButton->setName("zoomOutButton");
     auto face = std::make_shared<engine::Quad>(BUTTON_WIDTH, BAR_HEIGHT - 16, 0xf2b33d);
     _zoomOutButton->addChild(face);
-    _zoomOutButton->addChild(makeText(BUTTON_WIDTH, BAR_HEIGHT - 16, "-", Fonts::simplyfont_title, 40, TEXT_COLOR,
-                                      "zoomOutLabel"));
+    _zoomOutButton->addChild(makeText(BUTTON_WIDTH, BAR_HEIGHT - 16, "-", Fonts::simplyfont_title, 40,
+                                      TEXT_COLOR, "zoomOutLabel"));
     _zoomOutButton->setPosition(W - BUTTON_WIDTH - 12, 8);
     _zoomOutButton->addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
         auto* t = dynamic_cast<engine::TouchEvent*>(&e);
@@ -124,20 +130,22 @@ void ScreenExploreMap::zoomOutToWorld() {
 nlohmann::json ScreenExploreMap::state() const {
     nlohmann::json s;
     s["lastTappedCountry"] = _lastCountry ? nlohmann::json(*_lastCountry) : nlohmann::json(nullptr);
-    s["lastTappedName"] = _lastCountry ? nlohmann::json(framework::T::instance().trans(*_lastCountry)) : nlohmann::json(nullptr);
+    s["lastTappedName"] = _lastCountry ? nlohmann::json(framework::T::instance().trans(*_lastCountry))
+                                       : nlohmann::json(nullptr);
     s["lastTapPosition"] = _lastPosition ? point(*_lastPosition) : nlohmann::json(nullptr);
     if (!_map) return s;
-    s["map"] = {{"scale", _map->scaleX()}, {"x", _map->x()}, {"y", _map->y()}, {"pivotX", _map->pivotX()},
-                {"pivotY", _map->pivotY()}, {"touchable", _map->touchable()}};
+    s["map"] = {{"scale", _map->scaleX()},  {"x", _map->x()},           {"y", _map->y()},
+                {"pivotX", _map->pivotX()}, {"pivotY", _map->pivotY()}, {"touchable", _map->touchable()}};
     if (const Zoom* z = _map->zoomer()) {
-        s["zoom"] = {{"zooming", z->zooming()},
-                     {"zoomed", z->zoomed()},
-                     {"fingers", z->fingers()},
-                     {"zoomScale", z->zoomScale()},
-                     {"maxScale", z->maxScale()},
-                     {"baseScale", z->baseScale() ? nlohmann::json(*z->baseScale()) : nlohmann::json(nullptr)},
-                     {"firstZoom", z->firstZoom()},
-                     {"enabled", z->enabled()}};
+        s["zoom"] = {
+            {"zooming", z->zooming()},
+            {"zoomed", z->zoomed()},
+            {"fingers", z->fingers()},
+            {"zoomScale", z->zoomScale()},
+            {"maxScale", z->maxScale()},
+            {"baseScale", z->baseScale() ? nlohmann::json(*z->baseScale()) : nlohmann::json(nullptr)},
+            {"firstZoom", z->firstZoom()},
+            {"enabled", z->enabled()}};
     }
     if (_lastCountry)
         if (const engine::Image* h = _map->highlight(*_lastCountry))
