@@ -151,16 +151,12 @@ TEST_F(RenderTest, FlattenDrawsTheSamePixelsAsTheLiveSubtree) {
     scene->addChild(coords);
     host->setRoot(scene);
 
-    // SDL's software rasteriser sometimes places an edge one pixel apart in a render target and in
-    // the window (a rotated edge, a stretched texture's first column), so a few edge pixels may
-    // differ; a wrong offset, scale or alpha in the cache changes hundreds.
-    constexpr int EDGE_PIXELS = 60;
-    constexpr int AXIS_EDGE_PIXELS = 16;
+    // The cache is drawn pixel for pixel: nothing may differ (a wrong offset, scale or alpha shows).
     auto live = host->capture();
     scene->flatten();
     auto flat = host->capture();
     ASSERT_TRUE(live && flat);
-    EXPECT_LE(countDifferent(live.get(), flat.get(), 3), EDGE_PIXELS);
+    EXPECT_EQ(countDifferent(live.get(), flat.get(), 3), 0);
     host->capture();
     EXPECT_EQ(host->renderer().stats().drawCalls, 1);
     rotated->setVisible(false);
@@ -168,20 +164,20 @@ TEST_F(RenderTest, FlattenDrawsTheSamePixelsAsTheLiveSubtree) {
     auto liveAxis = host->capture();
     scene->unflatten();
     auto flatAxis = host->capture();
-    EXPECT_LE(countDifferent(liveAxis.get(), flatAxis.get(), 3), AXIS_EDGE_PIXELS);
+    EXPECT_EQ(countDifferent(liveAxis.get(), flatAxis.get(), 3), 0);
 
     // Flattened content does not follow later changes until flattened again.
     scene->flatten();
     host->capture();
     img->setVisible(false);
     auto stale = host->capture();
-    EXPECT_LE(countDifferent(liveAxis.get(), stale.get(), 3), AXIS_EDGE_PIXELS);
+    EXPECT_EQ(countDifferent(liveAxis.get(), stale.get(), 3), 0);
     scene->flatten();
     auto fresh = host->capture();
     EXPECT_GT(countDifferent(liveAxis.get(), fresh.get(), 3), 300);
     scene->unflatten();
     auto unflat = host->capture();
-    EXPECT_LE(countDifferent(fresh.get(), unflat.get(), 3), AXIS_EDGE_PIXELS);
+    EXPECT_EQ(countDifferent(fresh.get(), unflat.get(), 3), 0);
 }
 
 TEST_F(RenderTest, BrightnessFilterWhitensAndDropShadowDarkensAround) {
