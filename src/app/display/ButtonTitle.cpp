@@ -11,7 +11,8 @@
 
 namespace app {
 
-ButtonTitle::ButtonTitle(const std::string& text, float textSize) : framework::KelvoButton(uiTexture(TEXTURE)) {
+ButtonTitle::ButtonTitle(const std::string& text, float textSize)
+    : framework::KelvoButton(uiTexture(TEXTURE)) {
     setLabel(makeText(width(), height(), text, Fonts::simplyfont_title, textSize, 0xFFFFFF, "label"));
 }
 

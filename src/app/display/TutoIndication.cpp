@@ -32,9 +32,13 @@ TutoIndication::TutoIndication(const std::string& text) {
 
 TutoIndication::~TutoIndication() = default;
 
-const std::string& TutoIndication::text() const { return _field->text(); }
+const std::string& TutoIndication::text() const {
+    return _field->text();
+}
 
-void TutoIndication::setText(const std::string& text) { _field->setText(text); }
+void TutoIndication::setText(const std::string& text) {
+    _field->setText(text);
+}
 
 void TutoIndication::fadeIn() {
     setAlpha(0);

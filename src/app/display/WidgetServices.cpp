@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace app {
 
 void installWidgetServices(engine::Host& host) {

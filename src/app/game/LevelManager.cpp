@@ -29,9 +29,13 @@ Prepared& prepared() {
     return p;
 }
 
-void dropped(const std::string& what) { engine::Log::warning("LevelManager: progress record: " + what); }
+void dropped(const std::string& what) {
+    engine::Log::warning("LevelManager: progress record: " + what);
+}
 
-bool isInt(const nlohmann::json& j) { return j.is_number_integer() || j.is_number_unsigned(); }
+bool isInt(const nlohmann::json& j) {
+    return j.is_number_integer() || j.is_number_unsigned();
+}
 
 // A 32-bit value of an integer field, or nullopt for anything else (wrong type, out of range).
 std::optional<int> intOf(const nlohmann::json& object, const char* key) {
@@ -55,7 +59,8 @@ void LevelManager::prepare(const nlohmann::json& catalogue, std::shared_ptr<engi
 }
 
 LevelManager::LevelManager()
-    : framework::SingleInstance<LevelManager>("Instantiation failed: Use LevelManager.instance instead of new.") {
+    : framework::SingleInstance<LevelManager>(
+          "Instantiation failed: Use LevelManager.instance instead of new.") {
     nlohmann::json catalogue;
     if (prepared().catalogue) {
         catalogue = std::move(*prepared().catalogue);
@@ -86,7 +91,8 @@ LevelManager::LevelManager()
 
     const bool fresh = _data().empty();
     if (fresh) {
-        _data() = {{"levels", nlohmann::json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}};
+        _data() = {
+            {"levels", nlohmann::json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}};
     }
     const bool repaired = _repair();
     engine::Log::info(_data().dump(4));
@@ -95,8 +101,12 @@ LevelManager::LevelManager()
 
 LevelManager::~LevelManager() = default;
 
-nlohmann::json& LevelManager::_data() { return _record->data(); }
-const nlohmann::json& LevelManager::_data() const { return _record->data(); }
+nlohmann::json& LevelManager::_data() {
+    return _record->data();
+}
+const nlohmann::json& LevelManager::_data() const {
+    return _record->data();
+}
 
 bool LevelManager::_repair() {
     nlohmann::json& d = _data();
@@ -126,7 +136,8 @@ bool LevelManager::_repair() {
 
     auto last = intOf(d, "lastUnlockedLevel");
     if (!last || *last < 0) {
-        dropped("lastUnlockedLevel " + (d.contains("lastUnlockedLevel") ? d["lastUnlockedLevel"].dump() : "absent"));
+        dropped("lastUnlockedLevel " +
+                (d.contains("lastUnlockedLevel") ? d["lastUnlockedLevel"].dump() : "absent"));
         d["lastUnlockedLevel"] = 0;
         changed = true;
     } else if (bounded && *last >= n) {
@@ -181,15 +192,31 @@ bool LevelManager::_repair() {
     return changed;
 }
 
-int LevelManager::numLevels() const { return static_cast<int>(_catalogue->size()); }
-const nlohmann::json& LevelManager::levels() const { return *_catalogue; }
-const nlohmann::json& LevelManager::progress() const { return _data(); }
-bool LevelManager::_inCatalogue(int level) const { return level >= 0 && level < numLevels(); }
+int LevelManager::numLevels() const {
+    return static_cast<int>(_catalogue->size());
+}
+const nlohmann::json& LevelManager::levels() const {
+    return *_catalogue;
+}
+const nlohmann::json& LevelManager::progress() const {
+    return _data();
+}
+bool LevelManager::_inCatalogue(int level) const {
+    return level >= 0 && level < numLevels();
+}
 
-int LevelManager::currentLevel() const { return _data()["currentLevel"].get<int>(); }
-int LevelManager::lastUnlockedLevel() const { return _data()["lastUnlockedLevel"].get<int>(); }
-int LevelManager::playerXP() const { return _data()["xp"].get<int>(); }
-bool LevelManager::hasLastFinishedLevelData() const { return _finished != nullptr; }
+int LevelManager::currentLevel() const {
+    return _data()["currentLevel"].get<int>();
+}
+int LevelManager::lastUnlockedLevel() const {
+    return _data()["lastUnlockedLevel"].get<int>();
+}
+int LevelManager::playerXP() const {
+    return _data()["xp"].get<int>();
+}
+bool LevelManager::hasLastFinishedLevelData() const {
+    return _finished != nullptr;
+}
 
 bool LevelManager::setCurrentLevel(int level) {
     if (level < 0 || level > lastUnlockedLevel() || level >= numLevels()) return false;
@@ -198,7 +225,9 @@ bool LevelManager::setCurrentLevel(int level) {
     return true;
 }
 
-void LevelManager::nextLevel() { setCurrentLevel(currentLevel() + 1); }
+void LevelManager::nextLevel() {
+    setCurrentLevel(currentLevel() + 1);
+}
 
 std::optional<nlohmann::json> LevelManager::getLevelData(int level) const {
     if (!_inCatalogue(level)) return std::nullopt;
@@ -211,7 +240,8 @@ std::optional<std::string> LevelManager::getLevelClass(int levelIndex) const {
         return std::nullopt;
     const std::string name = (*data)["gameplay"].get<std::string>() + "Level";
     if (std::find(LEVELS.begin(), LEVELS.end(), name) == LEVELS.end()) {
-        engine::Log::warning("LevelManager: level " + std::to_string(levelIndex) + " names no level class: " + name);
+        engine::Log::warning("LevelManager: level " + std::to_string(levelIndex) +
+                             " names no level class: " + name);
         return std::nullopt;
     }
     return name;
@@ -223,7 +253,8 @@ std::optional<std::string> LevelManager::getMinigame(int levelIndex) const {
         return std::nullopt;
     const std::string name = "MiniGame" + (*data)["minigame"].get<std::string>();
     if (std::find(MINIGAMES.begin(), MINIGAMES.end(), name) == MINIGAMES.end()) {
-        engine::Log::warning("LevelManager: level " + std::to_string(levelIndex) + " names no minigame: " + name);
+        engine::Log::warning("LevelManager: level " + std::to_string(levelIndex) +
+                             " names no minigame: " + name);
         return std::nullopt;
     }
     return name;
@@ -276,7 +307,9 @@ void LevelManager::finishLevel(int levelIndex, int score) {
     saveLevel(levelIndex, score);
 }
 
-void LevelManager::validateLastFinishedLevel() { _finished.reset(); }
+void LevelManager::validateLastFinishedLevel() {
+    _finished.reset();
+}
 
 void LevelManager::finishTutorial(const std::string& tutoName) {
     auto& d = _data();

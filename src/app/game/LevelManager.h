@@ -33,7 +33,8 @@ public:
     static constexpr int MAX_SCORE = 3;
     /// The level and minigame classes the name lookups may answer.
     static inline const std::vector<std::string> LEVELS{"DragLevel", "PrecisionLevel", "QuizzLevel"};
-    static inline const std::vector<std::string> MINIGAMES{"MiniGameBaseball", "MiniGameCorrida", "MiniGameSavanna"};
+    static inline const std::vector<std::string> MINIGAMES{"MiniGameBaseball", "MiniGameCorrida",
+                                                           "MiniGameSavanna"};
 
     /// What the next instance is built from: the parsed levels.json and the store
     /// (tests). Without it the instance takes the asset store's "levels" and a

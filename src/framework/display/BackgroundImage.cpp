@@ -4,8 +4,8 @@
 
 namespace framework {
 
-BackgroundImage::BackgroundImage(std::shared_ptr<engine::Texture> texture, double stageWidth, double stageHeight,
-                                 bool opaque, bool fill)
+BackgroundImage::BackgroundImage(std::shared_ptr<engine::Texture> texture, double stageWidth,
+                                 double stageHeight, bool opaque, bool fill)
     : FitScreenImage(std::move(texture), stageWidth, stageHeight, fill) {
     setTouchable(false);
     if (opaque) setBlendMode(engine::BlendMode::None);

@@ -18,8 +18,8 @@ FitScreenImage::Placement FitScreenImage::place(double W, double H, double w, do
     return p;
 }
 
-FitScreenImage::FitScreenImage(std::shared_ptr<engine::Texture> texture, double stageWidth, double stageHeight,
-                               bool fill)
+FitScreenImage::FitScreenImage(std::shared_ptr<engine::Texture> texture, double stageWidth,
+                               double stageHeight, bool fill)
     : engine::Image(std::move(texture)) {
     const Placement p = place(stageWidth, stageHeight, quadWidth(), quadHeight(), fill);
     setScale(p.scale);

@@ -19,7 +19,8 @@ public:
     };
     static Placement place(double W, double H, double w, double h, bool fill);
 
-    FitScreenImage(std::shared_ptr<engine::Texture> texture, double stageWidth, double stageHeight, bool fill = true);
+    FitScreenImage(std::shared_ptr<engine::Texture> texture, double stageWidth, double stageHeight,
+                   bool fill = true);
     ~FitScreenImage() override;
 };
 

@@ -13,7 +13,9 @@ GameClock::Source& source() {
 
 }  // namespace
 
-void GameClock::setSource(Source s) { source() = std::move(s); }
+void GameClock::setSource(Source s) {
+    source() = std::move(s);
+}
 
 engine::AnimationClock& GameClock::get() {
     if (source())

@@ -29,6 +29,8 @@ void KelvoButton::fadeOut() {
     fadeClock().tween(*this, FADE_OUT_DURATION, options);
 }
 
-engine::AnimationClock& KelvoButton::fadeClock() { return GameClock::get(); }
+engine::AnimationClock& KelvoButton::fadeClock() {
+    return GameClock::get();
+}
 
 }  // namespace framework

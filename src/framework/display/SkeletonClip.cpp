@@ -37,7 +37,8 @@ void SkeletonClip::_onDecoded(bool ok) {
     if (!names.empty()) _idleState = names.front();
     setScale(static_cast<float>(1.0 / _scaleFactor));
     _loopListener = _armature->addEventListener(
-        engine::AnimationController::LOOP_COMPLETE, [this](engine::Event&) { _onLoopComplete(); }, lifetime());
+        engine::AnimationController::LOOP_COMPLETE, [this](engine::Event&) { _onLoopComplete(); },
+        lifetime());
     _frameListener = addEventListener(engine::Event::ENTER_FRAME, [](engine::Event&) {
         // Every clip asks; the shared clock moves once per instant, by real time.
         engine::SkeletonWorldClock::shared().advanceToNow();

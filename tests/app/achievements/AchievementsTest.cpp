@@ -30,8 +30,8 @@ namespace {
 class AchievementsTest : public ::testing::Test {
 protected:
     std::filesystem::path dir;
-    engine::Host host{engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true,
-                                          .nullRenderer = true}};
+    engine::Host host{engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}};
 
     void SetUp() override {
         AchievementsManager::destroyInstance();
@@ -106,7 +106,8 @@ TEST_F(AchievementsTest, SwitchedOnATheme_sAchievementUnlocksOnceAndPersists) {
         auto unlocked = playMinigame(am, "corrida");
         ASSERT_EQ(unlocked.size(), 1u);
         EXPECT_EQ(unlocked[0]->name(), "minigame_corrida_finished");
-        EXPECT_TRUE(engine::Log::contains("Unlocked achievement : ACHIEVEMENT_MINIGAME_CORRIDA_FINISHED_TITLE"));
+        EXPECT_TRUE(
+            engine::Log::contains("Unlocked achievement : ACHIEVEMENT_MINIGAME_CORRIDA_FINISHED_TITLE"));
         ASSERT_EQ(Notification::queue().size(), 1u);
         EXPECT_EQ(am.getPropValue("minigame_finished"), 0) << "reset at the end of the minigame";
         EXPECT_EQ(am.unlockedAchievements(), std::vector<std::string>{"minigame_corrida_finished"});
@@ -130,14 +131,13 @@ TEST_F(AchievementsTest, SwitchedOnATheme_sAchievementUnlocksOnceAndPersists) {
 }
 
 TEST_F(AchievementsTest, AddingFollowsTheDirectionOfTheTest) {
-    json definitions = {
-        {"properties",
-         {{{"name", "more"}, {"initial", 5}, {"condition", {{"test", ">"}, {"value", 9}}}},
-          {{"name", "less"}, {"initial", 5}, {"condition", {{"test", "<"}, {"value", 0}}}},
-          {{"name", "exact"}, {"initial", 5}, {"condition", {{"test", "=="}, {"value", 3}}}},
-          {{"name", "other"}, {"initial", 5}, {"condition", {{"test", "!="}, {"value", 5}}}},
-          {{"name", "odd"}, {"initial", 5}, {"condition", {{"test", ">="}, {"value", 0}}}}}},
-        {"achievements", json::array()}};
+    json definitions = {{"properties",
+                         {{{"name", "more"}, {"initial", 5}, {"condition", {{"test", ">"}, {"value", 9}}}},
+                          {{"name", "less"}, {"initial", 5}, {"condition", {{"test", "<"}, {"value", 0}}}},
+                          {{"name", "exact"}, {"initial", 5}, {"condition", {{"test", "=="}, {"value", 3}}}},
+                          {{"name", "other"}, {"initial", 5}, {"condition", {{"test", "!="}, {"value", 5}}}},
+                          {{"name", "odd"}, {"initial", 5}, {"condition", {{"test", ">="}, {"value", 0}}}}}},
+                        {"achievements", json::array()}};
     AchievementsManager::prepare(std::make_shared<engine::PersistentStore>(dir));
     auto& am = AchievementsManager::instance();
     am.load(app::EmbeddedData::builtIn(), &definitions);
@@ -234,7 +234,8 @@ TEST_F(AchievementsTest, TwoNotificationsShowOneAfterTheOther) {
     EXPECT_EQ(first->title(), "FIRST");
     EXPECT_EQ(first->parent(), &host.stage());
     EXPECT_EQ(second->parent(), nullptr) << "waits its turn";
-    EXPECT_EQ(host.stage().getChildIndex(first.get()), host.stage().numChildren() - 1) << "above every screen";
+    EXPECT_EQ(host.stage().getChildIndex(first.get()), host.stage().numChildren() - 1)
+        << "above every screen";
     EXPECT_FLOAT_EQ(first->y(), 0.8f * 768);
     EXPECT_FLOAT_EQ(first->x(), static_cast<float>(static_cast<int>(1024 - first->width()) >> 1));
 

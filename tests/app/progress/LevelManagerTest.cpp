@@ -22,13 +22,15 @@ json fixtureCatalogue() {
     json levels = json::array();
     const char* gameplays[] = {"Drag", "Quizz", "Precision"};
     for (int i = 0; i < NUM_LEVELS; ++i) {
-        json level = {{"gameplay", gameplays[i % 3]},
-                      {"level", i + 1},
-                      {"nbQuestions", i % 3 == 0 ? 3 : 10},
-                      {"regions", json::array({{{"name", "world"}, {"elements", json::array({json::array({"france"})})}}})},
-                      {"win", "win_condition"},
-                      {"lose", 0},
-                      {"scoring", i % 3 == 2 ? json::array({40000}) : json::array({5, 10})}};
+        json level = {
+            {"gameplay", gameplays[i % 3]},
+            {"level", i + 1},
+            {"nbQuestions", i % 3 == 0 ? 3 : 10},
+            {"regions",
+             json::array({{{"name", "world"}, {"elements", json::array({json::array({"france"})})}}})},
+            {"win", "win_condition"},
+            {"lose", 0},
+            {"scoring", i % 3 == 2 ? json::array({40000}) : json::array({5, 10})}};
         if (i == 1) level["minigame"] = "Corrida";
         if (i == 4) level["minigame"] = "Savanna";
         if (i == 7) level["minigame"] = "Baseball";
@@ -46,7 +48,8 @@ protected:
         LevelManager::destroyInstance();
         engine::Log::clear();
         dir = std::filesystem::path(::testing::TempDir()) /
-              ("mundora-progress-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("mundora-progress-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
     }
     void TearDown() override {
@@ -80,7 +83,8 @@ TEST_F(LevelManagerTest, ANewInstallationWritesTheDefaults) {
     EXPECT_EQ(lm.getLevelScore(0), 0);
     EXPECT_EQ(lm.numLevels(), NUM_LEVELS);
     EXPECT_FALSE(lm.setCurrentLevel(1)) << "only level 0 is playable";
-    EXPECT_EQ(onDisk(), (json{{"levels", json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}}));
+    EXPECT_EQ(onDisk(),
+              (json{{"levels", json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}}));
     EXPECT_TRUE(engine::Log::contains("Value flushed to disk."));
     EXPECT_TRUE(engine::Log::contains("\"lastUnlockedLevel\": 0")) << "the record is logged as indented JSON";
     EXPECT_EQ(lm.lastFinishedLevelData(), nullptr);
@@ -325,14 +329,15 @@ TEST_F(LevelManagerTest, DamagedRecordsKeepWhatIsValidAndLogWhatIsDropped) {
     } cases[] = {
         {"wrong types", R"({"levels": {"0": 3}, "currentLevel": "2", "lastUnlockedLevel": 2.5, "xp": true})",
          json::array(), 0, 0, 0, nullptr, "\"levels\" is not an array"},
-        {"negative levels", R"({"levels": [], "currentLevel": -3, "lastUnlockedLevel": -1, "xp": 1})", json::array(),
-         0, 0, 1, nullptr, "lastUnlockedLevel -1"},
-        {"index past the catalogue", R"({"levels": [], "currentLevel": 40, "lastUnlockedLevel": 99, "xp": 0})",
-         json::array(), NUM_LEVELS - 1, NUM_LEVELS - 1, 0, nullptr, "past the catalogue"},
+        {"negative levels", R"({"levels": [], "currentLevel": -3, "lastUnlockedLevel": -1, "xp": 1})",
+         json::array(), 0, 0, 1, nullptr, "lastUnlockedLevel -1"},
+        {"index past the catalogue",
+         R"({"levels": [], "currentLevel": 40, "lastUnlockedLevel": 99, "xp": 0})", json::array(),
+         NUM_LEVELS - 1, NUM_LEVELS - 1, 0, nullptr, "past the catalogue"},
         {"current beyond unlocked", R"({"levels": [], "currentLevel": 5, "lastUnlockedLevel": 2, "xp": 0})",
          json::array(), 2, 2, 0, nullptr, "beyond the unlocked levels"},
-        {"xp above 4", R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": 0, "xp": 9})", json::array(), 0, 0, 4,
-         nullptr, "xp 9 above 4"},
+        {"xp above 4", R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": 0, "xp": 9})", json::array(),
+         0, 0, 4, nullptr, "xp 9 above 4"},
         {"bad level results",
          R"({"levels": [{"score": 2}, {"score": 5}, "x", null, {"score": -1}, {"stars": 1}, {"score": 1.5}, {"score": 3}],
              "currentLevel": 1, "lastUnlockedLevel": 8, "xp": 2})",
@@ -341,11 +346,13 @@ TEST_F(LevelManagerTest, DamagedRecordsKeepWhatIsValidAndLogWhatIsDropped) {
         {"bad tutorials", R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": 0, "xp": 0,
                               "tutorials": ["DragLevelTuto", 7, null, "QuizzLevelTuto"]})",
          json::array(), 0, 0, 0, json::array({"DragLevelTuto", "QuizzLevelTuto"}), "tutorial 7"},
-        {"tutorials not a list", R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": 0, "xp": 0, "tutorials": "x"})",
+        {"tutorials not a list",
+         R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": 0, "xp": 0, "tutorials": "x"})",
          json::array(), 0, 0, 0, nullptr, "\"tutorials\" is not an array"},
-        {"fields missing", R"({"levels": [{"score": 1}]})", json::parse(R"([{"score": 1}])"), 0, 0, 0, nullptr,
-         "currentLevel absent"},
-        {"huge numbers", R"({"levels": [], "currentLevel": 1e300, "lastUnlockedLevel": 18446744073709551615, "xp": -9223372036854775808})",
+        {"fields missing", R"({"levels": [{"score": 1}]})", json::parse(R"([{"score": 1}])"), 0, 0, 0,
+         nullptr, "currentLevel absent"},
+        {"huge numbers",
+         R"({"levels": [], "currentLevel": 1e300, "lastUnlockedLevel": 18446744073709551615, "xp": -9223372036854775808})",
          json::array(), 0, 0, 0, nullptr, "lastUnlockedLevel 18446744073709551615"},
     };
     for (const auto& c : cases) {

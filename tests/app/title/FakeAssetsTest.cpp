@@ -48,8 +48,8 @@ public:
 
 class FakeAssetsTest : public ::testing::Test {
 protected:
-    engine::Host host{engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true,
-                                          .nullRenderer = true}};
+    engine::Host host{engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}};
     std::shared_ptr<engine::Sprite> root = std::make_shared<engine::Sprite>();
     std::shared_ptr<FakeAssets> assets = std::make_shared<FakeAssets>();
 
@@ -121,7 +121,8 @@ TEST_F(FakeAssetsTest, NotificationLayoutFollowsItsBackground) {
     EXPECT_FLOAT_EQ(content->pivotY(), 65);
     for (int i = 0; i < content->numChildren(); ++i) {
         if (auto* f = dynamic_cast<engine::TextField*>(content->getChildAt(i))) fields.push_back(f);
-        if (auto* img = dynamic_cast<engine::Image*>(content->getChildAt(i)); img && img->width() == 60) badge = img;
+        if (auto* img = dynamic_cast<engine::Image*>(content->getChildAt(i)); img && img->width() == 60)
+            badge = img;
     }
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_FLOAT_EQ(fields[0]->y(), 5);

@@ -50,7 +50,8 @@ TEST_F(GameWidgetsTest, TitleButtonsOfAColumnAppearOneAfterTheOther) {
     for (const auto& s : steps) {
         host->advanceTime(s.until - t);
         t = s.until;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(column[i]->alpha() > 0, s.shown[i]) << "button " << i << " at " << t;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(column[i]->alpha() > 0, s.shown[i]) << "button " << i << " at " << t;
     }
     host->advanceTime(0.6);
     for (auto& b : column) EXPECT_FLOAT_EQ(b->alpha(), 1);

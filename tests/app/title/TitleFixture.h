@@ -46,8 +46,9 @@ protected:
     void boot(int width = 1024, int height = 768) {
         resetServices();
         engine::Log::clear();
-        dataDir = std::filesystem::path(::testing::TempDir()) /
-                  ("mundora-title-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dataDir =
+            std::filesystem::path(::testing::TempDir()) /
+            ("mundora-title-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dataDir);
         engine::HostOptions options;
         options.headless = true;

@@ -43,18 +43,19 @@ protected:
 TEST_F(TitleScreenTest, AScriptFromAFreshInstallReachesTheWorldMapThroughPlay) {
     boot();
     std::ostringstream out, err;
-    const std::string script = "wait-for screen screenTitle 20\n"
-                               "wait 2.5\n"
-                               "expect object makerLogo\n"
-                               "expect log \"Version Number : \"\n"
-                               "tap-object playButton\n"
-                               "wait-for screen screenLoading 5\n"
-                               "wait-for screen screenWorldMap 20\n"
-                               "expect state progress.currentLevel 0\n"
-                               "expect state progress.lastUnlockedLevel 0\n"
-                               "expect state progress.xp 0\n"
-                               "expect state finishedLevel null\n"
-                               "dump state\n";
+    const std::string script =
+        "wait-for screen screenTitle 20\n"
+        "wait 2.5\n"
+        "expect object makerLogo\n"
+        "expect log \"Version Number : \"\n"
+        "tap-object playButton\n"
+        "wait-for screen screenLoading 5\n"
+        "wait-for screen screenWorldMap 20\n"
+        "expect state progress.currentLevel 0\n"
+        "expect state progress.lastUnlockedLevel 0\n"
+        "expect state progress.xp 0\n"
+        "expect state finishedLevel null\n"
+        "dump state\n";
     ASSERT_EQ(host->runScriptText(script, out, err), 0) << err.str();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
     EXPECT_EQ(framework::ScreenLoader::instance().lastLoadedScreen(), Game::SCREEN_WORLDMAP);
@@ -68,10 +69,10 @@ TEST_F(TitleScreenTest, AScriptFromAFreshInstallReachesTheWorldMapThroughPlay) {
     const auto file = engine::PersistentStore(dataDir).fileFor(app::LevelManager::LEVELS_SHARED_OBJECT);
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ifstream in(file);
-    EXPECT_EQ(nlohmann::json::parse(in), (nlohmann::json{{"levels", nlohmann::json::array()},
-                                                         {"currentLevel", 0},
-                                                         {"lastUnlockedLevel", 0},
-                                                         {"xp", 0}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(in),
+        (nlohmann::json{
+            {"levels", nlohmann::json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}}));
 }
 
 TEST_F(TitleScreenTest, ScreenshotsOfTheFinishedTitle) {
@@ -122,9 +123,7 @@ TEST_F(TitleScreenTest, LayoutOnAWideStage) {
     EXPECT_NEAR(t.buttons()->y(), 0.52f * H, 1e-3);
 
     // The ships reached their places and only drift a little.
-    const struct {
-        float x, y;
-    } places[] = {{0, 0.67f * H}, {0.2f * W, 0.45f * H}, {0.7f * W, 0.7f * H}};
+    const struct { float x, y; } places[] = {{0, 0.67f * H}, {0.2f * W, 0.45f * H}, {0.7f * W, 0.7f * H}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(t.ship(i)->x(), places[i].x, 15) << "ship " << i + 1;
         EXPECT_NEAR(t.ship(i)->y(), places[i].y, 15) << "ship " << i + 1;
@@ -206,7 +205,8 @@ TEST_F(TitleScreenTest, ComingBackRestartsTheTitleMusic) {
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     EXPECT_EQ(sound.musicTag(), ScreenTitle::MUSIC);
     EXPECT_NE(sound.musicId(), firstMusic) << "played again from its beginning";
-    EXPECT_EQ(sound.playingTags(), std::vector<std::string>{ScreenTitle::MUSIC}) << "every other sound stopped";
+    EXPECT_EQ(sound.playingTags(), std::vector<std::string>{ScreenTitle::MUSIC})
+        << "every other sound stopped";
     EXPECT_FALSE(title().buttons()->locked()) << "a new title, Play works again";
 }
 

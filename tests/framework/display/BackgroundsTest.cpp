@@ -20,7 +20,9 @@ using framework::ScrollingBG;
 
 namespace {
 
-std::shared_ptr<engine::Texture> texture(float w, float h) { return engine::Texture::fromColor(w, h, 0x336699); }
+std::shared_ptr<engine::Texture> texture(float w, float h) {
+    return engine::Texture::fromColor(w, h, 0x336699);
+}
 
 TEST(FitScreenImage, CoverAndFitPlacements) {
     const struct {
@@ -42,7 +44,8 @@ TEST(FitScreenImage, CoverAndFitPlacements) {
     };
     for (const auto& c : cases) {
         const auto p = FitScreenImage::place(c.W, c.H, c.w, c.h, c.fill);
-        EXPECT_NEAR(p.scale, c.scale, 1e-5) << c.W << "x" << c.H << " " << c.w << "x" << c.h << " fill " << c.fill;
+        EXPECT_NEAR(p.scale, c.scale, 1e-5)
+            << c.W << "x" << c.H << " " << c.w << "x" << c.h << " fill " << c.fill;
         EXPECT_EQ(p.x, c.x) << c.w << "x" << c.h << " fill " << c.fill;
         EXPECT_EQ(p.y, c.y) << c.w << "x" << c.h << " fill " << c.fill;
     }
@@ -59,8 +62,8 @@ TEST(FitScreenImage, TheImageTakesItsPlacement) {
 
 class StageTest : public ::testing::Test {
 protected:
-    engine::Host host{engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true,
-                                          .nullRenderer = true}};
+    engine::Host host{engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}};
     std::shared_ptr<engine::Sprite> root = std::make_shared<engine::Sprite>();
     void SetUp() override {
         host.setStageSize(1024, 768);
@@ -86,12 +89,11 @@ TEST(RepeatBackground, TileCounts) {
         double stageWidth, tileWidth;
         int count;
     } cases[] = {
-        {1024, 768, 2},    // 1.33 tiles -> 2
-        {1363.2, 400, 4},  // 3.4 -> 4
-        {1024, 1024, 1},   // exact: one tile reaches the edge
-        {1024, 2000, 1},
-        {1000, 500, 3},    // exact twice: 2 x 499 + 1 < 1000
-        {1000, 10, 111},   // many narrow tiles: each one short by the overlap
+        {1024, 768, 2},                    // 1.33 tiles -> 2
+        {1363.2, 400, 4},                  // 3.4 -> 4
+        {1024, 1024, 1},                   // exact: one tile reaches the edge
+        {1024, 2000, 1},  {1000, 500, 3},  // exact twice: 2 x 499 + 1 < 1000
+        {1000, 10, 111},                   // many narrow tiles: each one short by the overlap
         {0, 100, 0},
     };
     for (const auto& c : cases) {

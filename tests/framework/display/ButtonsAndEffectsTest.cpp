@@ -15,8 +15,8 @@ namespace {
 
 class WidgetStage : public ::testing::Test {
 protected:
-    engine::Host host{engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true,
-                                          .nullRenderer = true}};
+    engine::Host host{engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}};
     std::shared_ptr<engine::Sprite> root = std::make_shared<engine::Sprite>();
     std::shared_ptr<engine::AnimationClock> gameClock = std::make_shared<engine::AnimationClock>();
 

@@ -19,14 +19,15 @@ namespace {
 
 // The engine's test character: animations idle (1 s, loops), wave (0.5 s), laughing (0.6 s).
 std::vector<std::uint8_t> tester() {
-    std::ifstream in(std::string(MUNDORA_SOURCE_DIR) + "/tests/engine/skeleton/data/tester.png", std::ios::binary);
+    std::ifstream in(std::string(MUNDORA_SOURCE_DIR) + "/tests/engine/skeleton/data/tester.png",
+                     std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SkeletonClipTest : public ::testing::Test {
 protected:
-    engine::Host host{engine::HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true,
-                                          .nullRenderer = true}};
+    engine::Host host{engine::HostOptions{
+        .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}};
     std::shared_ptr<engine::Sprite> root = std::make_shared<engine::Sprite>();
 
     void SetUp() override {

@@ -5,7 +5,8 @@
 namespace app {
 
 Achievement::Achievement(std::string name, std::string title, std::string description, std::string image,
-                         std::vector<std::shared_ptr<AchievementProperty>> properties, std::optional<std::string> tag)
+                         std::vector<std::shared_ptr<AchievementProperty>> properties,
+                         std::optional<std::string> tag)
     : _name(std::move(name)),
       _title(std::move(title)),
       _description(std::move(description)),

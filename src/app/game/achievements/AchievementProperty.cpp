@@ -4,8 +4,8 @@
 
 namespace app {
 
-AchievementProperty::AchievementProperty(std::string name, int initialValue, std::string test, int activationValue,
-                                         std::optional<std::string> tag)
+AchievementProperty::AchievementProperty(std::string name, int initialValue, std::string test,
+                                         int activationValue, std::optional<std::string> tag)
     : value(initialValue),
       _name(std::move(name)),
       _initialValue(initialValue),

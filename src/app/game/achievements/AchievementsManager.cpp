@@ -76,13 +76,15 @@ std::string textOf(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-void AchievementsManager::prepare(std::shared_ptr<engine::PersistentStore> store) { preparedStore() = std::move(store); }
+void AchievementsManager::prepare(std::shared_ptr<engine::PersistentStore> store) {
+    preparedStore() = std::move(store);
+}
 
 AchievementsManager::AchievementsManager()
     : framework::SingleInstance<AchievementsManager>(
           "Instantiation failed: Use AchievementsManager.instance instead of new."),
-      _definitions(std::make_unique<nlohmann::json>(
-          nlohmann::json{{"properties", nlohmann::json::array()}, {"achievements", nlohmann::json::array()}})) {}
+      _definitions(std::make_unique<nlohmann::json>(nlohmann::json{
+          {"properties", nlohmann::json::array()}, {"achievements", nlohmann::json::array()}})) {}
 
 AchievementsManager::~AchievementsManager() = default;
 

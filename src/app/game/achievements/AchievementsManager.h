@@ -67,7 +67,9 @@ public:
     /// Appends the names the stored record lacks; writes it when any was added.
     void saveData(const AchievementList& unlockedAchievements);
 
-    const std::map<std::string, std::shared_ptr<AchievementProperty>>& properties() const { return _properties; }
+    const std::map<std::string, std::shared_ptr<AchievementProperty>>& properties() const {
+        return _properties;
+    }
     const std::map<std::string, std::shared_ptr<Achievement>>& achievements() const { return _achievements; }
     /// The names in the stored record.
     std::vector<std::string> unlockedAchievements() const;

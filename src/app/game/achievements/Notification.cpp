@@ -40,7 +40,8 @@ std::string upper(std::string s) {
     return s;
 }
 
-std::shared_ptr<engine::TextField> field(float w, float h, const std::string& text, const char* font, float size) {
+std::shared_ptr<engine::TextField> field(float w, float h, const std::string& text, const char* font,
+                                         float size) {
     auto f = std::dynamic_pointer_cast<engine::TextField>(makeText(w, h, text, font, size, 0xFFFFFF, ""));
     f->setAutoScale(true);
     return f;
@@ -48,7 +49,8 @@ std::shared_ptr<engine::TextField> field(float w, float h, const std::string& te
 
 }  // namespace
 
-Notification::Notification(const std::string& title, const std::string& description, const std::string& imagePath) {
+Notification::Notification(const std::string& title, const std::string& description,
+                           const std::string& imagePath) {
     setName("notification");
     _content = std::make_shared<engine::Sprite>();
     addChild(_content);
@@ -90,13 +92,25 @@ Notification::Notification(const std::string& title, const std::string& descript
 
 Notification::~Notification() = default;
 
-const std::string& Notification::title() const { return _title->text(); }
-void Notification::setTitle(const std::string& title) { _title->setText(upper(title)); }
-const std::string& Notification::description() const { return _description->text(); }
-void Notification::setDescription(const std::string& description) { _description->setText(description); }
+const std::string& Notification::title() const {
+    return _title->text();
+}
+void Notification::setTitle(const std::string& title) {
+    _title->setText(upper(title));
+}
+const std::string& Notification::description() const {
+    return _description->text();
+}
+void Notification::setDescription(const std::string& description) {
+    _description->setText(description);
+}
 
-void Notification::setStage(const std::shared_ptr<engine::Stage>& stage) { stageRef() = stage; }
-const std::vector<std::shared_ptr<Notification>>& Notification::queue() { return stack(); }
+void Notification::setStage(const std::shared_ptr<engine::Stage>& stage) {
+    stageRef() = stage;
+}
+const std::vector<std::shared_ptr<Notification>>& Notification::queue() {
+    return stack();
+}
 void Notification::clearQueue() {
     auto old = std::move(stack());
     stack().clear();
@@ -105,7 +119,9 @@ void Notification::clearQueue() {
 
 engine::DisplayObject* Notification::hitTest(engine::Point localPoint) {
     if (!hitTestable()) return nullptr;
-    return localPoint.x >= 0 && localPoint.y >= 0 && localPoint.x < _width && localPoint.y < _height ? this : nullptr;
+    return localPoint.x >= 0 && localPoint.y >= 0 && localPoint.x < _width && localPoint.y < _height
+               ? this
+               : nullptr;
 }
 
 void Notification::dispose() {
@@ -130,11 +146,13 @@ void Notification::_show() {
     setX(static_cast<float>(framework::half(stage->stageWidth() - width())));
     setY(0.8f * stage->stageHeight());
     stage->addChild(sharedAs<Notification>());
-    if (framework::SoundEngine::instance().hasSoundRegistered(SOUND)) framework::SoundEngine::instance().playSound(SOUND);
+    if (framework::SoundEngine::instance().hasSoundRegistered(SOUND))
+        framework::SoundEngine::instance().playSound(SOUND);
     engine::TweenOptions options;
     options.alpha = 1.0f;
     options.onComplete = [this] {
-        _timer = engine::Timer::once(DISPLAY_TIME, [this] { _hide(); }, lifetime());
+        _timer = engine::Timer::once(
+            DISPLAY_TIME, [this] { _hide(); }, lifetime());
     };
     Game::gameClock().tween(*this, FADE_DURATION, options);
 }

@@ -39,7 +39,9 @@ constexpr std::array<Drift, 3> DRIFTS{{{0.001, 0.1}, {0.0005, 0.05}, {0.0002, 0.
 
 }  // namespace
 
-ScreenTitle::ScreenTitle() { setName("screenTitle"); }
+ScreenTitle::ScreenTitle() {
+    setName("screenTitle");
+}
 
 ScreenTitle::~ScreenTitle() = default;
 
@@ -135,7 +137,8 @@ void ScreenTitle::initialize() {
 void ScreenTitle::draw() {
     const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
     const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
-    if (_makerLogo) _makerLogo->setPosition(W - _makerLogo->width() - MARGE, H - _makerLogo->height() - MARGE);
+    if (_makerLogo)
+        _makerLogo->setPosition(W - _makerLogo->width() - MARGE, H - _makerLogo->height() - MARGE);
     if (_logo) _logo->setPosition(static_cast<float>(framework::half(W)), 0.21f * H);
 }
 

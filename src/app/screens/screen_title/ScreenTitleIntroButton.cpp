@@ -6,7 +6,8 @@
 
 namespace app {
 
-ScreenTitleIntroButton::ScreenTitleIntroButton(std::shared_ptr<engine::Texture> texture, const std::string& name)
+ScreenTitleIntroButton::ScreenTitleIntroButton(std::shared_ptr<engine::Texture> texture,
+                                               const std::string& name)
     : engine::Button(std::move(texture)) {
     setName(name);
     setPivotX(static_cast<float>(framework::half(width())));

@@ -33,7 +33,8 @@ ScreenTitleIntroButtons::~ScreenTitleIntroButtons() = default;
 void ScreenTitleIntroButtons::pulse() {
     const double now = Game::gameClock().elapsedTime();
     if (_firstFrameTime < 0) _firstFrameTime = std::floor(now);
-    const auto scale = static_cast<float>(1 + std::sin((now - _firstFrameTime) * PULSE_SPEED) * PULSE_AMPLITUDE);
+    const auto scale =
+        static_cast<float>(1 + std::sin((now - _firstFrameTime) * PULSE_SPEED) * PULSE_AMPLITUDE);
     _play->setScale(scale);
 }
 
