@@ -135,6 +135,10 @@ TEST_F(FakeAssetsTest, NotificationLayoutFollowsItsBackground) {
     ASSERT_NE(badge, nullptr);
     EXPECT_FLOAT_EQ(badge->x(), 220);
     EXPECT_FLOAT_EQ(badge->y(), 45);
+    n.setTitle("Défi réussi : œuvre d'été");
+    EXPECT_EQ(n.title(), "DÉFI RÉUSSI : ŒUVRE D'ÉTÉ");
+    n.setTitle("完成");
+    EXPECT_EQ(n.title(), "完成");
     n.setDescription("Another text");
     EXPECT_EQ(n.description(), "Another text");
 }

@@ -15,9 +15,9 @@
 #include "engine/input/TouchEvent.h"
 #include "engine/runtime/Timer.h"
 #include "engine/text/TextField.h"
+#include "engine/text/Utf8.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace app {
 
@@ -33,11 +33,18 @@ std::weak_ptr<engine::Stage>& stageRef() {
     return s;
 }
 
-// Only ASCII letters: bytes of other UTF-8 characters must stay as they are.
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
+// Latin letters with their accents (the five languages' titles); other scripts have no case here.
+std::string upper(const std::string& text) {
+    std::u32string chars = engine::utf8Decode(text);
+    for (char32_t& c : chars) {
+        if (c >= U'a' && c <= U'z')
+            c -= 0x20;
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            c -= 0x20;
+        else if (c == 0x153)  // oe ligature
+            c = 0x152;
+    }
+    return engine::utf8Encode(chars);
 }
 
 std::shared_ptr<engine::TextField> field(float w, float h, const std::string& text, const char* font,
