@@ -51,7 +51,7 @@ TEST(MapExplorerScript, CapitalsNameTheirCountriesAndTheBlinkLiesOnThePicture) {
     const std::string log = errors.str();
     ASSERT_EQ(status, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 
-    for (const char* shot : {"base", "france_blink", "france_zoomed", "japan_blink", "pinched"})
+    for (const char* shot : {"base", "france_blink", "france_zoomed", "japan_blink", "pinched", "outlines"})
         EXPECT_TRUE(fs::exists(dir / (std::string(shot) + ".png"))) << shot;
     // France is framed at the stage centre: its picture turns paler under the blink; the Atlantic west
     // of it does not change.

@@ -185,6 +185,19 @@ TEST(MapLifecycle, LeavingTheStageStopsListeningAndHidesTheArt) {
     MapWorld world;
     const engine::Point paris = world.map->getPlanar(2.3522, 48.8566);
     EXPECT_EQ(world.tap(paris), "france");
+    // Paused, the animation stands still and no country can be tapped; resumed, both come back.
+    world.map->zoomTo(paris);
+    world.host.advanceFrame();
+    world.map->pause();
+    const float scale = world.map->scaleX();
+    world.host.advanceFrames(20);
+    EXPECT_EQ(world.map->scaleX(), scale);
+    EXPECT_FALSE(world.art().visible());
+    world.map->resume();
+    EXPECT_TRUE(world.art().visible());
+    ASSERT_TRUE(world.settle());
+    EXPECT_TRUE(world.zoom().zoomed());
+
     auto keep = world.map;
     world.root->removeChild(world.map.get());
     EXPECT_FALSE(world.art().visible());

@@ -68,6 +68,25 @@ MapArtData::Hit MapArtData::shapeAt(engine::Point local) const {
     return {static_cast<int>(s - _art->shapes().data()), !s->contains(p)};
 }
 
+std::vector<std::vector<engine::Point>> MapArtData::rings(int shape) const {
+    std::vector<std::vector<engine::Point>> out;
+    for (const geo::Polygon& polygon : _art->shapes().at(shape).polygons)
+        for (const geo::Ring& ring : polygon.rings) {
+            auto& r = out.emplace_back();
+            r.reserve(ring.size());
+            for (const geo::Vec2& p : ring) r.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+        }
+    return out;
+}
+
+std::vector<MapArtData::Disc> MapArtData::discs(int shape) const {
+    std::vector<Disc> out;
+    for (const geo::Disc& d : _art->shapes().at(shape).hitbox)
+        out.push_back(
+            {{static_cast<float>(d.center.x), static_cast<float>(d.center.y)}, static_cast<float>(d.radius)});
+    return out;
+}
+
 MapArtData::Pixels MapArtData::rasterize(int shape, float density) const {
     const geo::CountryShape& s = _art->shapes().at(shape);
     Pixels out;

@@ -49,6 +49,15 @@ public:
     /// The tap rule: land first, else the nearest enlarged touch area holding the point.
     Hit shapeAt(engine::Point local) const;
 
+    /// The shape's rings (outer rings and holes), in map-local units.
+    std::vector<std::vector<engine::Point>> rings(int shape) const;
+    struct Disc {
+        engine::Point centre;
+        float radius = 0;
+    };
+    /// The shape's enlarged touch area.
+    std::vector<Disc> discs(int shape) const;
+
     struct Pixels {
         int width = 0;
         int height = 0;

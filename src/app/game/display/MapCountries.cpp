@@ -10,6 +10,8 @@
 #include "engine/display/NativeLayer.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Texture.h"
+#include "engine/render/RenderSupport.h"
+#include "engine/render/Vertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,9 @@ public:
     void onDevicePointerUp(int id, float x, float y) override {
         if (owner) owner->onDevicePointerUp(id, x, y);
     }
+    void renderNative(engine::RenderSupport& support) override {
+        if (owner) owner->renderNative(support);
+    }
     MapCountries* owner;
 };
 
@@ -35,6 +40,58 @@ namespace {
 // Silhouettes are drawn sharp up to the largest zoom, within a texture size every renderer takes.
 constexpr float SILHOUETTE_DENSITY = 2;
 constexpr float SILHOUETTE_MAX_PIXELS = 2048;
+constexpr float OUTLINE_WIDTH = 1.5f;  // device pixels
+constexpr int DISC_SEGMENTS = 32;
+
+// One segment as a thin quad of solid colour.
+void addSegment(std::vector<engine::Vertex>& v, std::vector<int>& idx, engine::Point a, engine::Point b,
+                std::uint32_t rgb, std::uint8_t alpha) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) return;
+    const float nx = -dy / len * OUTLINE_WIDTH / 2, ny = dx / len * OUTLINE_WIDTH / 2;
+    const int base = static_cast<int>(v.size());
+    const auto vertex = [&](float x, float y) {
+        engine::Vertex e;
+        e.x = x;
+        e.y = y;
+        e.r = static_cast<std::uint8_t>(rgb >> 16);
+        e.g = static_cast<std::uint8_t>(rgb >> 8);
+        e.b = static_cast<std::uint8_t>(rgb);
+        e.a = alpha;
+        v.push_back(e);
+    };
+    vertex(a.x + nx, a.y + ny);
+    vertex(b.x + nx, b.y + ny);
+    vertex(a.x - nx, a.y - ny);
+    vertex(b.x - nx, b.y - ny);
+    idx.insert(idx.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+}
+
+// Draws closed polylines given in local units at the art's placement, skipping what lies off the output
+// and merging steps shorter than a pixel.
+void drawRings(engine::RenderSupport& support, const MapCountries& art,
+               const std::vector<std::vector<engine::Point>>& rings, std::uint32_t rgb, std::uint8_t alpha) {
+    const engine::Rectangle output{0, 0, static_cast<float>(support.renderer().outputWidth()),
+                                   static_cast<float>(support.renderer().outputHeight())};
+    std::vector<engine::Vertex> v;
+    std::vector<int> idx;
+    for (const auto& ring : rings) {
+        if (ring.size() < 2) continue;
+        engine::Point from = art.localToDevice(ring.back());
+        for (const engine::Point& p : ring) {
+            const engine::Point to = art.localToDevice(p);
+            if (std::abs(to.x - from.x) + std::abs(to.y - from.y) < 1 && &p != &ring.back()) continue;
+            const engine::Rectangle box{std::min(from.x, to.x), std::min(from.y, to.y),
+                                        std::abs(to.x - from.x) + 1, std::abs(to.y - from.y) + 1};
+            if (box.intersects(output)) addSegment(v, idx, from, to, rgb, alpha);
+            from = to;
+        }
+    }
+    if (!v.empty())
+        support.batchTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()),
+                               nullptr);
+}
 
 }  // namespace
 
@@ -163,6 +220,25 @@ std::shared_ptr<engine::Image> MapCountries::getCountryImage(std::string_view na
     auto image = std::make_shared<engine::Image>(texture);
     image->setName(std::string(name) + "_highlight");
     return image;
+}
+
+void MapCountries::renderNative(engine::RenderSupport& support) {
+    if (!_showOutlines || !_visible || !_art) return;
+    if (_outlines.empty()) {
+        for (int i = 0; i < _art->count(); ++i) {
+            for (auto& ring : _art->rings(i)) _outlines.push_back(std::move(ring));
+            for (const MapArtData::Disc& d : _art->discs(i)) {
+                auto& circle = _touchAreas.emplace_back();
+                for (int k = 0; k < DISC_SEGMENTS; ++k) {
+                    const float a = static_cast<float>(k) * 6.2831853f / DISC_SEGMENTS;
+                    circle.push_back(
+                        {d.centre.x + d.radius * std::cos(a), d.centre.y + d.radius * std::sin(a)});
+                }
+            }
+        }
+    }
+    drawRings(support, *this, _touchAreas, 0xff8c1a, 200);
+    drawRings(support, *this, _outlines, 0xd0102a, 230);
 }
 
 void MapCountries::onDevicePointerDown(int id, float x, float y) {

@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class DisplayObject;
 class Image;
 class NativeLayer;
+class RenderSupport;
 class Stage;
 }  // namespace engine
 
@@ -99,6 +101,13 @@ public:
     /// caller owns both); null when there is no such shape.
     std::shared_ptr<engine::Image> getCountryImage(std::string_view name) const;
 
+    /// Draws every shape's outline and touch area over the picture (the explorer's check); normally the
+    /// shapes are invisible.
+    bool showOutlines() const { return _showOutlines; }
+    void setShowOutlines(bool v) { _showOutlines = v; }
+    /// Draws the outlines when shown (called by the native layer after the display tree).
+    void renderNative(engine::RenderSupport& support);
+
     /// Device pointer events (from the native layer).
     void onDevicePointerDown(int id, float x, float y);
     void onDevicePointerUp(int id, float x, float y);
@@ -111,6 +120,10 @@ private:
     std::weak_ptr<engine::DisplayObject> _stage;
     bool _visible = false;
     float _x = 0, _y = 0, _scale = 1;
+    bool _showOutlines = false;
+    /// Outlines in local units, made on first use.
+    std::vector<std::vector<engine::Point>> _outlines;
+    std::vector<std::vector<engine::Point>> _touchAreas;
     /// Presses by pointer id, in map-local units.
     std::map<int, engine::Point> _presses;
 };

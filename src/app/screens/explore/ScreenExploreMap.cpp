@@ -12,6 +12,7 @@
 #include "framework/utils/T.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Rectangle.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
@@ -86,6 +87,28 @@ void ScreenExploreMap::initialize() {
         if (t && t->getTouch(_zoomOutButton.get(), engine::TouchPhase::Ended)) zoomOutToWorld();
     });
     addChild(_zoomOutButton);
+
+    // The shapes' outlines over the picture, on and off: an outlined square as its icon.
+    _outlinesButton = std::make_shared<engine::Sprite>();
+    _outlinesButton->setName("outlinesButton");
+    constexpr float SIDE = BAR_HEIGHT - 16;
+    _outlinesButton->addChild(std::make_shared<engine::Quad>(SIDE, SIDE, 0x6fb7e0));
+    const float m = 12, t = 3, inner = SIDE - 2 * m;
+    for (const engine::Rectangle& r :
+         {engine::Rectangle{m, m, inner, t}, engine::Rectangle{m, SIDE - m - t, inner, t},
+          engine::Rectangle{m, m, t, inner}, engine::Rectangle{SIDE - m - t, m, t, inner}}) {
+        auto edge = std::make_shared<engine::Quad>(r.width, r.height, 0xd0102a);
+        edge->setPosition(r.x, r.y);
+        _outlinesButton->addChild(edge);
+    }
+    _outlinesButton->setPosition(W - BUTTON_WIDTH - 24 - SIDE, 8);
+    _outlinesButton->addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
+        auto* t = dynamic_cast<engine::TouchEvent*>(&e);
+        if (!t || !t->getTouch(_outlinesButton.get(), engine::TouchPhase::Ended)) return;
+        auto& art = MapCountries::instance();
+        art.setShowOutlines(!art.showOutlines());
+    });
+    addChild(_outlinesButton);
     setBackBtnHandler([this] { zoomOutToWorld(); });
 }
 
@@ -151,7 +174,11 @@ nlohmann::json ScreenExploreMap::state() const {
         if (const engine::Image* h = _map->highlight(*_lastCountry))
             s["highlight"] = {{"country", *_lastCountry}, {"alpha", std::round(h->alpha() * 1000) / 1000.0}};
     const MapCountries& art = MapCountries::instance();
-    s["mapCountries"] = {{"visible", art.visible()}, {"x", art.x()}, {"y", art.y()}, {"scale", art.scale()}};
+    s["mapCountries"] = {{"visible", art.visible()},
+                         {"x", art.x()},
+                         {"y", art.y()},
+                         {"scale", art.scale()},
+                         {"showOutlines", art.showOutlines()}};
     return s;
 }
 
@@ -161,6 +188,8 @@ void ScreenExploreMap::_destroy() {
     _map.reset();
     _label.reset();
     _zoomOutButton.reset();
+    _outlinesButton.reset();
+    if (MapCountries::hasInstance()) MapCountries::instance().setShowOutlines(false);
     framework::KelvoScreen::_destroy();
 }
 

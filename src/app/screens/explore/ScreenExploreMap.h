@@ -22,7 +22,8 @@ class Map;
 
 /// The map explorer, outside the campaign: the map with pinch, pan and wheel zoom; a tap on a country
 /// shows its name, zooms to it and makes it blink; the back key or the "zoomOutButton" goes back to the
-/// whole world. It is how a person checks the picture against the country shapes.
+/// whole world; "outlinesButton" draws every shape's outline and touch area over the picture. It is how a
+/// person checks the picture against the country shapes.
 class ScreenExploreMap : public framework::KelvoScreen {
 public:
     static constexpr const char* ID = "screenExploreMap";
@@ -53,6 +54,7 @@ private:
     std::shared_ptr<Map> _map;
     std::shared_ptr<engine::DisplayObject> _label;
     std::shared_ptr<engine::Sprite> _zoomOutButton;
+    std::shared_ptr<engine::Sprite> _outlinesButton;
     std::optional<std::string> _lastCountry;
     std::optional<engine::Point> _lastPosition;
     /// The country to blink once the zoom to it is over.
