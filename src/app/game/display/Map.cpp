@@ -202,7 +202,7 @@ void Map::showCountry(const std::string& name, std::shared_ptr<engine::Image> im
     std::weak_ptr<engine::Image> weakImage = img;
     timer->addEventListener(
         engine::Event::TIMER,
-        [this, name, weakImage](engine::Event&) {
+        [weakImage](engine::Event&) {
             auto image = weakImage.lock();
             if (image) image->setAlpha(image->alpha() > 0 ? 0.0f : BLINK_ALPHA);
         },
