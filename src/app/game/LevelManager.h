@@ -2,6 +2,7 @@
 
 #include "app/game/ILevelCatalogue.h"
 
+#include "framework/utils/ClassRegistry.h"
 #include "framework/utils/SingleInstance.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -62,6 +63,18 @@ public:
     /// "MiniGame" + minigame, when it names one of MINIGAMES; nullopt beyond the
     /// catalogue or without a minigame.
     std::optional<std::string> getMinigame(int levelIndex) const;
+    /// A new object of the level class the entry names, from the registry of
+    /// `Base` (each level class adds itself there under its name); null when
+    /// the entry names none or the class is not registered.
+    template <class Base>
+    std::shared_ptr<Base> createLevel(int levelIndex) const {
+        return _create<Base>(getLevelClass(levelIndex));
+    }
+    /// The same for the minigame that follows the level.
+    template <class Base>
+    std::shared_ptr<Base> createMinigame(int levelIndex) const {
+        return _create<Base>(getMinigame(levelIndex));
+    }
     /// The level's time limit in milliseconds; nullopt for an untimed level.
     std::optional<int> getLevelDuration(int level) const;
     /// -1 beyond the catalogue, 0 without a stored result, else the stored stars.
@@ -96,6 +109,11 @@ private:
     std::unique_ptr<nlohmann::json> _catalogue;
     std::unique_ptr<nlohmann::json> _finished;
 
+    template <class Base>
+    static std::shared_ptr<Base> _create(const std::optional<std::string>& name) {
+        if (!name || !framework::ClassRegistry<Base>::has(*name)) return nullptr;
+        return framework::ClassRegistry<Base>::create(*name);
+    }
     nlohmann::json& _data();
     const nlohmann::json& _data() const;
     bool _inCatalogue(int level) const;

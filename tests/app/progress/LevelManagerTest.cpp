@@ -237,6 +237,32 @@ TEST_F(LevelManagerTest, ClassesMinigamesAndDurationsByName) {
     EXPECT_FALSE(other.getMinigame(1));
 }
 
+struct FakeLevel {
+    virtual ~FakeLevel() = default;
+    virtual std::string kind() const = 0;
+};
+struct FakeQuizz : FakeLevel {
+    std::string kind() const override { return "quiz"; }
+};
+struct FakeCorrida : FakeLevel {
+    std::string kind() const override { return "corrida"; }
+};
+
+TEST_F(LevelManagerTest, LevelAndMinigameObjectsComeFromTheRegistryByName) {
+    framework::ClassRegistry<FakeLevel>::add<FakeQuizz>("QuizzLevel");
+    framework::ClassRegistry<FakeLevel>::add<FakeCorrida>("MiniGameCorrida");
+    auto& lm = open();
+    auto quiz = lm.createLevel<FakeLevel>(1);
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_EQ(quiz->kind(), "quiz");
+    EXPECT_EQ(lm.createLevel<FakeLevel>(0), nullptr) << "DragLevel is not registered here";
+    EXPECT_EQ(lm.createLevel<FakeLevel>(NUM_LEVELS), nullptr);
+    auto corrida = lm.createMinigame<FakeLevel>(1);
+    ASSERT_NE(corrida, nullptr);
+    EXPECT_EQ(corrida->kind(), "corrida");
+    EXPECT_EQ(lm.createMinigame<FakeLevel>(0), nullptr) << "no minigame after level 0";
+}
+
 TEST_F(LevelManagerTest, TutorialsAreAppendedEvenTwice) {
     auto& lm = open();
     EXPECT_TRUE(lm.isTutorialAvailable("DragLevelTuto"));
