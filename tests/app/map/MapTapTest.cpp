@@ -55,6 +55,16 @@ TEST(MapTaps, EveryPlaceNamesItsCountryAtTheBaseViewAndAtTheLargestZoom) {
     }
 }
 
+TEST(MapTaps, OtherScreensAndPixelDensitiesNameTheSameCountries) {
+    for (auto [sw, sh] : {std::pair{480, 320}, std::pair{2048, 1536}, std::pair{1136, 640}}) {
+        MapWorld world(sw, sh);
+        for (const Place& p : PLACES) {
+            const engine::Point at = world.map->getPlanar(p.longitude, p.latitude);
+            EXPECT_EQ(world.tap(at), p.country) << p.label << " on " << sw << "x" << sh;
+        }
+    }
+}
+
 TEST(MapTaps, TheEventCarriesTheStagePointAndBubbles) {
     MapWorld world;
     const engine::Point tokyo = world.map->getPlanar(139.7017, 35.6895);
