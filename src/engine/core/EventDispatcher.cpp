@@ -19,6 +19,12 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener l
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener,
                                              LifetimeToken owner) {
     if (!listener) return 0;
+    // Drop listeners whose owner died: a long-lived dispatcher (the stage, the runtime) that rarely
+    // dispatches must not keep their closures, and what those hold, for ever.
+    if (_dispatchDepth == 0) {
+        std::erase_if(_entries, [](const Entry& e) { return e.removed || !e.owner.alive(); });
+        _needsCompact = false;
+    }
     ListenerId id = g_nextListenerId++;
     _entries.push_back(Entry{id, type, std::make_shared<Listener>(std::move(listener)), std::move(owner)});
     return id;

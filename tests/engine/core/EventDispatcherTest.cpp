@@ -146,6 +146,21 @@ TEST(EventDispatcher, ListenerTiedToAnOwnerIsDroppedWithIt) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST(EventDispatcher, ClosuresOfDeadOwnersAreReleasedWithoutADispatch) {
+    EventDispatcher stage;  // long-lived, rarely dispatching
+    auto payload = std::make_shared<int>(1);
+    std::weak_ptr<int> weak = payload;
+    {
+        Lifetime owner;
+        stage.addEventListener(
+            "resize", [payload](Event&) {}, owner.token());
+    }
+    payload.reset();
+    EXPECT_FALSE(weak.expired());  // still held by the dead listener's closure
+    stage.addEventListener("resize", [](Event&) {});
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST(EventDispatcher, ConnectionDisconnectsOnDestructionAndSurvivesItsDispatcher) {
     auto d = std::make_shared<EventDispatcher>();
     int calls = 0;
