@@ -520,8 +520,13 @@ bool Host::tapObject(const std::string& name) {
 }
 
 int Host::addStateProvider(const std::string& key, StateProvider provider) {
+    return addStateProvider(key, std::move(provider), LifetimeToken());
+}
+
+int Host::addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner) {
+    std::erase_if(_providers, [](const Provider& p) { return !p.owner.alive(); });
     int id = _nextProvider++;
-    _providers.push_back(Provider{id, key, std::move(provider)});
+    _providers.push_back(Provider{id, key, std::move(provider), std::move(owner)});
     return id;
 }
 
@@ -533,6 +538,7 @@ nlohmann::json Host::state() const {
     nlohmann::json j = nlohmann::json::object();
     auto providers = _providers;  // a provider may register or remove others
     for (auto& p : providers) {
+        if (!p.owner.alive()) continue;
         try {
             j[p.key] = p.fn ? p.fn() : nullptr;
         } catch (const std::exception& e) {
@@ -548,7 +554,7 @@ nlohmann::json Host::state() const {
 
 std::string Host::activeScreenID() const {
     for (auto& p : _providers) {
-        if (p.key != "screen" || !p.fn) continue;
+        if (p.key != "screen" || !p.fn || !p.owner.alive()) continue;
         nlohmann::json v = p.fn();
         return v.is_string() ? v.get<std::string>() : "";
     }

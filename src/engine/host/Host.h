@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Lifetime.h"
 #include "engine/host/HostOptions.h"
 
 struct SDL_Surface;
@@ -100,6 +101,8 @@ public:
     bool tapObject(const std::string& name);
     /// Registers a part of `dump state` under a key; returns an id for removeStateProvider.
     int addStateProvider(const std::string& key, StateProvider provider);
+    /// The same, dropped once `owner` dies (a level or screen registering itself: pass its lifetime()).
+    int addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner);
     void removeStateProvider(int id);
     nlohmann::json state() const;
     /// The "screen" state, or the active id of the first ScreenNavigator on stage; "" for none.
@@ -140,6 +143,7 @@ private:
         int id;
         std::string key;
         StateProvider fn;
+        LifetimeToken owner;
     };
     std::vector<Provider> _providers;
     int _nextProvider = 1;

@@ -166,6 +166,21 @@ TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
     }
 }
 
+TEST_F(HostScript, StateProvidersTiedToAnOwnerGoWithIt) {
+    auto level = std::make_shared<Sprite>();
+    host->addStateProvider(
+        "level",
+        [raw = level.get()] {
+            return nlohmann::json{{"name", raw->name()}};
+        },
+        level->lifetime());
+    level->setName("quiz");
+    EXPECT_EQ(host->state()["level"]["name"], "quiz");
+    level.reset();  // reading the provider now would touch freed memory
+    EXPECT_FALSE(host->state().contains("level"));
+    EXPECT_EQ(run("expect state score.value 7\n"), 0);
+}
+
 TEST_F(HostScript, WaitAndFramesAdvanceVirtualTime) {
     EXPECT_EQ(run("wait 0.5\nframes 30\n"), 0);
     EXPECT_NEAR(host->time(), 1.0, 1e-9);
