@@ -1,5 +1,7 @@
 #include "engine/assets/XmlElement.h"
 
+#include "engine/text/Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -64,23 +66,6 @@ private:
         if (_p == start) fail("a name was expected");
         return _s.substr(start, _p - start);
     }
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80)
-            out += static_cast<char>(cp);
-        else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
     // Decodes text up to (not including) a character of `stop`.
     std::string decoded(const char* stop) {
         std::string out;
@@ -120,7 +105,7 @@ private:
                     cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
                     if (cp > 0x10FFFF) fail("bad character reference");
                 }
-                appendUtf8(out, cp);
+                utf8Append(out, cp);
             } else {
                 fail("unknown entity &" + ent + ";");
             }
