@@ -1,6 +1,7 @@
 #include "app/game/LevelManager.h"
 
 #include "app/Game.h"
+#include "app/game/GameRecord.h"
 #include "app/game/IGameAssets.h"
 
 #include "engine/core/Log.h"
@@ -76,18 +77,7 @@ LevelManager::LevelManager()
 
     _store = std::move(prepared().store);
     prepared().store.reset();
-    if (!_store) {
-        const engine::Runtime* runtime = engine::Runtime::current();
-        _store = std::make_shared<engine::PersistentStore>(
-            runtime ? std::filesystem::path(runtime->dataDir())
-                    : engine::PersistentStore::defaultDataDirectory("mundora"));
-    }
-    _record = &_store->getLocal(LEVELS_SHARED_OBJECT);
-    _record->setStatusListener([](bool written) {
-        engine::Log::info("User closed permission dialog...");
-        engine::Log::info(written ? "User granted permission -- value saved."
-                                  : "User denied permission -- value not saved.");
-    });
+    _record = &openGameRecord(_store, LEVELS_SHARED_OBJECT);
 
     const bool fresh = _data().empty();
     if (fresh) {

@@ -2,6 +2,7 @@
 
 #include "app/embedded/EmbeddedData.h"
 #include "app/embedded/parseEmbeddedJson.h"
+#include "app/game/GameRecord.h"
 #include "app/game/achievements/Achievement.h"
 #include "app/game/achievements/AchievementProperty.h"
 #include "app/game/achievements/Notification.h"
@@ -92,18 +93,7 @@ void AchievementsManager::_openRecord() {
     if (_record) return;
     _store = std::move(preparedStore());
     preparedStore().reset();
-    if (!_store) {
-        const engine::Runtime* runtime = engine::Runtime::current();
-        _store = std::make_shared<engine::PersistentStore>(
-            runtime ? std::filesystem::path(runtime->dataDir())
-                    : engine::PersistentStore::defaultDataDirectory("mundora"));
-    }
-    _record = &_store->getLocal(ACHIEVEMENTS_SHARED_OBJECT);
-    _record->setStatusListener([](bool written) {
-        engine::Log::info("User closed permission dialog...");
-        engine::Log::info(written ? "User granted permission -- value saved."
-                                  : "User denied permission -- value not saved.");
-    });
+    _record = &openGameRecord(_store, ACHIEVEMENTS_SHARED_OBJECT);
     auto& data = _record->data();
     if (!data.contains("unlockedAchievements") || !data["unlockedAchievements"].is_array()) {
         if (data.contains("unlockedAchievements"))

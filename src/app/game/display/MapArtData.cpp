@@ -1,10 +1,9 @@
 #include "app/game/display/MapArtData.h"
 
-// The reader and the point-in-shape test are geo_lib's (tools/geo), compiled in here because the game
-// library does not link geo_lib.
-#include "../../../../tools/geo/CountryShape.cpp"
-#include "../../../../tools/geo/MapArt.cpp"
-#include "../../../../tools/geo/PolygonMath.cpp"
+// The reader and the point-in-shape test are geo_lib's, shared with the build-time tools.
+#include "geo/CountryShape.h"
+#include "geo/MapArt.h"
+#include "geo/PolygonMath.h"
 
 #include <algorithm>
 #include <cmath>
