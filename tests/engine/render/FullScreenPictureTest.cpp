@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display/Image.h"
@@ -66,4 +68,8 @@ TEST_P(FullScreenPictureTest, DrawsItsOwnPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullScreenPictureTest,
                          ::testing::Values(Case{1024, 768, BlendMode::Normal}, Case{1366, 768, BlendMode::Normal},
-                                           Case{2048, 1536, BlendMode::Normal}, Case{480, 320, BlendMode::Add}));
+                                           Case{2048, 1536, BlendMode::Normal}, Case{480, 320, BlendMode::Add}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.blend == BlendMode::Add ? "_add" : "");
+                         });
