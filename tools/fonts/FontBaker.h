@@ -22,7 +22,7 @@ struct BakedFont {
 class FontBaker {
 public:
     /// Throws std::runtime_error when a required character is in none of the faces or the
-    /// glyphs do not fit one page of the spec's maximum size.
+    /// glyphs do not fit one page of the font's largest allowed size.
     static BakedFont bake(const BakeConfig& config, const FontSpec& spec, double scale);
     /// Writes <name>.fnt and its page into the directory (created if needed).
     static void write(const BakedFont& font, const std::filesystem::path& directory);

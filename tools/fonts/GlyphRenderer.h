@@ -21,8 +21,8 @@ struct RenderedGlyph {
     int face = -1;  ///< index of the face it came from, -1 for a synthesised blank
 };
 
-/// Draws the glyphs of one font spec at one texture scale, taking each character from the
-/// first of the spec's faces that has it.
+/// Draws the glyphs of one configured font at one texture scale, taking each character from the
+/// first of the font's faces that has it.
 class GlyphRenderer {
 public:
     /// Opens every face; throws std::runtime_error naming the file that cannot be read.

@@ -26,4 +26,19 @@ engine::PersistentRecord& openGameRecord(std::shared_ptr<engine::PersistentStore
     return record;
 }
 
+void flushGameRecord(engine::PersistentRecord& record, const std::string& what) {
+    const engine::FlushResult result = record.flush();
+    switch (result.status) {
+        case engine::FlushStatus::Error:
+            engine::Log::error("Error... Could not write " + what + " to disk: " + result.error);
+            break;
+        case engine::FlushStatus::Pending:
+            engine::Log::info("Requesting permission to save object...");
+            break;
+        case engine::FlushStatus::Written:
+            engine::Log::info("Value flushed to disk.");
+            break;
+    }
+}
+
 }  // namespace app

@@ -17,4 +17,8 @@ namespace app {
 engine::PersistentRecord& openGameRecord(std::shared_ptr<engine::PersistentStore>& store,
                                          const std::string& name);
 
+/// Writes the record and logs the outcome; `what` names it in the error line
+/// ("the progress record").
+void flushGameRecord(engine::PersistentRecord& record, const std::string& what);
+
 }  // namespace app

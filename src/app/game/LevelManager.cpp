@@ -316,18 +316,7 @@ bool LevelManager::isTutorialAvailable(const std::string& tutoName) const {
 }
 
 void LevelManager::saveData() {
-    const engine::FlushResult result = _record->flush();
-    switch (result.status) {
-        case engine::FlushStatus::Error:
-            engine::Log::error("Error... Could not write the progress record to disk: " + result.error);
-            break;
-        case engine::FlushStatus::Pending:
-            engine::Log::info("Requesting permission to save object...");
-            break;
-        case engine::FlushStatus::Written:
-            engine::Log::info("Value flushed to disk.");
-            break;
-    }
+    flushGameRecord(*_record, "the progress record");
 }
 
 }  // namespace app

@@ -232,18 +232,7 @@ void AchievementsManager::saveData(const AchievementList& unlockedAchievements) 
         appended = true;
     }
     if (!appended) return;
-    const engine::FlushResult result = _record->flush();
-    switch (result.status) {
-        case engine::FlushStatus::Error:
-            engine::Log::error("Error... Could not write the achievements record to disk: " + result.error);
-            break;
-        case engine::FlushStatus::Pending:
-            engine::Log::info("Requesting permission to save object...");
-            break;
-        case engine::FlushStatus::Written:
-            engine::Log::info("Value flushed to disk.");
-            break;
-    }
+    flushGameRecord(*_record, "the achievements record");
 }
 
 std::vector<std::string> AchievementsManager::unlockedAchievements() const {
