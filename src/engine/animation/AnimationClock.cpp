@@ -125,4 +125,28 @@ int AnimationClock::numObjects() const {
         std::count_if(_objects.begin(), _objects.end(), [](const auto& o) { return o != nullptr; }));
 }
 
+AnimationClock::Census AnimationClock::census() const {
+    Census c;
+    for (const auto& o : _objects) {
+        if (!o || o->isFinished()) continue;
+        if (dynamic_cast<const Tween*>(o.get())) {
+            ++c.tweens;
+        } else if (auto* call = dynamic_cast<const DelayedCall*>(o.get())) {
+            ++c.delayedCalls;
+            if (!call->ownerKey()) ++c.untiedDelayedCalls;
+        } else if (auto* child = dynamic_cast<const AnimationClock*>(o.get())) {
+            ++c.clocks;
+            const Census inner = child->census();
+            c.tweens += inner.tweens;
+            c.delayedCalls += inner.delayedCalls;
+            c.untiedDelayedCalls += inner.untiedDelayedCalls;
+            c.clocks += inner.clocks;
+            c.others += inner.others;
+        } else {
+            ++c.others;
+        }
+    }
+    return c;
+}
+
 }  // namespace engine

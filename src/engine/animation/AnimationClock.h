@@ -23,6 +23,18 @@ class Tween;
 /// those whose target is gone, are dropped.
 class AnimationClock : public IAnimatable, public std::enable_shared_from_this<AnimationClock> {
 public:
+    /// What a clock and its child clocks still hold that may run, for leak checks.
+    struct Census {
+        int tweens = 0;
+        int delayedCalls = 0;
+        /// Delayed calls tied to no owner: nothing drops them if what they call into goes first.
+        int untiedDelayedCalls = 0;
+        int clocks = 0;
+        /// Movie clips, particle systems, skeletons and other animatables.
+        int others = 0;
+        bool operator==(const Census&) const = default;
+    };
+
     AnimationClock();
     ~AnimationClock() override;
 
@@ -53,6 +65,8 @@ public:
     double timeScale() const { return _timeScale; }
     void setTimeScale(double s) { _timeScale = s < 0 ? 0 : s; }
     int numObjects() const;
+    /// Counts the unfinished objects on this clock and, recursively, on its child clocks.
+    Census census() const;
 
 private:
     std::vector<std::shared_ptr<IAnimatable>> _objects;

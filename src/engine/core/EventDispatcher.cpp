@@ -73,6 +73,11 @@ int EventDispatcher::listenerCount(const std::string& type) const {
     return n;
 }
 
+int EventDispatcher::listenerCount() const {
+    return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),
+                                          [](const Entry& e) { return !e.removed && e.owner.alive(); }));
+}
+
 void EventDispatcher::compact() {
     // Entries are only erased outside dispatch so that indices stay valid while listeners run.
     if (_dispatchDepth > 0 || !_needsCompact) return;

@@ -39,6 +39,8 @@ public:
     void removeEventListeners();
     bool hasEventListener(const std::string& type) const;
     int listenerCount(const std::string& type) const;
+    /// Listeners of every type that can still be called (removed ones and dead owners' not counted).
+    int listenerCount() const;
 
     /// Dispatches to this object's listeners then, when the event bubbles, to the bubble parents.
     void dispatchEvent(Event& event);

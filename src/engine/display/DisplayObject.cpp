@@ -13,9 +13,28 @@
 
 namespace engine {
 
-DisplayObject::DisplayObject() = default;
+DisplayObject* DisplayObject::s_liveHead = nullptr;
+int DisplayObject::s_liveCount = 0;
 
-DisplayObject::~DisplayObject() = default;
+DisplayObject::DisplayObject() {
+    _liveNext = s_liveHead;
+    if (s_liveHead) s_liveHead->_livePrev = this;
+    s_liveHead = this;
+    ++s_liveCount;
+}
+
+DisplayObject::~DisplayObject() {
+    if (_livePrev)
+        _livePrev->_liveNext = _liveNext;
+    else
+        s_liveHead = _liveNext;
+    if (_liveNext) _liveNext->_livePrev = _livePrev;
+    --s_liveCount;
+}
+
+void DisplayObject::forEachLive(const std::function<void(const DisplayObject&)>& visit) {
+    for (const DisplayObject* d = s_liveHead; d; d = d->_liveNext) visit(*d);
+}
 
 void DisplayObject::setRotation(float radians) {
     // Normalise to [-pi, pi] like the usual display frameworks, so tweens take the short way.

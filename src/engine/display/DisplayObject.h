@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,6 +115,12 @@ public:
 
     EventDispatcher* bubbleParent() const override;
 
+    /// Display objects alive now (constructed, not yet destroyed), for leak checks: one plain counter
+    /// on the UI thread.
+    static int liveCount() { return s_liveCount; }
+    /// Visits every live display object, newest first (leak reports name what survived).
+    static void forEachLive(const std::function<void(const DisplayObject&)>& visit);
+
 protected:
     friend class DisplayObjectContainer;
     void setParent(DisplayObjectContainer* parent) { _parent = parent; }
@@ -128,6 +135,11 @@ private:
     DisplayObjectContainer* _parent = nullptr;
     std::shared_ptr<FragmentFilter> _filter;
     Lifetime _lifetime;
+    // Intrusive list of live objects: linking costs two pointer writes, no allocation.
+    DisplayObject* _livePrev = nullptr;
+    DisplayObject* _liveNext = nullptr;
+    static DisplayObject* s_liveHead;
+    static int s_liveCount;
 };
 
 }  // namespace engine

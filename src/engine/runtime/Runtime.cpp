@@ -160,6 +160,16 @@ void Runtime::removeFrameTask(int id) {
     }
 }
 
+int Runtime::frameTaskCount() const {
+    return static_cast<int>(
+        std::count_if(_tasks.begin(), _tasks.end(), [](const Task& t) { return t.fn && t.owner.alive(); }));
+}
+
+int Runtime::runningTimerCount() const {
+    return static_cast<int>(
+        std::count_if(_timers.begin(), _timers.end(), [](const Timer* t) { return t->running(); }));
+}
+
 void Runtime::runFrameTasks() {
     const size_t n = _tasks.size();
     for (size_t i = 0; i < n && i < _tasks.size(); ++i) {

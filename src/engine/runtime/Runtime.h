@@ -74,6 +74,10 @@ public:
     /// Runs `task` once per frame (after timers, before the clocks) while `owner` lives.
     int addFrameTask(std::function<void()> task, LifetimeToken owner = {});
     void removeFrameTask(int id);
+    /// Frame tasks that will still run (removed ones and dead owners' not counted), for leak checks.
+    int frameTaskCount() const;
+    /// Timers counting now, for leak checks.
+    int runningTimerCount() const;
 
     /// Frame steps, called by the host.
     void runDueTimers();

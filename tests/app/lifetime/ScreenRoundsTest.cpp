@@ -1,0 +1,120 @@
+// The game's flows run round after round must leave nothing behind: each screen that goes is
+// destroyed, and the figures of the census come back to the same values at the same place.
+#include "LifetimeFixture.h"
+
+#include <vector>
+
+using app::Game;
+
+namespace {
+
+class ScreenRoundsTest : public LifetimeFixture {
+protected:
+    std::weak_ptr<engine::DisplayObject> activeScreen() {
+        auto* s = nav().activeScreen();
+        return s ? s->sharedAs() : nullptr;
+    }
+
+    /// Title -> world map -> title; the census at the world map and back on the title.
+    struct Round {
+        Census worldMap, title;
+    };
+    Round round() {
+        Round r;
+        std::weak_ptr<engine::DisplayObject> title = activeScreen();
+        raise(Game::SELECT_GAME_MODE);
+        EXPECT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+        settle();
+        EXPECT_TRUE(title.expired()) << "the title screen outlived its departure";
+        r.worldMap = census();
+        std::weak_ptr<engine::DisplayObject> map = activeScreen();
+        raise(Game::BACK_TO_TITLE);
+        EXPECT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+        settle();
+        EXPECT_TRUE(map.expired()) << "the world map screen outlived its departure";
+        r.title = census();
+        return r;
+    }
+};
+
+TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    settle();
+    const Census first = census();
+    EXPECT_EQ(first.disposedAlive, 0) << first;
+
+    // The first round may create what lives for the whole run (the shared atlases' users, caches);
+    // from then on every round must land on the same figures.
+    const Round reference = round();
+    EXPECT_EQ(reference.title.disposedAlive, 0) << reference.title;
+    EXPECT_EQ(reference.worldMap.disposedAlive, 0) << reference.worldMap;
+    EXPECT_TRUE(reference.title.sameAssetsAs(first))
+        << "first title: " << first << "\nback on the title: " << reference.title;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 2));
+        const Round r = round();
+        EXPECT_TRUE(r.worldMap.sameObjectsAs(reference.worldMap))
+            << "then: " << reference.worldMap << "\nnow:  " << r.worldMap << "\n"
+            << classDifference(reference.worldMap, r.worldMap);
+        EXPECT_TRUE(r.worldMap.sameAssetsAs(reference.worldMap)) << reference.worldMap << "\n" << r.worldMap;
+        EXPECT_TRUE(r.title.sameObjectsAs(reference.title))
+            << "then: " << reference.title << "\nnow:  " << r.title << "\n"
+            << classDifference(reference.title, r.title);
+        EXPECT_TRUE(r.title.sameAssetsAs(reference.title)) << reference.title << "\n" << r.title;
+        EXPECT_EQ(r.title.disposedAlive, 0) << r.title;
+        EXPECT_EQ(r.worldMap.disposedAlive, 0) << r.worldMap;
+    }
+    // The title's own assets went while the world map showed, and came back with it.
+    EXPECT_TRUE(Game::assets()->hasTextureAtlas("title"));
+    EXPECT_NE(reference.worldMap.assetBytes, reference.title.assetBytes);
+}
+
+TEST_F(ScreenRoundsTest, GoingToTheBackgroundDuringAScreenChangeLeavesNothingBehind) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    settle();
+    // One plain round first, so that both sides start from the run's steady figures.
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    settle();
+    const Census mapBefore = census();
+    raise(Game::BACK_TO_TITLE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    settle();
+    const Census titleBefore = census();
+
+    // Away while the loading screen shows, at several moments of the load.
+    for (int framesBeforeLeaving : {0, 2, 10}) {
+        SCOPED_TRACE("background after " + std::to_string(framesBeforeLeaving) + " frames");
+        raise(Game::SELECT_GAME_MODE);
+        host->advanceFrames(framesBeforeLeaving);
+        host->background();
+        host->advanceTime(1.5);
+        host->foreground();
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+        settle();
+        EXPECT_TRUE(Game::gameClockAttached());
+        const Census map = census();
+        EXPECT_TRUE(map.sameObjectsAs(mapBefore)) << mapBefore << "\n"
+                                                  << map << "\n"
+                                                  << classDifference(mapBefore, map);
+        EXPECT_TRUE(map.sameAssetsAs(mapBefore)) << mapBefore << "\n" << map;
+
+        raise(Game::BACK_TO_TITLE);
+        host->background();
+        host->advanceTime(0.5);
+        host->foreground();
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+        settle();
+        const Census title = census();
+        EXPECT_TRUE(title.sameObjectsAs(titleBefore)) << titleBefore << "\n"
+                                                      << title << "\n"
+                                                      << classDifference(titleBefore, title);
+        EXPECT_TRUE(title.sameAssetsAs(titleBefore)) << titleBefore << "\n" << title;
+        EXPECT_EQ(title.disposedAlive, 0) << title;
+        EXPECT_FALSE(framework::SoundEngine::instance().muted());
+    }
+}
+
+}  // namespace
