@@ -33,6 +33,8 @@ public:
     void stop();
 
     void advanceTime(double seconds) override;
+    /// A disposed clip is done: its clock lets it go instead of holding it for the rest of the run.
+    bool isFinished() const override { return isDisposed(); }
 
 private:
     std::vector<std::shared_ptr<Texture>> _frames;

@@ -44,6 +44,8 @@ public:
     const std::shared_ptr<Texture>& texture() const { return _texture; }
 
     void advanceTime(double seconds) override;
+    /// A disposed system is done: its clock lets it go instead of holding it for the rest of the run.
+    bool isFinished() const override { return isDisposed(); }
     void render(RenderSupport& support) override;
     void dispose() override;
 

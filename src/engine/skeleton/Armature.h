@@ -31,6 +31,8 @@ public:
     const std::shared_ptr<ArmatureDisplay>& display() const { return _display; }
 
     void advanceTime(double seconds) override;
+    /// A disposed armature is done: its clock lets it go.
+    bool isFinished() const override { return _disposed; }
     /// Recomputes the pose and the display without moving time.
     void updatePose();
     /// World transform of a bone (in the display's local units), or nullptr for an unknown name.
