@@ -93,6 +93,15 @@ Game::Game() {
 
 Game::~Game() = default;
 
+void Game::setFirstScreen(FirstScreen first) {
+    if (_navigator) throw std::logic_error("Game.setFirstScreen: the first load has already begun");
+    _firstScreen = std::move(first);
+}
+
+std::string Game::firstScreenID() const {
+    return _firstScreen.id.empty() ? std::string(SCREEN_TITLE) : _firstScreen.id;
+}
+
 const std::shared_ptr<IGameAssets>& Game::assets() {
     return g_assets;
 }
@@ -232,13 +241,16 @@ void Game::startLoader() {
     auto token = lifetime();
     loader.init(_navigator, g_assets, GlobalContent::ASSETS_DATA, "", {}, [token] {
         if (!token.alive()) return;
-        // Once: the title's assets are in, the game clock starts.
+        // Once: the first screen's assets are in, the game clock starts.
         ScreenLoader::instance().setOnLoadComplete(nullptr);
         attachGameClock();
     });
     loader.loaderScreenID = SCREEN_LOADING;
     loader.soundManager = &framework::SoundEngine::instance();
-    loader.loadScreen(nullptr, SCREEN_TITLE);
+    // The first screen is loaded straight away: no other screen shows before it.
+    const std::string first = firstScreenID();
+    if (_firstScreen.assets) loader.setAssetsForScreen(first, _firstScreen.assets());
+    loader.loadScreen(nullptr, first);
     if (_splash) {
         _splash->removeFromParent(true);
         _splash.reset();
@@ -280,6 +292,9 @@ void Game::registerScreens() {
     nav.addScreen(SCREEN_WORLDMAP, KelvoScreen::createNavigatorItem(
                                        screen<ScreenWorldMap>(), BACK_TO_TITLE, handler(&Game::onBackToTitle),
                                        CHOOSE_LEVEL, withEvent(&Game::onChooseLevel)));
+
+    if (!_firstScreen.id.empty() && !nav.hasScreen(_firstScreen.id))
+        nav.addScreen(_firstScreen.id, _firstScreen.item);
 
     addEventListener(GAME_WIN, [this](engine::Event&) { onGameWin(); });
     addEventListener(GAME_LOSE, [this](engine::Event&) { onGameLose(); });

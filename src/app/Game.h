@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/display/KelvoScreen.h"
+#include "framework/utils/AssetEntry.h"
 
 #include "engine/display/Sprite.h"
 
@@ -77,8 +78,24 @@ public:
     };
     static Services& services();
 
+    /// A first screen other than the title, outside the campaign flow (the map explorer).
+    struct FirstScreen {
+        /// Its identifier; empty means the title.
+        std::string id;
+        /// Its navigator entry, registered with the others (none when `id` is already registered).
+        engine::ScreenNavigatorItem item;
+        /// Its asset list, asked for once the manifest is read; none leaves the manifest's list.
+        std::function<framework::AssetList()> assets;
+    };
+
     Game();
     ~Game() override;
+
+    /// The screen the first load ends on instead of the title. Set before `start`: later it is a
+    /// programming error (std::logic_error).
+    void setFirstScreen(FirstScreen first);
+    /// The identifier of the screen the first load ends on.
+    std::string firstScreenID() const;
 
     /// The first load: translations, achievements, geography, manifest, screens,
     /// fonts, the loading screen's pictures and the level catalogue, then the title.
@@ -112,6 +129,7 @@ private:
     std::shared_ptr<engine::ScreenNavigator> _navigator;
     std::shared_ptr<engine::DisplayObject> _pauseMenu;
     std::shared_ptr<engine::Image> _splash;
+    FirstScreen _firstScreen;
 
     void registerScreens();
     void onFirstLoadProgress(double ratio);

@@ -7,6 +7,7 @@
 #include "app/game/GlobalContent.h"
 #include "app/game/IPauseMenu.h"
 #include "app/game/StoreAssets.h"
+#include "app/game/display/MapCountries.h"
 
 #include "framework/display/KelvoScreen.h"
 #include "framework/sound/MixerChannels.h"
@@ -91,6 +92,8 @@ mundora::~mundora() {
     Game::setLevels(nullptr);
     Game::hud.reset();
     _assets.reset();
+    // Shapes read from a data set of one's own go with it; the next run reads its own.
+    if (_dataOverride && MapCountries::hasInstance()) MapCountries::instance().setArt(nullptr);
 }
 
 double mundora::stageWidthFor(int screenWidth, int screenHeight) {
@@ -128,13 +131,21 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
                                          : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
 
     // 5. Embedded data and the application directory.
-    GlobalContent::EMBEDDED_DATA = &EmbeddedData::builtIn();
+    GlobalContent::EMBEDDED_DATA = _dataOverride ? _dataOverride : &EmbeddedData::builtIn();
     GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
 
     // 6. The asset store, verbose.
     _assets = std::make_shared<StoreAssets>(
         std::make_shared<engine::AssetStore>(static_cast<float>(GlobalContent::SCALE_FACTOR), true),
         GlobalContent::APP_DIR);
+
+    // 7. The country map art, hidden, on the native layer for the whole run. Missing or damaged, it
+    // stops the start-up here with the file's name: the host prints that one line and exits non-zero.
+    auto& art = MapCountries::instance();
+    if (_dataOverride) art.setArt(nullptr);
+    art.ensureLoaded();
+    art.setVisible(false);
+    art.attachTo(_host.stage());
 
     // The sound engine plays on the mixer; channel ends arrive each frame, its
     // fades follow the stage clock.
@@ -170,6 +181,10 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
         engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
     installStateProviders();
     installWidgetServices(_host);
+    // The flow hides the art over the pause menu; the map shows it again when it resumes.
+    Game::services().setMapCountriesVisible = [](bool visible) {
+        MapCountries::instance().setVisible(visible);
+    };
     return _game;
 }
 

@@ -13,6 +13,7 @@ class Texture;
 
 namespace app {
 
+class EmbeddedData;
 class StoreAssets;
 class Game;
 
@@ -29,6 +30,10 @@ public:
     /// `appDir` replaces the runtime's application directory when given (tests).
     explicit mundora(engine::Host& host, std::string appDir = "");
     ~mundora();
+
+    /// Uses this data set instead of the program's own (tests); it must outlive the run. Set before
+    /// createRoot; the country map art is then read from it again.
+    void setEmbeddedData(const EmbeddedData* data) { _dataOverride = data; }
 
     /// The root object for the host (start-up steps 1 to 10; `start` follows when
     /// it reaches the stage).
@@ -49,6 +54,7 @@ public:
 private:
     engine::Host& _host;
     std::string _appDirOverride;
+    const EmbeddedData* _dataOverride = nullptr;
     std::shared_ptr<Game> _game;
     std::shared_ptr<StoreAssets> _assets;
     std::shared_ptr<engine::Texture> _splash;

@@ -1,22 +1,24 @@
 #include "app/screens/explore/ScreenExploreMap.h"
 
+#include "app/Game.h"
 #include "app/events/MapTouchEvent.h"
 #include "app/game/GlobalContent.h"
+#include "app/game/IGameAssets.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/MapCountries.h"
 #include "app/game/display/Zoom.h"
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
+#include "framework/display/Half.h"
+#include "framework/display/KelvoButton.h"
 #include "framework/events/WheelHandler.h"
 #include "framework/utils/T.h"
 
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
-#include "engine/core/Rectangle.h"
 #include "engine/display/Image.h"
-#include "engine/display/Quad.h"
-#include "engine/display/Sprite.h"
-#include "engine/input/TouchEvent.h"
+#include "engine/display/Texture.h"
 #include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>
@@ -29,10 +31,29 @@ namespace {
 
 ScreenExploreMap* g_current = nullptr;
 
-constexpr float BAR_HEIGHT = 64;
-constexpr std::uint32_t BAR_COLOR = 0x1f3b57;
+// The controls sit at the top of the stage, in the game's own pictures.
+constexpr const char* BAR_TEXTURE = "ingame_quizz_question";
+constexpr const char* ZOOM_OUT_TEXTURE = "round_button_return";
+constexpr const char* OUTLINES_TEXTURE = "info_button";
+constexpr const char* OUTLINES_ON_TEXTURE = "correct_small";
+constexpr float MARGIN = 12;
+constexpr float BUTTON_SCALE = 0.75f;
+constexpr float NAME_SIZE = 40;
+// The pill's face, inside its outline and above its shadow.
+constexpr float NAME_PADDING_X = 34;
+constexpr float NAME_PADDING_TOP = 6;
+constexpr float NAME_PADDING_BOTTOM = 14;
 constexpr std::uint32_t TEXT_COLOR = 0xffffff;
-constexpr float BUTTON_WIDTH = 200;
+
+// A texture of the loaded atlases, or null (logged) when the screen's asset list lacks its atlas.
+std::shared_ptr<engine::Texture> controlTexture(const char* name) {
+    std::shared_ptr<engine::Texture> texture;
+    if (const auto& assets = Game::assets()) texture = assets->getTexture(name);
+    if (!texture)
+        engine::Log::warning(std::string("Map explorer: texture \"") + name +
+                             "\" is not loaded (its atlas is missing from the explorer's asset list)");
+    return texture;
+}
 
 nlohmann::json point(engine::Point p) {
     return {{"x", p.x}, {"y", p.y}};
@@ -64,52 +85,72 @@ void ScreenExploreMap::initialize() {
         listenTo(*z, Zoom::ZOOM_COMPLETE, [this](engine::Event&) { onZoomComplete(); });
     _pausableElements.push_back(_map);
 
+    buildControls();
+    setBackBtnHandler([this] { zoomOutToWorld(); });
+}
+
+void ScreenExploreMap::buildControls() {
     const float W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    auto bar = std::make_shared<engine::Quad>(W, BAR_HEIGHT, BAR_COLOR);
-    bar->setAlpha(0.85f);
-    bar->setTouchable(false);
-    bar->setName("explorerBar");
-    addChild(bar);
-    _label = makeText(W - BUTTON_WIDTH - 40, BAR_HEIGHT, framework::T::instance().trans("WORLD"),
-                      Fonts::simplyfont_title, 34, TEXT_COLOR, "countryName");
-    _label->setX(20);
+
+    // The name of the last country tapped on the game's question pill, centred at the top.
+    float pillW = 460, pillH = 92, pillX = static_cast<float>(framework::half(W - pillW));
+    if (auto texture = controlTexture(BAR_TEXTURE)) {
+        auto bar = std::make_shared<engine::Image>(texture);
+        pillW = bar->width();
+        pillH = bar->height();
+        pillX = static_cast<float>(framework::half(W - pillW));
+        bar->setPosition(pillX, MARGIN);
+        bar->setTouchable(false);
+        bar->setName("explorerBar");
+        addChild(bar);
+    }
+    _label = makeText(pillW - 2 * NAME_PADDING_X, pillH - NAME_PADDING_TOP - NAME_PADDING_BOTTOM,
+                      framework::T::instance().trans("WORLD"), Fonts::simplyfont_title, NAME_SIZE, TEXT_COLOR,
+                      "countryName");
+    // Long names ("Central African Republic") shrink to the pill instead of leaving it.
+    if (auto* field = dynamic_cast<engine::TextField*>(_label.get())) field->setAutoScale(true);
+    _label->setPosition(pillX + NAME_PADDING_X, MARGIN + NAME_PADDING_TOP);
     addChild(_label);
 
-    _zoomOutButton = std::make_shared<engine::Sprite>();
+    // Round buttons at the top right: back to the whole world, and the shapes' outlines on and off.
+    auto zoomOutTexture = controlTexture(ZOOM_OUT_TEXTURE);
+    auto outlinesTexture = controlTexture(OUTLINES_TEXTURE);
+    if (!zoomOutTexture || !outlinesTexture) return;  // the back key still zooms out
+    float right = W - MARGIN;
+    _zoomOutButton = std::make_shared<framework::KelvoButton>(zoomOutTexture);
     _zoomOutButton->setName("zoomOutButton");
-    auto face = std::make_shared<engine::Quad>(BUTTON_WIDTH, BAR_HEIGHT - 16, 0xf2b33d);
-    _zoomOutButton->addChild(face);
-    _zoomOutButton->addChild(makeText(BUTTON_WIDTH, BAR_HEIGHT - 16, "-", Fonts::simplyfont_title, 40,
-                                      TEXT_COLOR, "zoomOutLabel"));
-    _zoomOutButton->setPosition(W - BUTTON_WIDTH - 12, 8);
-    _zoomOutButton->addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
-        auto* t = dynamic_cast<engine::TouchEvent*>(&e);
-        if (t && t->getTouch(_zoomOutButton.get(), engine::TouchPhase::Ended)) zoomOutToWorld();
-    });
+    _zoomOutButton->setScale(BUTTON_SCALE);
+    right -= _zoomOutButton->width();
+    _zoomOutButton->setPosition(right, MARGIN);
+    _zoomOutButton->addEventListener(engine::Event::TRIGGERED, [this](engine::Event&) { zoomOutToWorld(); });
     addChild(_zoomOutButton);
 
-    // The shapes' outlines over the picture, on and off: an outlined square as its icon.
-    _outlinesButton = std::make_shared<engine::Sprite>();
+    _outlinesButton = std::make_shared<framework::KelvoButton>(outlinesTexture);
     _outlinesButton->setName("outlinesButton");
-    constexpr float SIDE = BAR_HEIGHT - 16;
-    _outlinesButton->addChild(std::make_shared<engine::Quad>(SIDE, SIDE, 0x6fb7e0));
-    const float m = 12, t = 3, inner = SIDE - 2 * m;
-    for (const engine::Rectangle& r :
-         {engine::Rectangle{m, m, inner, t}, engine::Rectangle{m, SIDE - m - t, inner, t},
-          engine::Rectangle{m, m, t, inner}, engine::Rectangle{SIDE - m - t, m, t, inner}}) {
-        auto edge = std::make_shared<engine::Quad>(r.width, r.height, 0xd0102a);
-        edge->setPosition(r.x, r.y);
-        _outlinesButton->addChild(edge);
+    _outlinesButton->setScale(BUTTON_SCALE);
+    right -= MARGIN + _outlinesButton->width();
+    _outlinesButton->setPosition(right, MARGIN);
+    // A tick in its corner while the outlines are drawn.
+    if (auto tick = controlTexture(OUTLINES_ON_TEXTURE)) {
+        auto badge = std::make_shared<engine::Image>(tick);
+        const float side = _outlinesButton->width() / BUTTON_SCALE;
+        badge->setPosition(side - badge->width() * 0.8f, -badge->height() * 0.2f);
+        badge->setTouchable(false);
+        badge->setName("outlinesOnBadge");
+        _outlinesOn = badge;
+        _outlinesButton->addChild(badge);
     }
-    _outlinesButton->setPosition(W - BUTTON_WIDTH - 24 - SIDE, 8);
-    _outlinesButton->addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
-        auto* t = dynamic_cast<engine::TouchEvent*>(&e);
-        if (!t || !t->getTouch(_outlinesButton.get(), engine::TouchPhase::Ended)) return;
+    _outlinesButton->addEventListener(engine::Event::TRIGGERED, [this](engine::Event&) {
         auto& art = MapCountries::instance();
         art.setShowOutlines(!art.showOutlines());
+        showOutlinesState();
     });
     addChild(_outlinesButton);
-    setBackBtnHandler([this] { zoomOutToWorld(); });
+    showOutlinesState();
+}
+
+void ScreenExploreMap::showOutlinesState() {
+    if (auto badge = _outlinesOn.lock()) badge->setVisible(MapCountries::instance().showOutlines());
 }
 
 void ScreenExploreMap::draw() {}
@@ -189,6 +230,7 @@ void ScreenExploreMap::_destroy() {
     _label.reset();
     _zoomOutButton.reset();
     _outlinesButton.reset();
+    _outlinesOn.reset();
     if (MapCountries::hasInstance()) MapCountries::instance().setShowOutlines(false);
     framework::KelvoScreen::_destroy();
 }

@@ -11,10 +11,13 @@
 #include <string>
 
 namespace engine {
+class DisplayObject;
 class Event;
-class Sprite;
-class TextField;
 }  // namespace engine
+
+namespace framework {
+class KelvoButton;
+}
 
 namespace app {
 
@@ -50,11 +53,15 @@ private:
     void onMapTouched(engine::Event& e);
     void onZoomComplete();
     void setLabel(const std::string& text);
+    /// The name pill and the round buttons; left out (logged) when their atlases are not loaded.
+    void buildControls();
+    void showOutlinesState();
 
     std::shared_ptr<Map> _map;
     std::shared_ptr<engine::DisplayObject> _label;
-    std::shared_ptr<engine::Sprite> _zoomOutButton;
-    std::shared_ptr<engine::Sprite> _outlinesButton;
+    std::shared_ptr<framework::KelvoButton> _zoomOutButton;
+    std::shared_ptr<framework::KelvoButton> _outlinesButton;
+    std::weak_ptr<engine::DisplayObject> _outlinesOn;
     std::optional<std::string> _lastCountry;
     std::optional<engine::Point> _lastPosition;
     /// The country to blink once the zoom to it is over.
