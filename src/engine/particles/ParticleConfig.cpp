@@ -16,6 +16,55 @@ std::string lower(std::string s) {
     return s;
 }
 
+struct Field {
+    const char* name;
+    float ParticleConfig::*x;
+    float ParticleConfig::*y = nullptr;
+};
+using C = ParticleConfig;
+constexpr Field FIELDS_BEFORE_COLOURS[] = {
+    {"emissionRate", &C::emissionRate},
+    {"duration", &C::duration},
+    {"sourcePositionVariance", &C::sourceVarianceX, &C::sourceVarianceY},
+    {"particleLifeSpan", &C::lifespan},
+    {"particleLifespanVariance", &C::lifespanVariance},
+    {"startParticleSize", &C::startSize},
+    {"startParticleSizeVariance", &C::startSizeVariance},
+    {"finishParticleSize", &C::endSize},
+    {"finishParticleSizeVariance", &C::endSizeVariance},
+    {"rotationStart", &C::startRotation},
+    {"rotationStartVariance", &C::startRotationVariance},
+    {"rotationEnd", &C::endRotation},
+    {"rotationEndVariance", &C::endRotationVariance},
+};
+struct ColourField {
+    const char* name;
+    ParticleConfig::Color4 ParticleConfig::*colour;
+};
+constexpr ColourField COLOURS[] = {
+    {"startColor", &C::startColor},
+    {"startColorVariance", &C::startColorVariance},
+    {"finishColor", &C::endColor},
+    {"finishColorVariance", &C::endColorVariance},
+};
+constexpr Field FIELDS_AFTER_COLOURS[] = {
+    {"angle", &C::angle},
+    {"angleVariance", &C::angleVariance},
+    {"speed", &C::speed},
+    {"speedVariance", &C::speedVariance},
+    {"gravity", &C::gravityX, &C::gravityY},
+    {"radialAcceleration", &C::radialAcceleration},
+    {"radialAccelVariance", &C::radialAccelerationVariance},
+    {"tangentialAcceleration", &C::tangentialAcceleration},
+    {"tangentialAccelVariance", &C::tangentialAccelerationVariance},
+    {"maxRadius", &C::maxRadius},
+    {"maxRadiusVariance", &C::maxRadiusVariance},
+    {"minRadius", &C::minRadius},
+    {"minRadiusVariance", &C::minRadiusVariance},
+    {"rotatePerSecond", &C::rotatePerSecond},
+    {"rotatePerSecondVariance", &C::rotatePerSecondVariance},
+};
+
 }  // namespace
 
 BlendMode ParticleConfig::blendMode() const {
@@ -56,6 +105,13 @@ ParticleConfig ParticleConfig::parse(const std::string& xml, const std::string& 
             y = xmlNumber(*e, "y", ctx(name), y);
         }
     };
+    // A <name value=".."/> element, or <name x=".." y=".."/> for fields with a second member.
+    auto field = [&](const Field& f) {
+        if (f.y)
+            point(f.name, c.*f.x, c.*f.y);
+        else
+            value(f.name, c.*f.x);
+    };
     auto color = [&](const char* name, Color4& out) {
         if (auto* e = find(name)) {
             out.r = std::clamp(xmlNumber(*e, "red", ctx(name), out.r), 0.0f, 1.0f);
@@ -71,38 +127,10 @@ ParticleConfig ParticleConfig::parse(const std::string& xml, const std::string& 
         throw std::runtime_error(ctx("emitterType") + ": must be 0 (gravity) or 1 (radial)");
     c.emitterType = type == 1 ? EmitterType::Radial : EmitterType::Gravity;
     c.maxParticles = static_cast<int>(std::clamp(maxParticles, 0.0f, 100000.0f));
-    value("emissionRate", c.emissionRate);
-    value("duration", c.duration);
-    point("sourcePositionVariance", c.sourceVarianceX, c.sourceVarianceY);
-    value("particleLifeSpan", c.lifespan);
-    value("particleLifespanVariance", c.lifespanVariance);
-    value("startParticleSize", c.startSize);
-    value("startParticleSizeVariance", c.startSizeVariance);
-    value("finishParticleSize", c.endSize);
-    value("finishParticleSizeVariance", c.endSizeVariance);
-    value("rotationStart", c.startRotation);
-    value("rotationStartVariance", c.startRotationVariance);
-    value("rotationEnd", c.endRotation);
-    value("rotationEndVariance", c.endRotationVariance);
-    color("startColor", c.startColor);
-    color("startColorVariance", c.startColorVariance);
-    color("finishColor", c.endColor);
-    color("finishColorVariance", c.endColorVariance);
-    value("angle", c.angle);
-    value("angleVariance", c.angleVariance);
-    value("speed", c.speed);
-    value("speedVariance", c.speedVariance);
-    point("gravity", c.gravityX, c.gravityY);
-    value("radialAcceleration", c.radialAcceleration);
-    value("radialAccelVariance", c.radialAccelerationVariance);
-    value("tangentialAcceleration", c.tangentialAcceleration);
-    value("tangentialAccelVariance", c.tangentialAccelerationVariance);
-    value("maxRadius", c.maxRadius);
-    value("maxRadiusVariance", c.maxRadiusVariance);
-    value("minRadius", c.minRadius);
-    value("minRadiusVariance", c.minRadiusVariance);
-    value("rotatePerSecond", c.rotatePerSecond);
-    value("rotatePerSecondVariance", c.rotatePerSecondVariance);
+    // Always in this order, which decides the element named when several are faulty.
+    for (const Field& f : FIELDS_BEFORE_COLOURS) field(f);
+    for (const ColourField& f : COLOURS) color(f.name, c.*f.colour);
+    for (const Field& f : FIELDS_AFTER_COLOURS) field(f);
     value("blendFuncSource", blendSrc);
     value("blendFuncDestination", blendDst);
     c.blendSource = static_cast<int>(blendSrc);
