@@ -3,8 +3,8 @@
 // Renders the flag of every country record from FLAG_DIR/{name}.svg (4:3) into
 // textures/{1x,0.5x}/game/flags/{name}_flag.png: rounded corners, a thin Ink rim, a glossy band
 // and a flat shadow, so that flags look like the game's other pictures.
+#include "PictureCanvas.h"
 #include "PictureStyle.h"
-#include "PngWriter.h"
 #include "ShapeCatalog.h"
 
 #include <cairo.h>
@@ -30,31 +30,22 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-void setInk(cairo_t* cr, double alpha) {
-    cairo_set_source_rgba(cr, ((style::INK >> 16) & 0xff) / 255.0, ((style::INK >> 8) & 0xff) / 255.0,
-                          (style::INK & 0xff) / 255.0, alpha);
-}
-
 void drawFlag(RsvgHandle* svg, const std::string& source, double scale, const std::string& path) {
     const double w = style::PICTURE_SIZE - 2 * style::MARGIN;
     const double h = w * 3 / 4;
     const double x = style::MARGIN, y = style::MARGIN;
-    const int pw = static_cast<int>(std::ceil(style::PICTURE_SIZE * scale));
-    const int ph = static_cast<int>(std::ceil((h + 2 * style::MARGIN + style::SHADOW_OFFSET) * scale));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
+    geo::PictureCanvas canvas(style::PICTURE_SIZE, h + 2 * style::MARGIN + style::SHADOW_OFFSET, scale);
+    cairo_t* cr = canvas.cr();
 
     roundedRect(cr, x, y + style::SHADOW_OFFSET, w, h, style::FLAG_CORNER);
-    setInk(cr, style::SHADOW_ALPHA);
+    geo::PictureCanvas::setSource(cr, style::INK, style::SHADOW_ALPHA);
     cairo_fill(cr);
 
     cairo_save(cr);
     roundedRect(cr, x, y, w, h, style::FLAG_CORNER);
     cairo_clip(cr);
     // Paper behind flags that are not rectangles (Nepal), so that the frame is never empty.
-    cairo_set_source_rgb(cr, ((style::CREAM >> 16) & 0xff) / 255.0, ((style::CREAM >> 8) & 0xff) / 255.0,
-                         (style::CREAM & 0xff) / 255.0);
+    geo::PictureCanvas::setSource(cr, style::CREAM);
     cairo_paint(cr);
     const RsvgRectangle viewport{x, y, w, h};
     GError* error = nullptr;
@@ -75,12 +66,10 @@ void drawFlag(RsvgHandle* svg, const std::string& source, double scale, const st
     cairo_restore(cr);
 
     roundedRect(cr, x, y, w, h, style::FLAG_CORNER);
-    setInk(cr, 0.85);
+    geo::PictureCanvas::setSource(cr, style::INK, 0.85);
     cairo_set_line_width(cr, style::OUTLINE * 0.6);
     cairo_stroke(cr);
-    cairo_destroy(cr);
-    geo::PngWriter::write(surface, path);
-    cairo_surface_destroy(surface);
+    canvas.save(path);
 }
 
 }  // namespace
@@ -104,7 +93,7 @@ int main(int argc, char** argv) {
                 if (error) g_error_free(error);
                 throw std::runtime_error(source + ": cannot be read: " + message);
             }
-            for (const auto& [scale, dir] : {std::pair{1.0, "1x"}, std::pair{0.5, "0.5x"}}) {
+            for (const auto& [scale, dir] : geo::TEXTURE_SCALES) {
                 drawFlag(svg, source, scale,
                          (appDir / "textures" / dir / "game" / "flags" / (e.name + "_flag.png")).string());
             }

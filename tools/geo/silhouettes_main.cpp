@@ -6,8 +6,8 @@
 // picture size.
 #include "MapArtBuilder.h"
 #include "MercatorProjection.h"
+#include "PictureCanvas.h"
 #include "PictureStyle.h"
-#include "PngWriter.h"
 #include "PolygonMath.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
@@ -30,11 +30,6 @@ constexpr double MIN_ISLAND_SHARE = 0.002;
 constexpr std::size_t SMOOTH_BELOW_POINTS = 24;
 // Countries best known by their mainland alone: their silhouette leaves the far parts out.
 constexpr const char* MAINLAND_ONLY[] = {"united_states"};
-
-void setRgb(cairo_t* cr, std::uint32_t c, double alpha = 1) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
-                          alpha);
-}
 
 // Corner cutting for outlines of very few points (a microstate at 1:50m is a handful of
 // corners), so that blown up to the picture's size they read as land, not as a polygon.
@@ -71,11 +66,8 @@ void drawSilhouette(const std::vector<geo::Polygon>& polygons, double scale, con
     const double fit = inner / std::max(box.w, box.h);
     const double width = box.w * fit + 2 * style::MARGIN;
     const double height = box.h * fit + 2 * style::MARGIN + style::SHADOW_OFFSET;
-    const int pw = std::max(1, static_cast<int>(std::ceil(width * scale)));
-    const int ph = std::max(1, static_cast<int>(std::ceil(height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
+    geo::PictureCanvas canvas(width, height, scale);
+    cairo_t* cr = canvas.cr();
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -92,14 +84,14 @@ void drawSilhouette(const std::vector<geo::Polygon>& polygons, double scale, con
     };
     // Flat shadow: the outlined shape, offset down.
     place(style::SHADOW_OFFSET);
-    setRgb(cr, style::INK, style::SHADOW_ALPHA);
+    geo::PictureCanvas::setSource(cr, style::INK, style::SHADOW_ALPHA);
     cairo_set_line_width(cr, style::OUTLINE);
     cairo_fill_preserve(cr);
     cairo_stroke(cr);
     // The outline first, twice as wide, so that the land painted over it leaves it outside: small
     // islands keep their colour instead of turning into ink dots.
     place(0);
-    setRgb(cr, style::INK);
+    geo::PictureCanvas::setSource(cr, style::INK);
     cairo_set_line_width(cr, style::OUTLINE);
     cairo_stroke_preserve(cr);
     // The land: a soft vertical gradient.
@@ -117,9 +109,7 @@ void drawSilhouette(const std::vector<geo::Polygon>& polygons, double scale, con
     cairo_set_source(cr, gradient);
     cairo_fill(cr);
     cairo_pattern_destroy(gradient);
-    cairo_destroy(cr);
-    geo::PngWriter::write(surface, path);
-    cairo_surface_destroy(surface);
+    canvas.save(path);
 }
 
 }  // namespace
@@ -150,7 +140,7 @@ int main(int argc, char** argv) {
                 if (geo::polygonArea(shape->polygons[i]) >= MIN_ISLAND_SHARE * mainArea)
                     land.push_back(shape->polygons[i]);
             }
-            for (const auto& [scale, dir] : {std::pair{1.0, "1x"}, std::pair{0.5, "0.5x"}}) {
+            for (const auto& [scale, dir] : geo::TEXTURE_SCALES) {
                 drawSilhouette(
                     land, scale,
                     (appDir / "textures" / dir / "game" / "countries" / (e.name + "_shape.png")).string());

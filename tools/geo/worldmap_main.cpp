@@ -9,6 +9,7 @@
 // the two line up.
 #include "MapArtBuilder.h"
 #include "MercatorProjection.h"
+#include "PictureCanvas.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
 #include "WorldPainter.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path appDir = argv[3];
         const double start = TILE_SIZE - TILE_OVERLAP;
         const geo::Vec2 origins[4] = {{0, 0}, {start, 0}, {0, start}, {start, start}};
-        for (const auto& [scale, dir] : {std::pair{1.0, "1x"}, std::pair{0.5, "0.5x"}}) {
+        for (const auto& [scale, dir] : geo::TEXTURE_SCALES) {
             const std::filesystem::path out = appDir / "textures" / dir / "game";
             std::filesystem::create_directories(out);
             for (int t = 0; t < 4; ++t) {
