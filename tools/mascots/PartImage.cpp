@@ -1,5 +1,7 @@
 #include "PartImage.h"
 
+#include "CairoHandles.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -12,17 +14,9 @@
 namespace mascots {
 
 namespace {
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
 struct HandleDeleter {
     void operator()(RsvgHandle* h) const { g_object_unref(h); }
 };
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
 
 constexpr int MAX_SIDE = 8192;

@@ -1,5 +1,7 @@
 #include "PreviewRenderer.h"
 
+#include "CairoHandles.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,14 +15,6 @@
 namespace mascots {
 
 namespace {
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 constexpr double PAD = 16;
 constexpr double LABEL_H = 22;
