@@ -64,7 +64,10 @@ void TextField::setFontSize(float size) {
     _invalidate();
 }
 void TextField::setColor(std::uint32_t color) {
+    if (color == _format.color) return;
     _format.color = color;
+    // The colour is applied per vertex: only a cached filter picture holds the old one.
+    _invalidateFilter();
 }
 void TextField::setBold(bool bold) {
     _format.bold = bold;
@@ -86,6 +89,15 @@ void TextField::setAutoScale(bool on) {
     _autoScale = on;
     _invalidate();
 }
+void TextField::_invalidate() {
+    _dirty = true;
+    _invalidateFilter();
+}
+
+void TextField::_invalidateFilter() {
+    if (const auto& f = filter()) f->invalidate();
+}
+
 void TextField::setFieldSize(float width, float height) {
     _width = width;
     _height = height;
@@ -129,7 +141,9 @@ Rectangle TextField::textBounds() const {
 }
 
 void TextField::setDropShadow(DropShadowOptions options) {
-    setFilter(std::make_shared<DropShadowFilter>(options));
+    auto shadow = std::make_shared<DropShadowFilter>(options);
+    shadow->setCached(true);
+    setFilter(std::move(shadow));
 }
 
 void TextField::setContentScale(float scale) {

@@ -76,7 +76,9 @@ public:
     bool usesSystemFont() const;
 
     /// The system-font text shadow (black, opacity 1, distance 0, strength 1.5, blur 6 x 6 by
-    /// default), replacing an earlier filter.
+    /// default), replacing an earlier filter. The shadowed picture is cached: blurring it again every
+    /// frame would cost far more than the text itself. Any change of text, size, colour, font or
+    /// layout redraws it.
     void setDropShadow(DropShadowOptions options = {});
 
     /// Code points of `text` that the named font cannot draw (spaces and line breaks aside), each once,
@@ -100,7 +102,10 @@ private:
         std::u32string chars;
         float x = 0, y = 0, width = 0;
     };
-    void _invalidate() { _dirty = true; }
+    /// Lays the text out again and redraws the cached filter picture.
+    void _invalidate();
+    /// Only the filter picture is stale (the layout still holds, e.g. a new colour).
+    void _invalidateFilter();
     void _layout() const;
     bool _layoutAt(float size, float maxWidth, bool wrap, bool cutWords, std::vector<Line>& out,
                    float& lineHeight) const;
