@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Characters.h"
 #include "PartImage.h"
 #include "Pose.h"
 #include "Rig.h"
@@ -26,18 +27,8 @@ namespace {
 const std::string ASSETS = MASCOTS_ASSETS_DIR;
 const std::string PACKED = std::string(MUNDORA_BUILD_DIR) + "/embedded/skeletons/";
 
-struct Character {
-    const char* file;
-    const char* armature;
-    std::vector<std::string> animations;
-};
-const Character CHARACTERS[] = {
-    {"teacher", "blimboTeacher", {"idle", "laughing", "shocked"}},
-    {"teacher_male", "blimboTeacher_male", {"idle", "laughing", "shocked"}},
-    {"baseball", "blimboBaseball", {"idle", "throw"}},
-    {"savanna", "zedidoDavanna", {"idle", "dance"}},
-    {"corrida", "blimboCorrida", {"idle", "throw", "land"}},
-};
+using mascots_test::Character;
+using mascots_test::CHARACTERS;
 const std::pair<const char*, double> SCALES[] = {{"1x", 1.0}, {"0.5x", 0.5}};
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Characters.h"
 #include "Pose.h"
 #include "Rig.h"
 
@@ -165,19 +166,8 @@ TEST(Pose, KeysInterpolateWithTheirEasingAndChildrenFollowParents) {
 }
 
 namespace {
-struct Character {
-    const char* file;
-    const char* armature;
-    std::vector<std::string> animations;
-};
-// The five characters the game builds, with the animations their callers play.
-const Character CHARACTERS[] = {
-    {"teacher", "blimboTeacher", {"idle", "laughing", "shocked"}},
-    {"teacher_male", "blimboTeacher_male", {"idle", "laughing", "shocked"}},
-    {"baseball", "blimboBaseball", {"idle", "throw"}},
-    {"savanna", "zedidoDavanna", {"idle", "dance"}},
-    {"corrida", "blimboCorrida", {"idle", "throw", "land"}},
-};
+using mascots_test::Character;
+using mascots_test::CHARACTERS;
 
 double poseDistance(const Rig& r, const Pose& a, const Pose& b) {
     double worst = 0;
