@@ -13,34 +13,26 @@ namespace {
 using geo::CountryShape;
 using geo::MapArt;
 
+// A country of one polygon, whose bounds are its own.
+CountryShape country(const std::string& name, std::vector<geo::Ring> rings, geo::Box bounds) {
+    CountryShape s;
+    s.name = name;
+    geo::Polygon p;
+    p.rings = std::move(rings);
+    p.bounds = bounds;
+    s.polygons.push_back(p);
+    s.bounds = s.focusBounds = bounds;
+    return s;
+}
+
 // A square country with a square enclave, and a small island with a touch area.
 MapArt fixture() {
     MapArt art(100, 100);
-    CountryShape big;
-    big.name = "big_land";
-    geo::Polygon p;
-    p.rings = {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}, {{20, 20}, {30, 20}, {30, 30}, {20, 30}}};
-    p.bounds = {10, 10, 40, 40};
-    big.polygons.push_back(p);
-    big.bounds = big.focusBounds = p.bounds;
-    art.add(big);
-
-    CountryShape enclave;
-    enclave.name = "enclave";
-    geo::Polygon e;
-    e.rings = {{{20, 20}, {30, 20}, {30, 30}, {20, 30}}};
-    e.bounds = {20, 20, 10, 10};
-    enclave.polygons.push_back(e);
-    enclave.bounds = enclave.focusBounds = e.bounds;
-    art.add(enclave);
-
-    CountryShape island;
-    island.name = "islet";
-    geo::Polygon i;
-    i.rings = {{{80, 80}, {81, 80}, {81, 81}}};
-    i.bounds = {80, 80, 1, 1};
-    island.polygons.push_back(i);
-    island.bounds = island.focusBounds = i.bounds;
+    art.add(country("big_land",
+                    {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}, {{20, 20}, {30, 20}, {30, 30}, {20, 30}}},
+                    {10, 10, 40, 40}));
+    art.add(country("enclave", {{{20, 20}, {30, 20}, {30, 30}, {20, 30}}}, {20, 20, 10, 10}));
+    CountryShape island = country("islet", {{{80, 80}, {81, 80}, {81, 81}}}, {80, 80, 1, 1});
     island.hitbox.push_back({{80.5, 80.5}, 8});
     art.add(island);
     return art;
@@ -89,13 +81,7 @@ TEST(MapArtFile, ShapeAtPrefersTheLandThenTheNearestTouchArea) {
 
 TEST(MapArtFile, TouchAreasWrapRoundTheMapEdges) {
     MapArt art(100, 100);
-    CountryShape s;
-    s.name = "edge_isle";
-    geo::Polygon p;
-    p.rings = {{{99, 50}, {99.5, 50}, {99.5, 50.5}}};
-    p.bounds = {99, 50, 0.5, 0.5};
-    s.polygons.push_back(p);
-    s.bounds = s.focusBounds = p.bounds;
+    CountryShape s = country("edge_isle", {{{99, 50}, {99.5, 50}, {99.5, 50.5}}}, {99, 50, 0.5, 0.5});
     s.hitbox.push_back({{99.2, 50.2}, 4});
     art.add(s);
     EXPECT_EQ(nameAt(art, {1, 50}), "edge_isle");
