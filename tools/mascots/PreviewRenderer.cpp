@@ -19,6 +19,17 @@ namespace {
 constexpr double PAD = 16;
 constexpr double LABEL_H = 22;
 
+// Calls fn(slot index, image, bone index) for every part the pose shows, in drawing order.
+template <typename Fn>
+void forEachShownPart(const Rig& rig, const std::map<std::string, PartImage>& parts, const Pose& pose,
+                      Fn fn) {
+    for (size_t i = 0; i < rig.slots.size(); ++i) {
+        if (!pose.slots[i].shown()) continue;
+        const RigSlot& slot = rig.slots[i];
+        fn(i, parts.at(slot.displays[pose.slots[i].display]), rig.boneIndex(slot.bone));
+    }
+}
+
 Surface surfaceOf(const PartImage& img) {
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
     cairo_surface_flush(s.get());
@@ -58,12 +69,7 @@ PreviewRenderer::PreviewRenderer(const Rig& rig, const std::map<std::string, Par
 
 PreviewRenderer::Box PreviewRenderer::bounds(const Pose& pose) const {
     Box b;
-    for (size_t i = 0; i < _rig.slots.size(); ++i) {
-        const RigSlot& slot = _rig.slots[i];
-        const int d = pose.slots[i].display;
-        if (!pose.slots[i].shown()) continue;
-        const PartImage& img = _parts.at(slot.displays[d]);
-        const int bone = _rig.boneIndex(slot.bone);
+    forEachShownPart(_rig, _parts, pose, [&](size_t, const PartImage& img, int bone) {
         const double cx[4] = {img.left, img.left + img.width / img.scale, img.left,
                               img.left + img.width / img.scale};
         const double cy[4] = {img.top, img.top, img.top + img.height / img.scale,
@@ -76,7 +82,7 @@ PreviewRenderer::Box PreviewRenderer::bounds(const Pose& pose) const {
             b.x1 = std::max(b.x1, x);
             b.y1 = std::max(b.y1, y);
         }
-    }
+    });
     b.y1 = std::max(b.y1, 0.0);  // keep the ground line in view
     return b;
 }
@@ -86,12 +92,7 @@ void PreviewRenderer::drawPose(void* cairo, const Pose& pose) const {
     cairo_matrix_t view;
     cairo_get_matrix(cr, &view);
     const Affine base{view.xx, view.yx, view.xy, view.yy, view.x0, view.y0};
-    for (size_t i = 0; i < _rig.slots.size(); ++i) {
-        const RigSlot& slot = _rig.slots[i];
-        const int d = pose.slots[i].display;
-        if (!pose.slots[i].shown()) continue;
-        const PartImage& img = _parts.at(slot.displays[d]);
-        const int bone = _rig.boneIndex(slot.bone);
+    forEachShownPart(_rig, _parts, pose, [&](size_t i, const PartImage& img, int bone) {
         const RigBone& b = _rig.bones[bone];
         const Affine m = base * pose.world[bone] *
                          Affine::translation(img.left - b.worldX, img.top - b.worldY) *
@@ -104,7 +105,7 @@ void PreviewRenderer::drawPose(void* cairo, const Pose& pose) const {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         cairo_paint_with_alpha(cr, pose.slots[i].alpha);
         cairo_restore(cr);
-    }
+    });
     cairo_set_matrix(cr, &view);
 }
 
