@@ -240,37 +240,43 @@ struct Builder {
         }
     }
 
-    static std::vector<BoneKey> boneKeys(const json& keys, double duration, const std::string& path,
-                                         const std::string& where) {
+    // A non-empty list of keyframe objects, each with a time after the one before it; `read` reads
+    // the rest of a keyframe once its time is known to be sound.
+    template <typename Key, typename Read>
+    static std::vector<Key> keyframes(const json& keys, double duration, const std::string& path,
+                                      const std::string& where, Read read) {
         if (!keys.is_array() || keys.empty()) fail(path, where + ": keyframes must be a non-empty list");
-        std::vector<BoneKey> out;
+        std::vector<Key> out;
         double last = 0;
         for (const json& k : keys) {
             if (!k.is_object()) fail(path, where + ": a keyframe must be an object");
+            const double time = number(k, "time", -1, path, where);
+            checkTime(time, last, out.empty(), duration, path, where);
+            out.push_back(read(k, time));
+        }
+        return out;
+    }
+
+    static std::vector<BoneKey> boneKeys(const json& keys, double duration, const std::string& path,
+                                         const std::string& where) {
+        return keyframes<BoneKey>(keys, duration, path, where, [&](const json& k, double time) {
             BoneKey key;
-            key.time = number(k, "time", -1, path, where);
-            checkTime(key.time, last, out.empty(), duration, path, where);
+            key.time = time;
             key.x = number(k, "x", 0, path, where);
             key.y = number(k, "y", 0, path, where);
             key.rotation = number(k, "rotation", 0, path, where);
             key.scaleX = number(k, "scaleX", 1, path, where);
             key.scaleY = number(k, "scaleY", 1, path, where);
             key.easing = easing(k, path, where);
-            out.push_back(key);
-        }
-        return out;
+            return key;
+        });
     }
 
     static std::vector<PendingSlotKey> slotKeys(const json& keys, double duration, const std::string& path,
                                                 const std::string& where) {
-        if (!keys.is_array() || keys.empty()) fail(path, where + ": keyframes must be a non-empty list");
-        std::vector<PendingSlotKey> out;
-        double last = 0;
-        for (const json& k : keys) {
-            if (!k.is_object()) fail(path, where + ": a keyframe must be an object");
+        return keyframes<PendingSlotKey>(keys, duration, path, where, [&](const json& k, double time) {
             PendingSlotKey p;
-            p.key.time = number(k, "time", -1, path, where);
-            checkTime(p.key.time, last, out.empty(), duration, path, where);
+            p.key.time = time;
             p.hasAlpha = k.contains("alpha");
             p.key.alpha = number(k, "alpha", 1, path, where);
             p.hasVisible = k.contains("visible");
@@ -280,9 +286,8 @@ struct Builder {
                 p.hasDisplay = true;
                 if (!k["display"].is_null()) p.display = text(k, "display", path, where);
             }
-            out.push_back(p);
-        }
-        return out;
+            return p;
+        });
     }
 
     // Index of a part among the slot's displays, added on first use; -1 for none.
