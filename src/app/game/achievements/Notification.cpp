@@ -135,6 +135,22 @@ void Notification::dispose() {
     if (isDisposed()) return;
     if (_timer) _timer->stop();  // a pending one-shot timer holds itself until it fires
     _timer.reset();
+    // A banner still in the queue must leave it, or the queue keeps it (and stalls behind it).
+    auto& s = stack();
+    auto self = sharedAs<Notification>();
+    const bool wasShowing = !s.empty() && s.front() == self;
+    if (std::find(s.begin(), s.end(), self) != s.end()) {
+        std::erase(s, self);
+        if (parent()) {
+            // Disposed while still on its parent: the tree it shows on is going, and the banners
+            // waiting behind it with it.
+            auto waiting = std::move(s);
+            s.clear();
+            for (auto& n : waiting) n->dispose();
+        } else if (wasShowing && !s.empty()) {
+            s.front()->_show();
+        }
+    }
     engine::Sprite::dispose();
 }
 
