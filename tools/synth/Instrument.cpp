@@ -169,35 +169,44 @@ std::vector<float> renderFormant(const FormantVoice& v, Rng& rng) {
 
 const std::set<std::string> COMMON = {"gain", "pan", "reverb", "echo"};
 
-const std::map<std::string, std::set<std::string>> KEYS = {
-    {"tone", {"wave",     "pw",         "unison", "spread",  "octave",    "detune",   "attack",  "decay",
-              "sustain",  "release",    "filter", "cutoff",  "resonance", "fenv",     "fdecay",  "keytrack",
-              "pitchenv", "pitchdecay", "slide",  "vibrato", "vibrate",   "vibdelay", "fmratio", "fmindex",
-              "fmdecay",  "drive",      "noise",  "sub",     "hp",        "tremolo",  "tremrate"}},
-    {"noise",
-     {"color", "filter", "from", "to", "sweep", "q", "attack", "decay", "sustain", "release", "hp", "drive"}},
-    {"kick", {"start", "end", "pdecay", "decay", "click", "drive"}},
-    {"snare", {"tone", "decay", "snappy"}},
-    {"hat", {"decay"}},
-    {"clap", {"decay", "freq"}},
-    {"tom", {"decay", "bend", "stick"}},
-    {"shaker", {"decay", "freq"}},
-    {"organ", {"harmonics", "leslie", "click", "attack", "release", "drive", "percussion"}},
-    {"vocal",
-     {"vowels", "child", "slide", "pitchenv", "pitchdecay", "vibrato", "vibrate", "vibdelay", "breath", "h",
-      "attack", "decay", "sustain", "release", "bright"}},
-    {"crowd", {"voices", "claps", "murmur", "whistle"}},
-    {"thunder", {"crack", "rumble", "distance"}},
-};
-
 }  // namespace
 
+const std::map<std::string, Instrument::Voice>& Instrument::voices() {
+    static const std::map<std::string, Voice> table = {
+        {"tone",
+         {&Instrument::tone,
+          {"wave",     "pw",         "unison", "spread",  "octave",    "detune",   "attack",  "decay",
+           "sustain",  "release",    "filter", "cutoff",  "resonance", "fenv",     "fdecay",  "keytrack",
+           "pitchenv", "pitchdecay", "slide",  "vibrato", "vibrate",   "vibdelay", "fmratio", "fmindex",
+           "fmdecay",  "drive",      "noise",  "sub",     "hp",        "tremolo",  "tremrate"}}},
+        {"noise",
+         {&Instrument::noise,
+          {"color", "filter", "from", "to", "sweep", "q", "attack", "decay", "sustain", "release", "hp",
+           "drive"}}},
+        {"kick", {&Instrument::kick, {"start", "end", "pdecay", "decay", "click", "drive"}}},
+        {"snare", {&Instrument::snare, {"tone", "decay", "snappy"}}},
+        {"hat", {&Instrument::hat, {"decay"}}},
+        {"clap", {&Instrument::clap, {"decay", "freq"}}},
+        {"tom", {&Instrument::tom, {"decay", "bend", "stick"}}},
+        {"shaker", {&Instrument::shaker, {"decay", "freq"}}},
+        {"organ",
+         {&Instrument::organ, {"harmonics", "leslie", "click", "attack", "release", "drive", "percussion"}}},
+        {"vocal",
+         {&Instrument::vocal,
+          {"vowels", "child", "slide", "pitchenv", "pitchdecay", "vibrato", "vibrate", "vibdelay", "breath",
+           "h", "attack", "decay", "sustain", "release", "bright"}}},
+        {"crowd", {&Instrument::crowd, {"voices", "claps", "murmur", "whistle"}}},
+        {"thunder", {&Instrument::thunder, {"crack", "rumble", "distance"}}},
+    };
+    return table;
+}
+
 Instrument::Instrument(const InstrumentDef& def) : _name(def.name), _voice(def.voice), _params(def.params) {
-    auto it = KEYS.find(_voice);
-    if (it == KEYS.end())
+    auto it = voices().find(_voice);
+    if (it == voices().end())
         throw std::invalid_argument("instrument " + _name + ": unknown voice \"" + _voice + "\"");
     for (const auto& [key, value] : _params)
-        if (!COMMON.count(key) && !it->second.count(key))
+        if (!COMMON.count(key) && !it->second.keys.count(key))
             throw std::invalid_argument("instrument " + _name + ": voice " + _voice + " has no parameter \"" +
                                         key + "\"");
     // Check every numeric parameter now, so a typo fails before any rendering.
@@ -215,6 +224,7 @@ Instrument::Instrument(const InstrumentDef& def) : _name(def.name), _voice(def.v
     _pan = std::clamp(num("pan", 0), -1.0, 1.0);
     _reverb = std::clamp(num("reverb", 0), 0.0, 1.0);
     _echo = std::clamp(num("echo", 0), 0.0, 1.0);
+    _render = it->second.render;
 }
 
 double Instrument::num(const std::string& key, double fallback) const {
@@ -237,31 +247,7 @@ std::string Instrument::text(const std::string& key, const std::string& fallback
 }
 
 std::vector<float> Instrument::render(const NoteEvent& note, Rng& rng) const {
-    std::vector<float> v;
-    if (_voice == "tone")
-        v = tone(note, rng);
-    else if (_voice == "noise")
-        v = noise(note, rng);
-    else if (_voice == "kick")
-        v = kick(note, rng);
-    else if (_voice == "snare")
-        v = snare(note, rng);
-    else if (_voice == "hat")
-        v = hat(note, rng);
-    else if (_voice == "clap")
-        v = clap(note, rng);
-    else if (_voice == "tom")
-        v = tom(note, rng);
-    else if (_voice == "shaker")
-        v = shaker(note, rng);
-    else if (_voice == "organ")
-        v = organ(note, rng);
-    else if (_voice == "vocal")
-        v = vocal(note, rng);
-    else if (_voice == "crowd")
-        v = crowd(note, rng);
-    else
-        v = thunder(note, rng);
+    std::vector<float> v = (this->*_render)(note, rng);
     float g = static_cast<float>(_gain * note.velocity);
     for (float& s : v) s *= g;
     // A very short fade-in: percussive onsets stay sharp but never start with a full step.

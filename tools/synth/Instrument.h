@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,18 @@ private:
     std::vector<float> crowd(const NoteEvent& n, Rng& rng) const;
     std::vector<float> thunder(const NoteEvent& n, Rng& rng) const;
 
+    using Render = std::vector<float> (Instrument::*)(const NoteEvent&, Rng&) const;
+    struct Voice {
+        Render render;
+        std::set<std::string> keys;  ///< its own parameters (the common ones aside)
+    };
+    /// Every voice by name.
+    static const std::map<std::string, Voice>& voices();
+
     std::string _name, _voice;
     std::map<std::string, std::string> _params;
     double _gain = 1, _pan = 0, _reverb = 0, _echo = 0;
+    Render _render = nullptr;
 };
 
 }  // namespace synth
