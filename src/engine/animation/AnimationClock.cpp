@@ -129,8 +129,9 @@ AnimationClock::Census AnimationClock::census() const {
     Census c;
     for (const auto& o : _objects) {
         if (!o || o->isFinished()) continue;
-        if (dynamic_cast<const Tween*>(o.get())) {
+        if (auto* tween = dynamic_cast<const Tween*>(o.get())) {
             ++c.tweens;
+            if (!tween->tiedToTarget()) ++c.untiedTweens;
         } else if (auto* call = dynamic_cast<const DelayedCall*>(o.get())) {
             ++c.delayedCalls;
             if (!call->ownerKey()) ++c.untiedDelayedCalls;
@@ -138,6 +139,7 @@ AnimationClock::Census AnimationClock::census() const {
             ++c.clocks;
             const Census inner = child->census();
             c.tweens += inner.tweens;
+            c.untiedTweens += inner.untiedTweens;
             c.delayedCalls += inner.delayedCalls;
             c.untiedDelayedCalls += inner.untiedDelayedCalls;
             c.clocks += inner.clocks;

@@ -26,6 +26,8 @@ public:
     /// What a clock and its child clocks still hold that may run, for leak checks.
     struct Census {
         int tweens = 0;
+        /// Tweens tied to no target's life (custom accessors on an untied token).
+        int untiedTweens = 0;
         int delayedCalls = 0;
         /// Delayed calls tied to no owner: nothing drops them if what they call into goes first.
         int untiedDelayedCalls = 0;

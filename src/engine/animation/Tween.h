@@ -62,6 +62,9 @@ public:
     bool isComplete() const { return _done; }
     /// False once the target is gone.
     bool targetAlive() const { return _owner.alive(); }
+    /// False for a tween on anything made with an untied token: nothing drops it if its accessors'
+    /// object goes first.
+    bool tiedToTarget() const { return _owner.tied(); }
     /// The object animated (identity for removeTweens).
     const void* targetKey() const { return _targetKey; }
     double totalTime() const { return _totalTime; }
