@@ -22,7 +22,8 @@ protected:
     Round round() {
         Round r;
         std::weak_ptr<engine::DisplayObject> title = activeScreen();
-        raise(Game::SELECT_GAME_MODE);
+        // The player's way: the play button fades the buttons out on the game clock, then asks.
+        EXPECT_TRUE(host->tapObject("playButton"));
         EXPECT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
         settle();
         EXPECT_TRUE(title.expired()) << "the title screen outlived its departure";
@@ -89,11 +90,21 @@ TEST_F(ScreenRoundsTest, GoingToTheBackgroundDuringAScreenChangeLeavesNothingBeh
     settle();
     const Census titleBefore = census();
 
-    // Away while the loading screen shows, at several moments of the load.
-    for (int framesBeforeLeaving : {0, 2, 10}) {
-        SCOPED_TRACE("background after " + std::to_string(framesBeforeLeaving) + " frames");
-        raise(Game::SELECT_GAME_MODE);
-        host->advanceFrames(framesBeforeLeaving);
+    // Away while the play button fades out (the game clock stops with the background), and while
+    // the loading screen shows, at several moments of the load.
+    struct Moment {
+        bool byTap;
+        int framesBeforeLeaving;
+    };
+    for (const Moment m :
+         {Moment{true, 0}, Moment{true, 5}, Moment{false, 0}, Moment{false, 2}, Moment{false, 10}}) {
+        SCOPED_TRACE(std::string(m.byTap ? "tap" : "event") + ", background after " +
+                     std::to_string(m.framesBeforeLeaving) + " frames");
+        if (m.byTap)
+            ASSERT_TRUE(host->tapObject("playButton"));
+        else
+            raise(Game::SELECT_GAME_MODE);
+        host->advanceFrames(m.framesBeforeLeaving);
         host->background();
         host->advanceTime(1.5);
         host->foreground();
