@@ -37,6 +37,10 @@ TEST_F(FirstScreenTest, TheExplorerOpensStraightFromTheLoadingScreen) {
     EXPECT_EQ(shown, (std::vector<std::string>{"", Game::SCREEN_LOADING, ScreenExploreMap::ID}));
     EXPECT_FALSE(titleLoaded) << "the title's pictures were loaded";
     EXPECT_EQ(loader().lastLoadedScreen(), ScreenExploreMap::ID);
+    // Its own list: the world picture and the atlases of its controls.
+    for (const char* atlas : {"game", "interfaces"})
+        EXPECT_TRUE(Game::assets()->hasTextureAtlas(atlas)) << atlas;
+    EXPECT_EQ(app::MapExplorer::assets().size(), 6u);
     // The first load is over: the game clock runs and the splash is gone, as after the title's.
     EXPECT_TRUE(Game::gameClockAttached());
     EXPECT_EQ(host->findAnyObject("splashBackground"), nullptr);

@@ -14,11 +14,7 @@
 
 namespace app {
 
-namespace {
-
-// The explorer's list: the world picture and the two atlases its controls are drawn from, as the game
-// screen lists them.
-framework::AssetList explorerAssets() {
+framework::AssetList MapExplorer::assets() {
     framework::AssetList list;
     auto it = GlobalContent::ASSETS_DATA.find(Game::SCREEN_GAME);
     if (it == GlobalContent::ASSETS_DATA.end()) return list;
@@ -30,13 +26,11 @@ framework::AssetList explorerAssets() {
     return list;
 }
 
-}  // namespace
-
 void MapExplorer::openFirst(Game& game) {
     game.setFirstScreen({.id = ScreenExploreMap::ID,
                          .item = framework::KelvoScreen::createNavigatorItem(
                              framework::KelvoScreen::factoryOf<ScreenExploreMap>()),
-                         .assets = explorerAssets});
+                         .assets = &MapExplorer::assets});
 }
 
 bool MapExplorer::requested(int argc, const char* const* argv) {
