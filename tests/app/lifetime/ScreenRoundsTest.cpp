@@ -76,6 +76,35 @@ TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
     EXPECT_NE(reference.worldMap.assetBytes, reference.title.assetBytes);
 }
 
+TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    raise(Game::SELECT_GAME_MODE);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    Census reference;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        raise(Game::CHOOSE_LEVEL, 0);
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+        settle(1);
+        std::weak_ptr<engine::DisplayObject> level = activeScreen();
+        raise(Game::BACK_TO_WORLDMAP);
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+        settle();
+        EXPECT_TRUE(level.expired()) << "the game screen outlived its departure";
+        const Census map = census();
+        EXPECT_EQ(map.disposedAlive, 0) << map;
+        if (i == 0) {
+            reference = map;
+            continue;
+        }
+        EXPECT_TRUE(map.sameObjectsAs(reference)) << reference << "\n"
+                                                  << map << "\n"
+                                                  << classDifference(reference, map);
+        EXPECT_TRUE(map.sameAssetsAs(reference)) << reference << "\n" << map;
+    }
+}
+
 TEST_F(ScreenRoundsTest, GoingToTheBackgroundDuringAScreenChangeLeavesNothingBehind) {
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
