@@ -2,6 +2,7 @@
 // title: the explorer and its map go, and the title comes back to its figures.
 #include "LifetimeFixture.h"
 
+#include "app/screens/explore/MapExplorer.h"
 #include "app/screens/explore/ScreenExploreMap.h"
 
 #include "framework/display/KelvoScreen.h"
@@ -17,10 +18,7 @@ protected:
         if (!nav().hasScreen(ScreenExploreMap::ID))
             nav().addScreen(ScreenExploreMap::ID, framework::KelvoScreen::createNavigatorItem(
                                                       framework::KelvoScreen::factoryOf<ScreenExploreMap>()));
-        framework::AssetList list;
-        for (const auto& e : app::GlobalContent::ASSETS_DATA.at(Game::SCREEN_GAME))
-            if (e.assetName().rfind("mappemonde_", 0) == 0) list.push_back(e);
-        loader().setAssetsForScreen(ScreenExploreMap::ID, list);
+        loader().setAssetsForScreen(ScreenExploreMap::ID, app::MapExplorer::assets());
         loader().loadScreen(nullptr, ScreenExploreMap::ID);
     }
 };
@@ -39,13 +37,16 @@ TEST_F(ExplorerLifetimeTest, LeavingTheZoomedExplorerForTheTitleLeavesNothingBeh
         ASSERT_NE(ScreenExploreMap::current(), nullptr);
         std::weak_ptr<engine::DisplayObject> explorer = ScreenExploreMap::current()->sharedAs();
 
-        // A country tapped (zoom and blink), the pinch, the wheel; leave while the wheel's zoom runs.
+        // A country tapped (zoom and blink), the pinch, the outlines, the wheel; leave while the wheel's zoom
+        // runs.
         host->tap(517.87f, 346.54f);
         host->advanceTime(3);
         host->keyBack();
         host->advanceTime(3);
         host->pinch(600, 350, 40, 240, 0.5);
         host->advanceTime(0.5);
+        EXPECT_TRUE(host->tapObject("outlinesButton"));
+        host->advanceFrames(2);
         host->wheel(517.87f, 346.54f, 1);
         host->advanceFrames(3);
 
