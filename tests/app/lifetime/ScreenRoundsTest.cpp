@@ -2,6 +2,8 @@
 // destroyed, and the figures of the census come back to the same values at the same place.
 #include "LifetimeFixture.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using app::Game;
@@ -161,5 +163,42 @@ TEST_F(ScreenRoundsTest, GoingToTheBackgroundDuringAScreenChangeLeavesNothingBeh
         EXPECT_FALSE(framework::SoundEngine::instance().muted());
     }
 }
+
+// The run may end at any moment (the player closes the game): whatever it is doing, the fixture's
+// tear-down then finds no display object left, and the sanitizers no call into a dead one.
+class RunEndTest;
+
+struct EndMoment {
+    std::string name;
+    std::function<void(RunEndTest&)> reach;
+};
+
+class RunEndTest : public ScreenRoundsTest, public ::testing::WithParamInterface<EndMoment> {
+public:
+    void firstFrames(int frames) { host->advanceFrames(frames); }
+    void startLeavingTitle(int frames) {
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+        raise(Game::SELECT_GAME_MODE);
+        host->advanceFrames(frames);
+    }
+    void goAway() { host->background(); }
+};
+
+TEST_P(RunEndTest, EndingTheRunLeavesNoObjectBehind) {
+    boot();
+    GetParam().reach(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RunEndTest,
+    ::testing::Values(EndMoment{"duringTheFirstLoad", [](RunEndTest& t) { t.firstFrames(3); }},
+                      EndMoment{"onTheLoadingScreen", [](RunEndTest& t) { t.startLeavingTitle(2); }},
+                      EndMoment{"laterInTheLoad", [](RunEndTest& t) { t.startLeavingTitle(20); }},
+                      EndMoment{"inTheBackgroundDuringALoad",
+                                [](RunEndTest& t) {
+                                    t.startLeavingTitle(5);
+                                    t.goAway();
+                                }}),
+    [](const ::testing::TestParamInfo<EndMoment>& info) { return info.param.name; });
 
 }  // namespace
