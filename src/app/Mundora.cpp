@@ -7,6 +7,7 @@
 #include "app/game/GlobalContent.h"
 #include "app/game/IPauseMenu.h"
 #include "app/game/StoreAssets.h"
+#include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
 
 #include "framework/display/KelvoScreen.h"
@@ -91,6 +92,8 @@ mundora::~mundora() {
     Game::setAssets(nullptr);
     Game::setLevels(nullptr);
     Game::hud.reset();
+    // A banner queued while no stage was set would keep its pictures past the run.
+    Notification::clearQueue();
     _assets.reset();
     // Shapes read from a data set of one's own go with it; the next run reads its own.
     if (_dataOverride && MapCountries::hasInstance()) MapCountries::instance().setArt(nullptr);
