@@ -22,6 +22,7 @@ StoreAssets::StoreAssets(std::shared_ptr<engine::AssetStore> store, std::string 
     : _store(std::move(store)), _appDir(std::move(appDir)) {}
 
 StoreAssets::~StoreAssets() {
+    _lifetime.end();
     if (_settleTask && engine::Runtime::current()) engine::Runtime::current()->removeFrameTask(_settleTask);
 }
 
@@ -47,28 +48,24 @@ void StoreAssets::enqueue(const std::string& path, bool mipmap) {
 }
 
 void StoreAssets::loadQueue(std::function<void(double)> onProgress) {
-    std::weak_ptr<bool> progressed = _progressed;
-    _store->loadQueue([progressed, onProgress = std::move(onProgress)](double ratio) {
-        if (auto p = progressed.lock()) *p = true;
+    _store->loadQueue([this, owner = _lifetime.token(), onProgress = std::move(onProgress)](double ratio) {
+        if (owner.alive()) _progressed = true;
         if (onProgress) onProgress(ratio);
     });
     engine::Runtime* runtime = engine::Runtime::current();
     if (runtime && runtime->virtualTime() && !_settleTask) {
-        std::weak_ptr<bool> alive = _progressed;
-        _settleTask = runtime->addFrameTask([this, alive] {
-            if (alive.lock()) settle();
-        });
+        _settleTask = runtime->addFrameTask([this] { settle(); }, _lifetime.token());
     }
 }
 
 void StoreAssets::settle() {
     if (!_store->isLoading() || _store->isPaused()) return;
-    *_progressed = false;
+    _progressed = false;
     const Uint64 start = SDL_GetTicks64();
-    while (!*_progressed && _store->isLoading() && !_store->isPaused() &&
+    while (!_progressed && _store->isLoading() && !_store->isPaused() &&
            static_cast<double>(SDL_GetTicks64() - start) < SETTLE_SECONDS * 1000) {
         _store->update();
-        if (!*_progressed) SDL_Delay(1);
+        if (!_progressed) SDL_Delay(1);
     }
 }
 

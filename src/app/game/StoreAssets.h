@@ -2,6 +2,8 @@
 
 #include "app/game/IGameAssets.h"
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 #include <string>
 
@@ -46,8 +48,10 @@ private:
     std::string _appDir;
     // Under virtual time (headless runs) frames take no real time while the store's workers do:
     // each frame then waits until the load has moved on, so a script sees a load progress.
-    std::shared_ptr<bool> _progressed = std::make_shared<bool>(false);
+    bool _progressed = false;
     int _settleTask = 0;
+    // Ties the store's progress callback (the store is shared and may outlive us) and the frame task.
+    engine::Lifetime _lifetime;
     void settle();
 };
 

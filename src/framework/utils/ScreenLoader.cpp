@@ -18,6 +18,7 @@ ScreenLoader::ScreenLoader()
     : SingleInstance<ScreenLoader>("Instantiation failed: Use ScreenLoader.instance instead of new.") {}
 
 ScreenLoader::~ScreenLoader() {
+    _lifetime.end();
     _pendingShow.cancel();
 }
 
@@ -107,9 +108,9 @@ void ScreenLoader::loadScreen(const engine::Event* e, const std::string& screenT
             _assets->enqueue(entry.texturePath(textureAssetsPath, scale), entry.mipmap);
         }
     }
-    std::weak_ptr<int> alive = _alive;
-    _assets->loadQueue([this, alive](double ratio) {
-        if (alive.lock()) onProgress(ratio);
+    // The store is shared and may report after this loader is gone.
+    _assets->loadQueue([this, owner = _lifetime.token()](double ratio) {
+        if (owner.alive()) onProgress(ratio);
     });
 }
 
@@ -130,12 +131,7 @@ void ScreenLoader::onProgress(double ratio) {
         complete();
         return;
     }
-    std::weak_ptr<int> alive = _alive;
-    _pendingShow = clock->delayCall(
-        [this, alive] {
-            if (alive.lock()) complete();
-        },
-        delayBeforeScreen);
+    _pendingShow = clock->delayCall([this] { complete(); }, delayBeforeScreen, _lifetime.token());
 }
 
 void ScreenLoader::complete() {

@@ -4,6 +4,7 @@
 #include "framework/utils/SingleInstance.h"
 
 #include "engine/animation/DelayedCall.h"
+#include "engine/core/Lifetime.h"
 
 #include <functional>
 #include <memory>
@@ -76,7 +77,7 @@ private:
     bool _loading = false;
     bool _checkedLoaderScreen = false;
     engine::DelayedCallHandle _pendingShow;
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);  // ties store callbacks to this loader
+    engine::Lifetime _lifetime;  // ties the store's progress callback and the delayed show to this loader
 
     void unloadAssets(const AssetList& assets);
     void onProgress(double ratio);
