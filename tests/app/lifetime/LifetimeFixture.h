@@ -1,31 +1,19 @@
 #pragma once
 
-#include "app/Game.h"
-#include "app/Mundora.h"
-#include "app/game/GlobalContent.h"
-#include "app/game/StoreAssets.h"
-#include "app/game/geography/Geography.h"
+#include "app/support/GameFixture.h"
 
-#include "framework/sound/SoundEngine.h"
-#include "framework/utils/FM.h"
-#include "framework/utils/ScreenLoader.h"
-#include "framework/utils/T.h"
+#include "app/game/StoreAssets.h"
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/core/Log.h"
 #include "engine/core/Rng.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Stage.h"
-#include "engine/host/Host.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/ui/ScreenNavigator.h"
 
 #include <gtest/gtest.h>
 
-#include <any>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -78,41 +66,21 @@ inline std::string classDifference(const Census& before, const Census& after) {
     return out.str();
 }
 
-// The real game in the headless host, on the application directory of this build.
-class LifetimeFixture : public ::testing::Test {
+// The real game in the headless host, on the application directory of this build; at the end nothing
+// of it may be left.
+class LifetimeFixture : public GameFixture {
 protected:
-    static void resetServices() {
-        framework::ScreenLoader::destroyInstance();
-        framework::SoundEngine::destroyInstance();
-        framework::T::destroyInstance();
-        framework::FM::destroyInstance();
-        app::Geography::destroyInstance();
-        app::GlobalContent::reset();
-        app::Game::services() = {};
-        engine::Rng::clearForced();
-    }
+    LifetimeFixture() : GameFixture("mundora-lifetime-data", DataDir::Shared) {}
 
     void boot() {
-        resetServices();
-        engine::Log::clear();
         engine::Rng::seed(7);
-        engine::HostOptions options;
-        options.headless = true;
-        options.screenWidth = 1024;
-        options.screenHeight = 768;
-        options.lang = "en";
-        options.dataDir = ::testing::TempDir() + "mundora-lifetime-data";
-        host = std::make_unique<engine::Host>(options);
-        ASSERT_TRUE(host->ok()) << host->error();
-        entry = std::make_unique<app::mundora>(*host, std::string(MUNDORA_BUILD_DIR) + "/");
-        host->setRoot(entry->createRoot());
+        GameFixture::boot();
     }
 
+    void SetUp() override { _liveAtStart = engine::DisplayObject::liveCount(); }
+
     void TearDown() override {
-        if (host) host->setRoot(nullptr);
-        entry.reset();
-        host.reset();
-        resetServices();
+        GameFixture::TearDown();
         // With the host gone, nothing of the game may be left.
         std::map<std::string, int> left;
         engine::DisplayObject::forEachLive([&](const engine::DisplayObject& d) { ++left[d.className()]; });
@@ -122,15 +90,6 @@ protected:
                                                                     << names.str();
     }
 
-    void SetUp() override { _liveAtStart = engine::DisplayObject::liveCount(); }
-
-    app::Game& game() { return *entry->game(); }
-    engine::ScreenNavigator& nav() { return *game().navigator(); }
-    std::string screen() {
-        return entry->game() && game().navigator() ? nav().activeScreenID() : std::string();
-    }
-    framework::ScreenLoader& loader() { return framework::ScreenLoader::instance(); }
-
     /// Advances frame by frame until the screen shows and its load is over (false after `seconds`).
     bool waitForScreen(const std::string& id, double seconds = 20) {
         for (double t = 0; t < seconds; t += host->frameTime()) {
@@ -138,12 +97,6 @@ protected:
             host->advanceFrame();
         }
         return false;
-    }
-    /// Dispatches a flow event from the active screen, as its buttons do.
-    void raise(const std::string& type, std::any data = {}) {
-        ASSERT_NE(nav().activeScreen(), nullptr);
-        nav().activeScreen()->dispatchEventWith(type, true, std::move(data));
-        host->advanceFrame();
     }
     /// Lets the screen's entrance animations and the clocks' finished entries run out.
     void settle(double seconds = 4) { host->advanceTime(seconds); }
@@ -171,9 +124,6 @@ protected:
         }
         return c;
     }
-
-    std::unique_ptr<engine::Host> host;
-    std::unique_ptr<app::mundora> entry;
 
 private:
     int _liveAtStart = 0;

@@ -23,6 +23,7 @@
 
 #include <any>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,38 +53,62 @@ protected:
         engine::Rng::clearForced();
     }
 
-    void boot(int width = 1024, int height = 768, const std::string& lang = "en",
-              const std::string& appDir = std::string(MUNDORA_BUILD_DIR) + "/") {
-        resetServices();
-        engine::Log::clear();
-        dataDir = std::filesystem::path(::testing::TempDir()) / _dataDirPrefix;
-        if (_dataDirKind == DataDir::FreshPerTest) {
-            dataDir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            std::filesystem::remove_all(dataDir);
-        }
-        engine::HostOptions options;
-        options.headless = true;
-        options.screenWidth = width;
-        options.screenHeight = height;
-        options.lang = lang;
-        options.dataDir = dataDir.string();
-        host = std::make_unique<engine::Host>(options);
-        ASSERT_TRUE(host->ok()) << host->error();
-        entry = std::make_unique<app::mundora>(*host, appDir);
-        host->setRoot(entry->createRoot());
+    static std::string appDir() { return std::string(MUNDORA_BUILD_DIR) + "/"; }
+
+    /// Where this test's game keeps its records (a fresh directory is only emptied by `boot`).
+    std::filesystem::path recordsDir() const {
+        std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / _dataDirPrefix;
+        if (_dataDirKind == DataDir::FreshPerTest)
+            dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return dir;
     }
 
-    void TearDown() override {
+    /// The headless host's options on this test's records directory.
+    engine::HostOptions options(int width, int height, const std::string& lang) const {
+        engine::HostOptions o;
+        o.headless = true;
+        o.screenWidth = width;
+        o.screenHeight = height;
+        o.lang = lang;
+        o.dataDir = recordsDir().string();
+        return o;
+    }
+
+    /// Ends the game a previous boot started, then starts a new one; `beforeStart` runs between the
+    /// entry's creation of the root and the root's arrival on the stage (where Game starts).
+    void boot(int width = 1024, int height = 768, const std::string& lang = "en",
+              const std::string& appDir = GameFixture::appDir(),
+              const std::function<void(app::Game&)>& beforeStart = {}) {
+        shutdown();
+        engine::Log::clear();
+        dataDir = recordsDir();
+        if (_dataDirKind == DataDir::FreshPerTest) std::filesystem::remove_all(dataDir);
+        host = std::make_unique<engine::Host>(options(width, height, lang));
+        ASSERT_TRUE(host->ok()) << host->error();
+        entry = std::make_unique<app::mundora>(*host, appDir);
+        auto root = entry->createRoot();
+        if (beforeStart) beforeStart(game());
+        host->setRoot(root);
+    }
+
+    /// Takes the game off the stage, ends it and its host, and resets the services it set up.
+    void shutdown() {
         if (host) host->setRoot(nullptr);
         entry.reset();
         host.reset();
         resetServices();
+    }
+
+    void TearDown() override {
+        shutdown();
         if (_dataDirKind == DataDir::FreshPerTest && !dataDir.empty()) std::filesystem::remove_all(dataDir);
     }
 
     app::Game& game() { return *entry->game(); }
     engine::ScreenNavigator& nav() { return *game().navigator(); }
-    std::string screen() { return game().navigator() ? nav().activeScreenID() : std::string(); }
+    std::string screen() {
+        return entry && entry->game() && game().navigator() ? nav().activeScreenID() : std::string();
+    }
     framework::ScreenLoader& loader() { return framework::ScreenLoader::instance(); }
     framework::SoundEngine& sound() { return framework::SoundEngine::instance(); }
 
