@@ -1,5 +1,7 @@
 #include "RegionView.h"
 
+#include "geo/MercatorProjection.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -26,10 +28,10 @@ RegionView::RegionView(double stageWidth, double centreLongitude, double centreL
 }
 
 StagePoint RegionView::local(double longitude, double latitude) {
-    const double lat = std::clamp(latitude, -89.5, 89.5) * std::numbers::pi / 180;
-    return {MAP_SIZE * (longitude + 180) / 360,
-            MAP_SIZE / 2 -
-                (MAP_SIZE / (2 * std::numbers::pi)) * std::log(std::tan(std::numbers::pi / 4 + lat / 2)) + 1};
+    // The same projection as the picture and the map art.
+    static_assert(MAP_SIZE == geo::MercatorProjection::MAP_SIZE);
+    const geo::Vec2 p = geo::MercatorProjection().toLocal(longitude, latitude);
+    return {p.x, p.y};
 }
 
 double RegionView::baseScale() {

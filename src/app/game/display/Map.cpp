@@ -1,5 +1,7 @@
 #include "app/game/display/Map.h"
 
+#include "geo/MercatorProjection.h"
+
 #include "app/Game.h"
 #include "app/events/MapArtTouchEvent.h"
 #include "app/events/MapTouchEvent.h"
@@ -21,14 +23,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <numbers>
 
 namespace app {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
-constexpr double DEG = PI / 180;
 constexpr int BLINK_TICKS = 5;
 constexpr float BLINK_ALPHA = 0.6f;
 /// A map art tap and the map's own touch belong together when they end this close (stage units).
@@ -75,18 +74,19 @@ float Map::currentScale() const {
 
 // --- projection ---
 
+// One projection for the picture, the map art and the map: geo_lib's, on the same square.
+static_assert(Map::MAP_WIDTH == geo::MercatorProjection::MAP_SIZE && Map::MAP_HEIGHT == Map::MAP_WIDTH);
+static_assert(Map::Y_OFFSET == geo::MercatorProjection::Y_OFFSET);
+
 engine::Point Map::projectLocal(double longitude, double latitude) {
-    const double lat = latitude * DEG;
-    const double x = MAP_WIDTH * (longitude + 180) / 360;
-    const double y =
-        MAP_HEIGHT / 2 - (MAP_WIDTH / (2 * PI)) * std::log(std::tan(PI / 4 + lat / 2)) + Y_OFFSET;
-    return {static_cast<float>(x), static_cast<float>(y)};
+    const geo::Vec2 p = geo::MercatorProjection(MAP_WIDTH, MAP_HEIGHT).toLocal(longitude, latitude);
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
 void Map::unprojectLocal(double x, double y, double& longitude, double& latitude) {
-    longitude = 360 * x / MAP_WIDTH - 180;
-    latitude =
-        (2 * std::atan(std::exp(-2 * PI * ((y - Y_OFFSET) - MAP_HEIGHT / 2) / MAP_WIDTH)) - PI / 2) / DEG;
+    const geo::Vec2 ll = geo::MercatorProjection(MAP_WIDTH, MAP_HEIGHT).toLongLat({x, y});
+    longitude = ll.x;
+    latitude = ll.y;
 }
 
 engine::Point Map::getPlanar(double longitude, double latitude) const {
