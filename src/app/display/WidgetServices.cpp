@@ -1,6 +1,8 @@
 #include "app/display/WidgetServices.h"
 
 #include "app/Game.h"
+#include "app/display/EndLevelPopup.h"
+#include "app/display/GlobalAnimationManager.h"
 #include "app/embedded/EmbeddedData.h"
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
@@ -20,11 +22,13 @@ void installWidgetServices(engine::Host& host) {
     LevelManager::destroyInstance();
     AchievementsManager::destroyInstance();
     Notification::clearQueue();
+    GlobalAnimationManager::destroyInstance();
 
     framework::GameClock::setSource([] { return Game::gameClockPtr(); });
     auto stage = host.stage().sharedAs<engine::Stage>();
     framework::FX::instance().setStage(stage);
     Notification::setStage(stage);
+    GlobalAnimationManager::instance().setStage(stage);
 
     auto& s = Game::services();
     // A service of the whole run: the flow holds it without owning it.
@@ -51,6 +55,7 @@ void installWidgetServices(engine::Host& host) {
         if (!LevelManager::hasInstance() || !LevelManager::instance().lastFinishedLevelData()) return nullptr;
         return *LevelManager::instance().lastFinishedLevelData();
     });
+    EndLevelPopup::installState(host);
     host.addStateProvider("achievements", []() -> nlohmann::json {
         if (!AchievementsManager::hasInstance()) return nullptr;
         return AchievementsManager::instance().propertyValues();
