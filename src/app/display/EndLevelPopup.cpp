@@ -110,11 +110,12 @@ void EndLevelPopup::_unfold() {
 void EndLevelPopup::_showPieces() {
     auto& clock = framework::GameClock::get();
     clock.tween(*_next, PIECE_FADE_DURATION, {.alpha = 1.0f});
-    clock.tween(*_retry, PIECE_FADE_DURATION, {.alpha = 1.0f, .onComplete = [this] {
-                                                   framework::GameClock::get().tween(
-                                                       *_starMeter, PIECE_FADE_DURATION,
-                                                       {.alpha = 1.0f, .onComplete = [this] { _onUnfolded(); }});
-                                               }});
+    clock.tween(*_retry, PIECE_FADE_DURATION,
+                {.alpha = 1.0f, .onComplete = [this] {
+                     framework::GameClock::get().tween(
+                         *_starMeter, PIECE_FADE_DURATION,
+                         {.alpha = 1.0f, .onComplete = [this] { _onUnfolded(); }});
+                 }});
 }
 
 void EndLevelPopup::_onUnfolded() {
@@ -173,9 +174,9 @@ void EndLevelPopup::_onButton(const char* event) {
     playButtonSound();
     setTouchable(false);
     framework::GameClock::get().tween(*this, FADE_OUT_DURATION, {.alpha = 0.0f, .onComplete = [this, event] {
-                                                                    _phase = Phase::Closed;
-                                                                    dispatchEventWith(event, true);
-                                                                }});
+                                                                     _phase = Phase::Closed;
+                                                                     dispatchEventWith(event, true);
+                                                                 }});
 }
 
 nlohmann::json EndLevelPopup::state() const {

@@ -45,10 +45,12 @@ public:
     /// into the parent, scaled to 1 / the parent's scale so that it shows at its natural size however
     /// far the map is zoomed; without one it goes onto the stage. Returns the image (null when there
     /// is neither a parent nor a stage).
-    std::shared_ptr<engine::Image> displayTick(engine::Point& position, engine::DisplayObjectContainer* parent = nullptr,
+    std::shared_ptr<engine::Image> displayTick(engine::Point& position,
+                                               engine::DisplayObjectContainer* parent = nullptr,
                                                std::shared_ptr<engine::Image> image = nullptr);
     /// The same with a new cross.
-    std::shared_ptr<engine::Image> displayCross(engine::Point& position, engine::DisplayObjectContainer* parent = nullptr);
+    std::shared_ptr<engine::Image> displayCross(engine::Point& position,
+                                                engine::DisplayObjectContainer* parent = nullptr);
 
     /// Makes a shown tick or cross vanish, then removes it. An image not in the list, or already
     /// vanishing, is left alone; one still popping up stops popping and vanishes.

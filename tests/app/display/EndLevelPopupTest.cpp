@@ -117,11 +117,8 @@ TEST_F(EndLevelPopupTest, UnfoldsBannerThenButtonsThenStarMeterAndRaisesFadeInCo
         float meterMin, meterMax;
         int fadeInComplete;
     } steps[] = {
-        {0.10, 0.3f, 0.7f, 0, 0, 0, 0, 0},
-        {0.30, 1, 1, 0, 0, 0, 0, 0},
-        {0.47, 1, 1, 0.05f, 0.95f, 0, 0, 0},
-        {0.56, 1, 1, 1, 1, 0.05f, 0.95f, 0},
-        {0.70, 1, 1, 1, 1, 1, 1, 1},
+        {0.10, 0.3f, 0.7f, 0, 0, 0, 0, 0},   {0.30, 1, 1, 0, 0, 0, 0, 0}, {0.47, 1, 1, 0.05f, 0.95f, 0, 0, 0},
+        {0.56, 1, 1, 1, 1, 0.05f, 0.95f, 0}, {0.70, 1, 1, 1, 1, 1, 1, 1},
     };
     double t = 0;
     for (const auto& s : steps) {
@@ -196,7 +193,8 @@ TEST_F(EndLevelPopupTest, ButtonsWaitForTheSummaryThenTheFirstReleaseWins) {
         tapAt(nextAt);
         tapAt(retryAt);
         ASSERT_TRUE(unfold(*popup));
-        auto panel = std::make_shared<SamplePanel>(std::vector<SamplePanel::Line>{{"Questions", "8 / 10"}}, true);
+        auto panel =
+            std::make_shared<SamplePanel>(std::vector<SamplePanel::Line>{{"Questions", "8 / 10"}}, true);
         popup->displayLevelScoring(panel);
         EXPECT_EQ(popup->phase(), Phase::ShowingSummary);
         host->advanceTime(1);
@@ -256,9 +254,15 @@ TEST_F(EndLevelPopupTest, TheSummaryArmsTheButtonsOnceBothItAndTheUnfoldingAreOv
     } cases[] = {
         {"no panel", false, [] { return nullptr; }, 0},
         {"a panel with nothing to show", false, [] { return std::make_shared<SamplePanel>(); }, 0},
-        {"three lines", false, [] { return std::make_shared<SamplePanel>(Lines{{"a", "1"}, {"b", "2"}, {"c", "3"}}); },
+        {"three lines", false,
+         [] {
+             return std::make_shared<SamplePanel>(Lines{{"a", "1"}, {"b", "2"}, {"c", "3"}});
+         },
          3 * SamplePanel::LINE_DELAY},
-        {"finished before the unfolding", true, [] { return std::make_shared<SamplePanel>(Lines{{"a", "1"}}); },
+        {"finished before the unfolding", true,
+         [] {
+             return std::make_shared<SamplePanel>(Lines{{"a", "1"}});
+         },
          0},
     };
     for (const auto& c : cases) {

@@ -3,8 +3,8 @@
 #include "app/support/GameFixture.h"
 
 #include "app/display/EndPanelTop.h"
-#include "app/game/IGameAssets.h"
 #include "app/game/GlobalContent.h"
+#include "app/game/IGameAssets.h"
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
@@ -61,12 +61,12 @@ private:
         framework::GameClock::get().delayCall(
             [this, i] {
                 const float y = static_cast<float>(i) * LINE_HEIGHT;
-                auto label = app::makeText(WIDTH * 0.62f, LINE_HEIGHT, _lines[i].label, app::Fonts::simplyfont_title,
-                                           44, 0xFFFFFF, "sampleLabel");
+                auto label = app::makeText(WIDTH * 0.62f, LINE_HEIGHT, _lines[i].label,
+                                           app::Fonts::simplyfont_title, 44, 0xFFFFFF, "sampleLabel");
                 label->setY(y);
                 addChild(label);
-                auto value = app::makeText(WIDTH * 0.38f, LINE_HEIGHT, _lines[i].value, app::Fonts::simplyfont_title,
-                                           48, 0xFFC93C, "sampleValue");
+                auto value = app::makeText(WIDTH * 0.38f, LINE_HEIGHT, _lines[i].value,
+                                           app::Fonts::simplyfont_title, 48, 0xFFC93C, "sampleValue");
                 value->setPosition(WIDTH * 0.62f, y);
                 addChild(value);
                 ++_shown;
@@ -92,7 +92,7 @@ protected:
                               .assets = [] {
                                   auto it = app::GlobalContent::ASSETS_DATA.find(app::Game::SCREEN_GAME);
                                   return it == app::GlobalContent::ASSETS_DATA.end() ? framework::AssetList()
-                                                                                      : it->second;
+                                                                                     : it->second;
                               }});
         });
         ASSERT_TRUE(waitForScreen(SCREEN, 30));

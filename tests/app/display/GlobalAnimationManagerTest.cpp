@@ -64,7 +64,8 @@ TEST_F(GlobalAnimationManagerTest, ATickShowsAtItsNaturalSizeHoweverFarItsParent
         auto image = c.cross ? manager().displayCross(at, c.parent ? map.get() : nullptr)
                              : manager().displayTick(at, c.parent ? map.get() : nullptr);
         ASSERT_TRUE(image);
-        const char* texture = c.cross ? GlobalAnimationManager::CROSS_TEXTURE : GlobalAnimationManager::TICK_TEXTURE;
+        const char* texture =
+            c.cross ? GlobalAnimationManager::CROSS_TEXTURE : GlobalAnimationManager::TICK_TEXTURE;
         EXPECT_EQ(image->texture(), Game::assets()->getTexture(texture));
         // Created at scale 0, centred on its place.
         EXPECT_FLOAT_EQ(image->scaleX(), 0);
@@ -129,7 +130,8 @@ TEST_F(GlobalAnimationManagerTest, FadeOutTicksMakesEveryTickVanishAndEmptiesThe
     std::vector<std::shared_ptr<engine::Image>> shown;
     for (int i = 0; i < 3; ++i) {
         engine::Point at{200.0f + 150.0f * static_cast<float>(i), 300};
-        shown.push_back(i == 1 ? manager().displayCross(at, map.get()) : manager().displayTick(at, map.get()));
+        shown.push_back(i == 1 ? manager().displayCross(at, map.get())
+                               : manager().displayTick(at, map.get()));
     }
     host->advanceTime(0.5);
     auto heard = listen(manager(), GlobalAnimationManager::TICK_ANIMATION_COMPLETE);

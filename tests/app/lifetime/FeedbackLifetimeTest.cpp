@@ -35,7 +35,8 @@ public:
 struct FeedbackCase {
     std::string name;
     /// Starts something on the screen and returns what the test disposes.
-    std::function<std::shared_ptr<engine::DisplayObject>(engine::DisplayObjectContainer&, engine::Host&)> start;
+    std::function<std::shared_ptr<engine::DisplayObject>(engine::DisplayObjectContainer&, engine::Host&)>
+        start;
     double runFor;
 };
 
@@ -101,10 +102,11 @@ protected:
     void bootOnGameAssets() {
         engine::Rng::seed(7);
         GameFixture::boot(1024, 768, "en", GameFixture::appDir(), [](Game& g) {
-            g.setFirstScreen({.id = SCREEN,
-                              .item = framework::KelvoScreen::createNavigatorItem(
-                                  framework::KelvoScreen::factoryOf<framework::KelvoScreen>()),
-                              .assets = [] { return app::GlobalContent::ASSETS_DATA.at(Game::SCREEN_GAME); }});
+            g.setFirstScreen(
+                {.id = SCREEN,
+                 .item = framework::KelvoScreen::createNavigatorItem(
+                     framework::KelvoScreen::factoryOf<framework::KelvoScreen>()),
+                 .assets = [] { return app::GlobalContent::ASSETS_DATA.at(Game::SCREEN_GAME); }});
         });
     }
 };
