@@ -5,6 +5,7 @@
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/game/achievements/Notification.h"
+#include "app/utils/StateParts.h"
 
 #include "framework/display/FX.h"
 #include "framework/display/GameClock.h"
@@ -22,6 +23,7 @@ void installWidgetServices(engine::Host& host) {
     Notification::clearQueue();
 
     framework::GameClock::setSource([] { return Game::gameClockPtr(); });
+    StateParts::setHost(&host);
     auto stage = host.stage().sharedAs<engine::Stage>();
     framework::FX::instance().setStage(stage);
     Notification::setStage(stage);
