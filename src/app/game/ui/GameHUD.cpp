@@ -179,9 +179,10 @@ void GameHUD::showCombo(int amount) {
         Combo::FADE_OUT_COMPLETE,
         [this, raw = combo.get()](engine::Event&) {
             if (_combo.get() != raw) return;
+            // Forgotten now; it removes and disposes itself once the event has reached everyone.
             auto gone = std::move(_combo);
             _comboAmount.reset();
-            gone->removeFromParent(true);
+            gone->fadeOut(true);
         },
         lifetime());
     _combo = combo;
