@@ -74,7 +74,7 @@ float Map::currentScale() const {
 
 // --- projection ---
 
-// One projection for the picture, the map art and the map: geo_lib's, on the same square.
+// One projection for the picture, the map art and the map: the geography library's, on the same square.
 static_assert(Map::MAP_WIDTH == geo::MercatorProjection::MAP_SIZE && Map::MAP_HEIGHT == Map::MAP_WIDTH);
 static_assert(Map::Y_OFFSET == geo::MercatorProjection::Y_OFFSET);
 
