@@ -1,5 +1,6 @@
 #include "framework/utils/ScreenLoader.h"
 
+#include "framework/display/StageDescription.h"
 #include "framework/utils/ILoaderAssets.h"
 #include "framework/utils/ILoading.h"
 #include "framework/utils/ISoundManager.h"
@@ -93,7 +94,8 @@ void ScreenLoader::loadScreen(const engine::Event* e, const std::string& screenT
 
     _target = target;
     _loading = true;
-    const std::string scale = scaleToString(scaleFactor);
+    // Texture paths name the device's texture scale, the run's one stage description.
+    const std::string scale = StageDescription::current().scaleDirectory();
     for (const auto& entry : toLoad) {
         if (entry.isNull) throw std::logic_error("You have a null asset, check your _assetsByScreen");
         const std::string name = entry.assetName();

@@ -36,7 +36,6 @@ public:
     std::string soundAssetsPath = "audio";
     std::string textureAssetsPath = "textures";
     std::string textureAtlasAssetsPath = "textures";
-    double scaleFactor = 1;
 
     /// Constructing it other than through `instance()` throws.
     ScreenLoader();

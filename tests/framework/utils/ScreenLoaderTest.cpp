@@ -1,4 +1,5 @@
 #include "framework/display/KelvoScreen.h"
+#include "framework/display/StageDescription.h"
 #include "framework/utils/ILoaderAssets.h"
 #include "framework/utils/ILoading.h"
 #include "framework/utils/ISoundManager.h"
@@ -108,7 +109,10 @@ protected:
         loader().setClock(clock);
         loader().soundManager = &sounds;
     }
-    void TearDown() override { ScreenLoader::destroyInstance(); }
+    void TearDown() override {
+        ScreenLoader::destroyInstance();
+        framework::StageDescription::install({});
+    }
     static ScreenLoader& loader() { return ScreenLoader::instance(); }
     void init(const char* manifest) {
         loader().init(nav, store, framework::parseAssetManifest(nlohmann::json::parse(manifest)), "loading");
@@ -130,7 +134,7 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
                   {"name":"global/clic","sound":true,"type":"ogg"},{"name":"t/music","music":true},
                   {"name":"t/cached"}]})");
     store->textures.insert("cached");
-    loader().scaleFactor = 0.5;
+    framework::StageDescription::install({.scaleFactor = 0.5});
     loader().loadScreen(nullptr, "a");
     EXPECT_EQ(nav->activeScreenID(), "loading");
     EXPECT_EQ(store->queue, (std::vector<std::string>{

@@ -1,13 +1,13 @@
-#include "app/display/WidgetServices.h"
+#include "app/WidgetServices.h"
 
 #include "app/Game.h"
 #include "app/embedded/EmbeddedData.h"
+#include "app/game/GameContext.h"
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/game/achievements/Notification.h"
 
 #include "framework/display/FX.h"
-#include "framework/display/GameClock.h"
 
 #include "engine/display/Stage.h"
 #include "engine/host/Host.h"
@@ -21,16 +21,14 @@ void installWidgetServices(engine::Host& host) {
     AchievementsManager::destroyInstance();
     Notification::clearQueue();
 
-    framework::GameClock::setSource([] { return Game::gameClockPtr(); });
     auto stage = host.stage().sharedAs<engine::Stage>();
     framework::FX::instance().setStage(stage);
     Notification::setStage(stage);
 
+    // A service of the whole run: the context holds it without owning it.
+    GameContext::setLevelCatalogueFactory(
+        [] { return std::shared_ptr<ILevelCatalogue>(std::shared_ptr<void>(), &LevelManager::instance()); });
     auto& s = Game::services();
-    // A service of the whole run: the flow holds it without owning it.
-    s.createLevelCatalogue = [] {
-        return std::shared_ptr<ILevelCatalogue>(std::shared_ptr<void>(), &LevelManager::instance());
-    };
     s.loadAchievements = [](const EmbeddedData& data) { AchievementsManager::instance().load(data); };
     s.resetAchievements = [](const std::optional<std::string>& tag) {
         AchievementsManager::instance().resetAchievements(tag);
