@@ -84,10 +84,13 @@ TEST_F(FlowTest, TitleToWorldMapKeepsSharedAssetsAndSwapsTheRest) {
 TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
-    const auto* before = nav().activeScreen();
+    // A new instance, no loading screen between: the old one has gone (its address may well be
+    // the new one's, so the lifetime says it, not the address).
+    std::weak_ptr<engine::DisplayObject> before = nav().activeScreen()->sharedAs();
     loader().loadScreen(nullptr, Game::SCREEN_TITLE);
     EXPECT_EQ(screen(), Game::SCREEN_TITLE);
-    EXPECT_NE(nav().activeScreen(), before);  // a new instance, no loading screen between
+    EXPECT_TRUE(before.expired());
+    ASSERT_NE(nav().activeScreen(), nullptr);
     EXPECT_FALSE(loader().loading());
 
     // From a screen without a list, to a list whose assets are all in the store.
