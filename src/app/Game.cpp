@@ -128,6 +128,7 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     _overlay = std::make_shared<engine::Sprite>();
     _overlay->setName("overlay");
     addChild(_overlay);
+    GameContext::setOverlay(_overlay);
     // The navigator's own switches, not a "change" bubbling up from inside a screen.
     const auto switched = [this](engine::Event& e) {
         if (e.target() == _navigator.get()) onScreenChanged();

@@ -9,7 +9,7 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/animation/AnimationClock.h"
-#include "engine/display/DisplayObject.h"
+#include "engine/display/DisplayObjectContainer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +24,7 @@ struct Run {
     std::shared_ptr<ILevelCatalogue> levels;
     GameContext::LevelCatalogueFactory levelFactory;
     std::weak_ptr<engine::DisplayObject> hud;
+    std::weak_ptr<engine::DisplayObjectContainer> overlay;
     bool paused = false;
 };
 
@@ -80,6 +81,10 @@ std::shared_ptr<engine::DisplayObject> GameContext::hud() {
     return run().hud.lock();
 }
 
+std::shared_ptr<engine::DisplayObjectContainer> GameContext::overlay() {
+    return run().overlay.lock();
+}
+
 bool GameContext::paused() {
     return run().paused;
 }
@@ -105,6 +110,7 @@ void GameContext::endRun() {
     r.levels.reset();
     r.levelFactory = nullptr;
     r.hud.reset();
+    r.overlay.reset();
     r.paused = false;
 }
 
@@ -122,6 +128,10 @@ void GameContext::setLevelCatalogueFactory(LevelCatalogueFactory factory) {
 
 void GameContext::setPaused(bool paused) {
     run().paused = paused;
+}
+
+void GameContext::setOverlay(const std::shared_ptr<engine::DisplayObjectContainer>& overlay) {
+    run().overlay = overlay;
 }
 
 void GameContext::setGameClockParent(const std::shared_ptr<engine::AnimationClock>& parent) {

@@ -8,6 +8,7 @@
 namespace engine {
 class AnimationClock;
 class DisplayObject;
+class DisplayObjectContainer;
 }  // namespace engine
 
 namespace framework {
@@ -52,6 +53,9 @@ public:
     /// The HUD of the running game or minigame screen, or null. The slot does not own it: the
     /// screen does, and the slot empties when the HUD goes.
     static std::shared_ptr<engine::DisplayObject> hud();
+    /// The layer above the screens for popups (the pause menu lies there too), or null before the
+    /// flow starts. What it holds is disposed when the screen changes.
+    static std::shared_ptr<engine::DisplayObjectContainer> overlay();
     /// True while a pause menu is open.
     static bool paused();
 
@@ -65,12 +69,14 @@ public:
     /// A new run: a new game clock, detached, that the shared framework's widgets use too; not
     /// paused; no HUD; the level catalogue made again on first use.
     static void beginRun();
-    /// The end of a run: the store, the catalogue, its factory and the HUD are forgotten.
+    /// The end of a run: the store, the catalogue, its factory, the HUD and the overlay are forgotten.
     static void endRun();
     static void setAssets(std::shared_ptr<IGameAssets> assets);
     static void setLevels(std::shared_ptr<ILevelCatalogue> levels);
     static void setLevelCatalogueFactory(LevelCatalogueFactory factory);
     static void setPaused(bool paused);
+    /// The flow's overlay, held weakly.
+    static void setOverlay(const std::shared_ptr<engine::DisplayObjectContainer>& overlay);
     /// The clock the game clock attaches to (the stage clock), held weakly.
     static void setGameClockParent(const std::shared_ptr<engine::AnimationClock>& parent);
     static void attachGameClock();

@@ -268,6 +268,7 @@ TEST_F(FlowTest, TheOverlayLiesAboveTheScreensAndGoesWithTheScreenItOpenedOver) 
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     ASSERT_NE(game().overlay(), nullptr);
     EXPECT_EQ(game().overlay()->name(), "overlay");
+    EXPECT_EQ(GameContext::overlay().get(), game().overlay());
     EXPECT_GT(game().getChildIndex(game().overlay()), game().getChildIndex(game().navigator()));
     EXPECT_EQ(game().overlay()->numChildren(), 0);
 
@@ -275,7 +276,7 @@ TEST_F(FlowTest, TheOverlayLiesAboveTheScreensAndGoesWithTheScreenItOpenedOver) 
     // bubbling up) keeps it; the next screen does not.
     auto popup = std::make_shared<engine::Sprite>();
     std::weak_ptr<engine::Sprite> popupAlive = popup;
-    game().overlay()->addChild(popup);
+    GameContext::overlay()->addChild(popup);
     popup.reset();
     nav().activeScreen()->dispatchEventWith(engine::Event::CHANGE, true);
     EXPECT_FALSE(popupAlive.expired());
