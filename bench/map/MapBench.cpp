@@ -20,7 +20,7 @@
 #include "app/game/display/Zoom.h"
 #include "app/game/geography/Geography.h"
 
-#include "framework/display/StageDescription.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"

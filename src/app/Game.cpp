@@ -18,9 +18,9 @@
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
 
 #include "framework/display/BackgroundImage.h"
-#include "framework/display/StageDescription.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/ScreenLoader.h"
+#include "framework/utils/StageDescription.h"
 #include "framework/utils/T.h"
 
 #include "engine/animation/AnimationClock.h"

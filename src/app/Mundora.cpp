@@ -12,10 +12,10 @@
 #include "app/game/display/MapCountries.h"
 
 #include "framework/display/KelvoScreen.h"
-#include "framework/display/StageDescription.h"
 #include "framework/sound/MixerChannels.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/ScreenLoader.h"
+#include "framework/utils/StageDescription.h"
 #include "framework/utils/T.h"
 
 #include "engine/animation/AnimationClock.h"

@@ -5,8 +5,8 @@
 #include "app/game/SessionLevelCatalogue.h"
 
 #include "framework/display/GameClock.h"
-#include "framework/display/StageDescription.h"
 #include "framework/sound/SoundEngine.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/display/DisplayObjectContainer.h"

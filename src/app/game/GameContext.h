@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/display/StageDescription.h"
+#include "framework/utils/StageDescription.h"
 
 #include <functional>
 #include <memory>

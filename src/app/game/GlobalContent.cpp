@@ -1,6 +1,6 @@
 #include "app/game/GlobalContent.h"
 
-#include "framework/display/StageDescription.h"
+#include "framework/utils/StageDescription.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "framework/utils/ScreenLoader.h"
 
-#include "framework/display/StageDescription.h"
 #include "framework/utils/ILoaderAssets.h"
 #include "framework/utils/ILoading.h"
 #include "framework/utils/ISoundManager.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Event.h"

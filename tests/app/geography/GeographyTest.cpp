@@ -11,8 +11,8 @@
 #include "app/embedded/EmbeddedData.h"
 #include "app/game/geography/IElementAssetQueue.h"
 #include "engine/core/Rng.h"
-#include "framework/display/StageDescription.h"
 #include "framework/utils/IDataSet.h"
+#include "framework/utils/StageDescription.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/game/display/Zoom.h"
 #include "app/game/geography/Geography.h"
 
-#include "framework/display/StageDescription.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"

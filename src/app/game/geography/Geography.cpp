@@ -6,8 +6,8 @@
 
 #include "app/game/geography/IElementAssetQueue.h"
 #include "app/game/geography/RandomPick.h"
-#include "framework/display/StageDescription.h"
 #include "framework/utils/IDataSet.h"
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 

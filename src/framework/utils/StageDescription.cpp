@@ -1,4 +1,4 @@
-#include "framework/display/StageDescription.h"
+#include "framework/utils/StageDescription.h"
 
 #include "framework/utils/AssetEntry.h"
 
