@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "app/embedded/EmbeddedData.h"
-#include "app/game/GlobalContent.h"
 #include "app/game/display/EarthMap.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/MapCountries.h"
 #include "app/game/display/Zoom.h"
 #include "app/game/geography/Geography.h"
+
+#include "framework/utils/StageDescription.h"
 
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
@@ -43,8 +44,7 @@ const Place PLACES[] = {{2.35, 48.86},  {-58.45, -34.61}, {36.82, -1.29}, {139.7
                         {1.52, 42.51},  {51.35, 25.25},   {30.06, -1.94}, {-35, 20},      {-140, 0}};
 
 void prepareGame() {
-    app::GlobalContent::STAGE_WIDTH = 1024;
-    app::GlobalContent::STAGE_HEIGHT = 768;
+    framework::StageDescription::install({.width = 1024, .height = 768});
     if (!app::Geography::instance().initialized())
         app::Geography::instance().init(app::EmbeddedData::builtIn());
     app::MapCountries::instance().ensureLoaded();
@@ -105,8 +105,7 @@ void BM_CountryTapAtLargestZoom(benchmark::State& state) {
 
 // One frame of the animated zoom, on the map-sized target; a finished zoom starts again.
 void BM_ZoomStep(benchmark::State& state) {
-    app::GlobalContent::STAGE_WIDTH = 1024;
-    app::GlobalContent::STAGE_HEIGHT = 768;
+    framework::StageDescription::install({.width = 1024, .height = 768});
     auto target = std::make_shared<engine::Quad>(4096, 4096);
     target->setScale(0.2458f);
     app::Zoom zoom(target, false);

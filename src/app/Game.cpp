@@ -2,11 +2,11 @@
 
 #include "app/embedded/EmbeddedData.h"
 #include "app/embedded/parseEmbeddedJson.h"
+#include "app/game/GameContext.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/ILevelCatalogue.h"
 #include "app/game/IPauseMenu.h"
-#include "app/game/SessionLevelCatalogue.h"
 #include "app/game/geography/Geography.h"
 #include "app/game/geography/LoaderAssetsElementQueue.h"
 #include "app/screens/ScreenLoading.h"
@@ -18,9 +18,9 @@
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
 
 #include "framework/display/BackgroundImage.h"
-#include "framework/display/GameClock.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/ScreenLoader.h"
+#include "framework/utils/StageDescription.h"
 #include "framework/utils/T.h"
 
 #include "engine/animation/AnimationClock.h"
@@ -44,12 +44,6 @@ using framework::KelvoScreen;
 using framework::ScreenLoader;
 
 namespace {
-
-std::shared_ptr<IGameAssets> g_assets;
-bool g_paused = false;
-std::shared_ptr<engine::AnimationClock> g_gameClock;
-std::weak_ptr<engine::AnimationClock> g_attachedTo;
-std::shared_ptr<ILevelCatalogue> g_levels;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -77,8 +71,6 @@ std::function<std::shared_ptr<engine::DisplayObject>()> screen(const char* id) {
 
 }  // namespace
 
-std::shared_ptr<engine::DisplayObject> Game::hud;
-
 Game::Services& Game::services() {
     static Services s;
     return s;
@@ -86,13 +78,7 @@ Game::Services& Game::services() {
 
 Game::Game() {
     // A new run: a new game clock, not yet attached.
-    g_gameClock = std::make_shared<engine::AnimationClock>();
-    g_attachedTo.reset();
-    // The widgets of the shared framework run their game tweens on this clock.
-    framework::GameClock::setSource([] { return gameClockPtr(); });
-    g_paused = false;
-    g_levels.reset();
-    hud.reset();
+    GameContext::beginRun();
 }
 
 Game::~Game() = default;
@@ -106,99 +92,57 @@ std::string Game::firstScreenID() const {
     return _firstScreen.id.empty() ? std::string(SCREEN_TITLE) : _firstScreen.id;
 }
 
-const std::shared_ptr<IGameAssets>& Game::assets() {
-    return g_assets;
-}
-void Game::setAssets(std::shared_ptr<IGameAssets> assets) {
-    g_assets = std::move(assets);
-}
-bool Game::paused() {
-    return g_paused;
-}
-
-engine::AnimationClock& Game::gameClock() {
-    return *gameClockPtr();
-}
-
-const std::shared_ptr<engine::AnimationClock>& Game::gameClockPtr() {
-    if (!g_gameClock) g_gameClock = std::make_shared<engine::AnimationClock>();
-    return g_gameClock;
-}
-
-bool Game::gameClockAttached() {
-    auto parent = g_attachedTo.lock();
-    return parent && g_gameClock && parent->contains(g_gameClock.get());
-}
-
-void Game::attachGameClock() {
-    if (auto parent = g_attachedTo.lock()) parent->add(gameClockPtr());
-}
-
-void Game::detachGameClock() {
-    if (auto parent = g_attachedTo.lock()) parent->remove(g_gameClock.get());
-}
-
-ILevelCatalogue& Game::levels() {
-    if (!g_levels) {
-        if (services().createLevelCatalogue) g_levels = services().createLevelCatalogue();
-        if (!g_levels) {
-            nlohmann::json catalogue;
-            if (g_assets)
-                if (auto levels = g_assets->getObject("levels")) catalogue = *levels;
-            g_levels = std::make_shared<SessionLevelCatalogue>(catalogue);
-        }
-    }
-    return *g_levels;
-}
-
-void Game::setLevels(std::shared_ptr<ILevelCatalogue> levels) {
-    g_levels = std::move(levels);
-}
-
 void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IGameAssets> assets) {
-    if (engine::Stage* s = stage()) g_attachedTo = s->clockPtr();
+    if (engine::Stage* s = stage()) GameContext::setGameClockParent(s->clockPtr());
     const EmbeddedData& data =
         GlobalContent::EMBEDDED_DATA ? *GlobalContent::EMBEDDED_DATA : EmbeddedData::builtIn();
+    const framework::StageDescription& stageInfo = GameContext::stage();
 
-    // 1. Language and translations.
+    // Translations first: every text built from here on is looked up in them.
     auto& t = framework::T::instance();
     t.setAvailableLanguages(GlobalContent::AVAILABLE_LANGUAGES);
     if (engine::Runtime::current())
         t.setDeviceLanguageSource([] { return engine::Runtime::instance().deviceLanguage(); });
     t.init(data);
 
-    // 2, 3. Achievements and geography.
     if (services().loadAchievements) services().loadAchievements(data);
     if (services().initGeography)
         services().initGeography(data);
     else
         Geography::instance().init(data);
 
-    // 4. The manifest and the store.
     GlobalContent::ASSETS_DATA =
         framework::parseAssetManifest(parseEmbeddedJson(data, EmbeddedData::assets_json));
-    setAssets(std::move(assets));
-    // The geography's question pictures load through the same store, at the
-    // device's texture scale.
-    Geography::instance().setScaleFactor(GlobalContent::SCALE_FACTOR);
-    if (g_assets) Geography::instance().setAssetQueue(std::make_shared<LoaderAssetsElementQueue>(g_assets));
+    if (!assets) throw std::logic_error("Game.start: no asset store");
+    GameContext::setAssets(assets);
+    // The geography's question pictures load through the same store.
+    Geography::instance().setAssetQueue(std::make_shared<LoaderAssetsElementQueue>(assets));
 
-    // 5. The splash stays on screen as the first background.
+    // The splash stays on screen as the first background until the first screen shows.
     if (background) {
-        _splash = std::make_shared<framework::BackgroundImage>(background, GlobalContent::STAGE_WIDTH,
-                                                               GlobalContent::STAGE_HEIGHT);
+        _splash = std::make_shared<framework::BackgroundImage>(background, stageInfo.width, stageInfo.height);
         _splash->setName("splashBackground");
         addChild(_splash);
     }
 
-    // 6. The navigator and its screens.
     _navigator = std::make_shared<engine::ScreenNavigator>();
     _navigator->setName("navigator");
     addChild(_navigator);
+    // Above the screens: the pause menu and popups, which go with the screen they opened over.
+    _overlay = std::make_shared<engine::Sprite>();
+    _overlay->setName("overlay");
+    addChild(_overlay);
+    GameContext::setOverlay(_overlay);
+    // The navigator's own switches, not a "change" bubbling up from inside a screen.
+    const auto switched = [this](engine::Event& e) {
+        if (e.target() == _navigator.get()) onScreenChanged();
+    };
+    _navigator->addEventListener(engine::Event::CHANGE, switched, lifetime());
+    _navigator->addEventListener(engine::Event::CLEAR, switched, lifetime());
     registerScreens();
 
-    // 7. Companion lists, only above scale 1.
-    if (GlobalContent::SCALE_FACTOR > 1) {
+    // A texture scale above 1 appends each list's "_2x" companion (never with the scales 1 and 0.5).
+    if (stageInfo.scaleFactor > 1) {
         for (auto& [key, list] : GlobalContent::ASSETS_DATA) {
             auto it = GlobalContent::ASSETS_DATA.find(key + "_2x");
             if (it != GlobalContent::ASSETS_DATA.end() && !it->second.empty())
@@ -206,23 +150,21 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
         }
     }
 
-    // 8 to 11. The first load.
-    auto& loader = ScreenLoader::instance();
-    loader.scaleFactor = GlobalContent::SCALE_FACTOR;
-    const std::string scale = GlobalContent::scaleDirectory();
-    if (!g_assets) throw std::logic_error("Game.start: no asset store");
-    g_assets->enqueueFontDirectory("fonts/" + scale + "x");
-    g_assets->enqueueDirectory("textures/" + scale + "x/loading");
-    g_assets->enqueue(LEVELS_FILE, false);
+    // What every screen needs before the first one loads: the fonts, the loading screen's
+    // pictures and the level catalogue.
+    const std::string scale = stageInfo.scaleDirectory();
+    assets->enqueueFontDirectory("fonts/" + scale + "x");
+    assets->enqueueDirectory("textures/" + scale + "x/loading");
+    assets->enqueue(LEVELS_FILE, false);
     auto token = lifetime();
-    g_assets->loadQueue([this, token](double ratio) {
+    assets->loadQueue([this, token](double ratio) {
         if (token.alive()) onFirstLoadProgress(ratio);
     });
 }
 
 void Game::onFirstLoadProgress(double ratio) {
     if (ratio < 1) return;
-    if (!g_assets->getObject("levels")) {
+    if (!GameContext::assets()->getObject("levels")) {
         // The store has logged why; without the catalogue there is no game to play.
         engine::Log::error(std::string("Start-up stopped: ") + LEVELS_FILE + " is missing or not valid JSON");
         SDL_Event quit{};
@@ -239,15 +181,15 @@ void Game::onFirstLoadProgress(double ratio) {
 }
 
 void Game::startLoader() {
-    if (engine::Stage* s = stage()) g_attachedTo = s->clockPtr();
+    if (engine::Stage* s = stage()) GameContext::setGameClockParent(s->clockPtr());
     auto& loader = ScreenLoader::instance();
     if (engine::Stage* s = stage()) loader.setClock(s->clockPtr());
     auto token = lifetime();
-    loader.init(_navigator, g_assets, GlobalContent::ASSETS_DATA, "", {}, [token] {
+    loader.init(_navigator, GameContext::assets(), GlobalContent::ASSETS_DATA, "", {}, [token] {
         if (!token.alive()) return;
         // Once: the first screen's assets are in, the game clock starts.
         ScreenLoader::instance().setOnLoadComplete(nullptr);
-        attachGameClock();
+        GameContext::attachGameClock();
     });
     loader.loaderScreenID = SCREEN_LOADING;
     loader.soundManager = &framework::SoundEngine::instance();
@@ -321,7 +263,7 @@ void Game::onChooseLevel(engine::Event& e) {
         index = d->levelIndex;
     else if (auto* i = e.dataAs<int>())
         index = *i;
-    if (!levels().setCurrentLevel(index)) {
+    if (!GameContext::levels().setCurrentLevel(index)) {
         engine::Log::info("Level " + std::to_string(index) + " is not unlocked yet!");
         return;
     }
@@ -340,17 +282,18 @@ void Game::enterLevel() {
 
 void Game::onFinishLevel(engine::Event&) {
     closePauseMenu();
+    ILevelCatalogue& levels = GameContext::levels();
     std::string minigame;
-    if (auto data = levels().getLevelData(levels().currentLevel()))
+    if (auto data = levels.getLevelData(levels.currentLevel()))
         if (data->is_object() && data->contains("minigame") && (*data)["minigame"].is_string())
             minigame = (*data)["minigame"].get<std::string>();
     if (!minigame.empty()) {
         enterMinigame(lower(minigame));
-        levels().nextLevel();
+        levels.nextLevel();
         return;
     }
     engine::Log::info("_onFinishLevel");
-    levels().nextLevel();
+    levels.nextLevel();
     loadWorldMap();
 }
 
@@ -369,8 +312,8 @@ void Game::onBackToWorldMap() {
     leaveGameCleanup();
     // Left through the pause menu: it goes with the level, also when no mode was set.
     closePauseMenu();
-    if (_navigator->activeScreenID() == SCREEN_GAME && levels().hasLastFinishedLevelData())
-        levels().nextLevel();
+    ILevelCatalogue& levels = GameContext::levels();
+    if (_navigator->activeScreenID() == SCREEN_GAME && levels.hasLastFinishedLevelData()) levels.nextLevel();
     loadWorldMap();
 }
 
@@ -423,7 +366,7 @@ void Game::onPauseGame(engine::Event& e) {
     // Never two menus: a pause asked for while one is open (the back key, the application going to
     // the background) leaves that one as it is. One whose screen went without it is replaced.
     if (_pauseMenu && !_pauseMenu->isDisposed() && _pauseMenu->stage()) return;
-    g_paused = true;
+    GameContext::setPaused(true);
     if (!services().createPauseMenu) return;
     auto menu = services().createPauseMenu();
     auto* pauseMenu = dynamic_cast<IPauseMenu*>(menu.get());
@@ -431,12 +374,14 @@ void Game::onPauseGame(engine::Event& e) {
     if (services().setMapCountriesVisible) services().setMapCountriesVisible(false);
     KelvoScreen::PausableList elements;
     if (auto* list = e.dataAs<KelvoScreen::PausableList>()) elements = *list;
-    pauseMenu->initialize(elements);
+    std::shared_ptr<KelvoScreen> screen;
+    if (auto* active = dynamic_cast<KelvoScreen*>(_navigator->activeScreen()))
+        screen = active->sharedAs<KelvoScreen>();
+    pauseMenu->initialize(elements, screen);
     closePauseMenu();
-    g_paused = true;
+    GameContext::setPaused(true);
     _pauseMenu = menu;
-    if (auto* active = dynamic_cast<engine::DisplayObjectContainer*>(_navigator->activeScreen()))
-        active->addChild(menu);
+    _overlay->addChild(menu);
 }
 
 void Game::closePauseMenu() {
@@ -445,12 +390,18 @@ void Game::closePauseMenu() {
         _pauseMenu.reset();
         menu->removeFromParent(true);
     }
-    g_paused = false;
+    GameContext::setPaused(false);
+}
+
+void Game::onScreenChanged() {
+    // What the overlay shows belongs to the screen that just left.
+    closePauseMenu();
+    if (_overlay) _overlay->removeChildren(true);
 }
 
 void Game::dispose() {
     closePauseMenu();
-    detachGameClock();
+    GameContext::detachGameClock();
     engine::Sprite::dispose();
 }
 

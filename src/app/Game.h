@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/game/GameFlow.h"
+
 #include "framework/display/KelvoScreen.h"
 #include "framework/utils/AssetEntry.h"
 
@@ -11,7 +13,6 @@
 #include <string>
 
 namespace engine {
-class AnimationClock;
 class Event;
 class Image;
 class ScreenNavigator;
@@ -22,38 +23,14 @@ namespace app {
 
 class EmbeddedData;
 class IGameAssets;
-class ILevelCatalogue;
-
-/// The payload of CHOOSE_LEVEL.
-struct ChooseLevelData {
-    int levelIndex = 0;
-};
 
 /// The root of the display tree and the only place that decides which screen
-/// comes next: it answers the flow events the screens raise.
-class Game : public engine::Sprite {
+/// comes next: it answers the flow events the screens raise (their names are
+/// GameFlow's). Above the navigator lies the overlay, where the pause menu and
+/// popups show over the active screen. The services a screen uses are in
+/// GameContext, not here: only start-up and the flow include this header.
+class Game : public engine::Sprite, public GameFlow {
 public:
-    static constexpr const char* SCREEN_LOADING = "screenLoading";
-    static constexpr const char* SCREEN_TITLE = "screenTitle";
-    static constexpr const char* SCREEN_WORLDMAP = "screenWorldMap";
-    static constexpr const char* SCREEN_GAME = "screenGame";
-    static constexpr const char* SCREEN_MINIGAME = "screenMinigame";
-    static constexpr const char* SCREEN_WIN = "screenWin";
-    static constexpr const char* SCREEN_LOSE = "screenLose";
-
-    static constexpr const char* SELECT_GAME_MODE = "SELECT_GAME_MODE";
-    static constexpr const char* CHOOSE_LEVEL = "CHOOSE_LEVEL";
-    static constexpr const char* PAUSE_GAME = "PAUSE_GAME";
-    static constexpr const char* RESUME_GAME = "RESUME_GAME";
-    static constexpr const char* RETRY_GAME = "RETRY_GAME";
-    static constexpr const char* FINISH_LEVEL = "FINISH_LEVEL";
-    static constexpr const char* FINISH_MINIGAME = "FINISH_MINIGAME";
-    static constexpr const char* BACK_TO_WORLDMAP = "BACK_TO_WORLDMAP";
-    static constexpr const char* BACK_TO_TITLE = "BACK_TO_TITLE";
-    static constexpr const char* GAME_WIN = "GAME_WIN";
-    static constexpr const char* GAME_LOSE = "GAME_LOSE";
-    static constexpr const char* LEAVE_GAME = "LEAVE_GAME";
-
     /// The level catalogue, below the application directory.
     static constexpr const char* LEVELS_FILE = "data/game/levels/levels.json";
     /// Delay between the end of the first load and the title screen's load.
@@ -72,9 +49,6 @@ public:
         std::function<void(bool)> setMapCountriesVisible;
         /// A new pause menu (a display object implementing IPauseMenu).
         std::function<std::shared_ptr<engine::DisplayObject>()> createPauseMenu;
-        /// The level catalogue, asked for on first use (default: the catalogue of
-        /// levels.json with this run's progress).
-        std::function<std::shared_ptr<ILevelCatalogue>()> createLevelCatalogue;
         /// Builds the screen shown under an identifier instead of the game's own (tests); null or an
         /// empty result keeps the game's.
         std::function<std::shared_ptr<engine::DisplayObject>(const std::string& id)> createScreen;
@@ -105,31 +79,17 @@ public:
     void start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IGameAssets> assets);
 
     engine::ScreenNavigator* navigator() const { return _navigator.get(); }
-    /// The open pause menu, or null.
+    /// The layer above the navigator: the pause menu and popups. It belongs to the active screen:
+    /// whatever it holds is disposed when the screen changes.
+    engine::Sprite* overlay() const { return _overlay.get(); }
+    /// The open pause menu (on the overlay), or null.
     engine::DisplayObject* pauseMenu() const { return _pauseMenu.get(); }
-
-    /// The asset store handed over by the start-up code.
-    static const std::shared_ptr<IGameAssets>& assets();
-    static void setAssets(std::shared_ptr<IGameAssets> assets);
-    /// True while a pause menu is open.
-    static bool paused();
-    /// The HUD of the running game or minigame screen.
-    static std::shared_ptr<engine::DisplayObject> hud;
-    /// The game clock: every game tween and delayed call runs on it.
-    static engine::AnimationClock& gameClock();
-    static const std::shared_ptr<engine::AnimationClock>& gameClockPtr();
-    /// Whether the game clock is attached to the stage clock.
-    static bool gameClockAttached();
-    static void attachGameClock();
-    static void detachGameClock();
-    /// The level catalogue (made on first use).
-    static ILevelCatalogue& levels();
-    static void setLevels(std::shared_ptr<ILevelCatalogue> levels);
 
     void dispose() override;
 
 private:
     std::shared_ptr<engine::ScreenNavigator> _navigator;
+    std::shared_ptr<engine::Sprite> _overlay;
     std::shared_ptr<engine::DisplayObject> _pauseMenu;
     std::shared_ptr<engine::Image> _splash;
     FirstScreen _firstScreen;
@@ -152,6 +112,7 @@ private:
     void onGameLose();
     void onPauseGame(engine::Event& e);
     void closePauseMenu();
+    void onScreenChanged();
     void check(const std::optional<std::string>& tag);
 };
 

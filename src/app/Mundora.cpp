@@ -1,9 +1,10 @@
 #include "app/Mundora.h"
 
 #include "app/Game.h"
-#include "app/display/WidgetServices.h"
+#include "app/WidgetServices.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
+#include "app/game/GameContext.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/IPauseMenu.h"
 #include "app/game/StoreAssets.h"
@@ -16,6 +17,7 @@
 #include "framework/sound/MixerChannels.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/ScreenLoader.h"
+#include "framework/utils/StageDescription.h"
 #include "framework/utils/T.h"
 
 #include "engine/animation/AnimationClock.h"
@@ -91,9 +93,7 @@ mundora::~mundora() {
     framework::ScreenLoader::destroyInstance();
     if (SoundEngine::hasInstance()) SoundEngine::instance().purge();
     SoundEngine::destroyInstance();
-    Game::setAssets(nullptr);
-    Game::setLevels(nullptr);
-    Game::hud.reset();
+    GameContext::endRun();
     StateParts::setHost(nullptr);
     // A banner queued while no stage was set would keep its pictures past the run.
     Notification::clearQueue();
@@ -119,33 +119,33 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     engine::Runtime& runtime = _host.runtime();
     const int sw = runtime.screenWidth(), sh = runtime.screenHeight();
 
-    // 1. The logical stage: 768 high, the width from the screen's ratio, unrounded.
-    GlobalContent::STAGE_HEIGHT = STAGE_HEIGHT;
-    GlobalContent::STAGE_WIDTH = stageWidthFor(sw, sh);
-    _host.setStageSize(static_cast<float>(GlobalContent::STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT));
+    // The logical stage is 768 high and as wide as the screen's ratio makes it (unrounded, so the
+    // stage fills the screen exactly). The viewport fits it into the screen (show-all), and the
+    // texture scale follows the viewport's width. This one description serves the whole run.
+    framework::StageDescription stage;
+    stage.height = STAGE_HEIGHT;
+    stage.width = stageWidthFor(sw, sh);
+    stage.scaleFactor = scaleForViewport(viewportWidth(sw, sh, stage.width, stage.height));
+    framework::StageDescription::install(stage);
+    _host.setStageSize(static_cast<float>(stage.width), static_cast<float>(stage.height));
 
-    // 2. Audio mixes with other applications and touches are all reported: the
-    // desktop runtime does both already; nothing to recover on a lost context.
+    // Audio mixing with other applications and multi-touch are the desktop runtime's defaults, and
+    // there is no GPU context to recover.
     engine::Log::info("Runtime: " + runtime.manufacturer() + ", screen " + std::to_string(sw) + "x" +
                       std::to_string(sh));
 
-    // 3, 4. The viewport (show-all) and the texture scale.
-    const double viewport = viewportWidth(sw, sh, GlobalContent::STAGE_WIDTH, STAGE_HEIGHT);
-    GlobalContent::SCALE_FACTOR = scaleForViewport(viewport);
-    GlobalContent::EMBEDDED_ASSETS = GlobalContent::SCALE_FACTOR == 1
-                                         ? &EmbeddedAnimationSet::EmbeddedAssetsMobile1x()
-                                         : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
-
-    // 5. Embedded data and the application directory.
+    const bool hd = stage.scaleFactor == 1;
+    GlobalContent::EMBEDDED_ASSETS = hd ? &EmbeddedAnimationSet::EmbeddedAssetsMobile1x()
+                                        : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
     GlobalContent::EMBEDDED_DATA = _dataOverride ? _dataOverride : &EmbeddedData::builtIn();
     GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
 
-    // 6. The asset store, verbose.
+    // The game's asset store, at the device's texture scale, logging what it adds.
     _assets = std::make_shared<StoreAssets>(
-        std::make_shared<engine::AssetStore>(static_cast<float>(GlobalContent::SCALE_FACTOR), true),
+        std::make_shared<engine::AssetStore>(static_cast<float>(stage.scaleFactor), true),
         GlobalContent::APP_DIR);
 
-    // 7. The country map art, hidden, on the native layer for the whole run. Missing or damaged, it
+    // The country map art, hidden, on the native layer for the whole run. Missing or damaged, it
     // stops the start-up here with the file's name: the host prints that one line and exits non-zero.
     auto& art = MapCountries::instance();
     if (_dataOverride) art.setArt(nullptr);
@@ -159,19 +159,17 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     SoundEngine::instance().setChannels(std::make_shared<framework::MixerChannels>());
     _host.stage().clock().add(std::make_shared<SoundFades>());
 
-    // 8. The splash drawn for the scale (the other one is never decoded).
+    // The splash drawn for the texture scale (the other one is never decoded).
     const EmbeddedData& data = *GlobalContent::EMBEDDED_DATA;
-    const bool hd = GlobalContent::SCALE_FACTOR == 1;
     const char* splashField = hd ? "splash/splash_hd.png" : "splash/splash.png";
     if (!data.has(splashField)) splashField = hd ? "SplashScreenHD_png" : "SplashScreen_png";
-    _splash = decodeSplash(data, splashField, GlobalContent::SCALE_FACTOR);
+    _splash = decodeSplash(data, splashField, stage.scaleFactor);
     if (!_splash) engine::Log::warning(std::string("No splash picture ") + splashField + " in the program");
 
-    // 10. The version of the build.
     GlobalContent::VERSION_NUMBER = engine::Runtime::appVersion();
     engine::Log::info("Analytics: start-up (no analytics service)");
 
-    // 9, 11. Game is the root; it starts once it is on the stage.
+    // Game is the root; it starts once it is on the stage, where its first load needs the clock.
     _game = std::make_shared<Game>();
     _game->addEventListener(
         engine::Event::ADDED_TO_STAGE,
@@ -180,7 +178,6 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
         },
         _life.token());
 
-    // 12. Going to the background and coming back.
     runtime.addEventListener(
         engine::Event::DEACTIVATE, [this](engine::Event&) { onDeactivate(); }, _life.token());
     runtime.addEventListener(
@@ -208,8 +205,8 @@ void mundora::onDeactivate() {
     if (_game && _game->navigator())
         if (auto* screen = dynamic_cast<framework::KelvoScreen*>(_game->navigator()->activeScreen()))
             screen->deactivate();
-    _clockWasAttached = Game::gameClockAttached();
-    if (_clockWasAttached) Game::detachGameClock();
+    _clockWasAttached = GameContext::gameClockAttached();
+    if (_clockWasAttached) GameContext::detachGameClock();
     if (_assets) _assets->pauseLoading();
 }
 
@@ -221,7 +218,7 @@ void mundora::onActivate() {
             screen->activate();
         if (auto* menu = dynamic_cast<IPauseMenu*>(_game->pauseMenu())) menu->checkSoundMuted();
     }
-    if (_clockWasAttached) Game::attachGameClock();
+    if (_clockWasAttached) GameContext::attachGameClock();
     if (_assets) _assets->resumeLoading();
 }
 
@@ -233,7 +230,7 @@ void mundora::installStateProviders() {
     _providers[1] = _host.addStateProvider("global", [] { return GlobalContent::toJson(); });
     _providers[2] = _host.addStateProvider(
         "language", [] { return nlohmann::json(framework::T::instance().userLanguage()); });
-    _providers[3] = _host.addStateProvider("paused", [] { return nlohmann::json(Game::paused()); });
+    _providers[3] = _host.addStateProvider("paused", [] { return nlohmann::json(GameContext::paused()); });
     _providers[4] = _host.addStateProvider("loader", [] {
         auto& loader = framework::ScreenLoader::instance();
         nlohmann::json last = loader.lastLoadedScreen().empty() ? nlohmann::json(nullptr)

@@ -35,8 +35,9 @@ public:
     /// createRoot; the country map art is then read from it again.
     void setEmbeddedData(const EmbeddedData* data) { _dataOverride = data; }
 
-    /// The root object for the host (start-up steps 1 to 10; `start` follows when
-    /// it reaches the stage).
+    /// The root object for the host: the stage description, the asset store, the
+    /// country map art, the sound engine, the splash and the services of the run
+    /// are set up first; `Game::start` follows when the root reaches the stage.
     std::shared_ptr<engine::DisplayObject> createRoot();
 
     /// The logical stage width for a screen (768 high, not rounded).

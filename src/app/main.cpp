@@ -1,5 +1,5 @@
+#include "app/MapExplorer.h"
 #include "app/Mundora.h"
-#include "app/screens/explore/MapExplorer.h"
 
 int main(int argc, char** argv) {
     if (app::MapExplorer::requested(argc, argv)) return app::MapExplorer::run(argc, argv);

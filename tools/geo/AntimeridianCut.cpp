@@ -1,6 +1,6 @@
 #include "AntimeridianCut.h"
 
-#include "PolygonMath.h"
+#include "geo/PolygonMath.h"
 
 #include <cmath>
 

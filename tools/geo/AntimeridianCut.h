@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GeoTypes.h"
+#include "geo/GeoTypes.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "MapArtBuilder.h"
 
-#include "MercatorProjection.h"
-#include "PolygonMath.h"
+#include "geo/MercatorProjection.h"
+#include "geo/PolygonMath.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
 

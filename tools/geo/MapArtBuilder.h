@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GeoTypes.h"
-#include "MapArt.h"
+#include "geo/GeoTypes.h"
+#include "geo/MapArt.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "TopoJson.h"
 
 #include "AntimeridianCut.h"
-#include "PolygonMath.h"
+#include "geo/PolygonMath.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "BorderGraph.h"
 #include "DistanceField.h"
 #include "MapArtBuilder.h"
-#include "MercatorProjection.h"
+#include "geo/MercatorProjection.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
 

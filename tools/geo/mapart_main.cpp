@@ -3,7 +3,7 @@
 // Builds the country map art that the game embeds, and prints one line per shape that has a
 // touch area so that the build log shows which shapes are small.
 #include "MapArtBuilder.h"
-#include "MercatorProjection.h"
+#include "geo/MercatorProjection.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
 

@@ -5,10 +5,10 @@
 // map, in one colour with an Ink outline and a flat shadow, its longest side fitted to the
 // picture size.
 #include "MapArtBuilder.h"
-#include "MercatorProjection.h"
+#include "geo/MercatorProjection.h"
 #include "PictureCanvas.h"
 #include "PictureStyle.h"
-#include "PolygonMath.h"
+#include "geo/PolygonMath.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"
 

@@ -8,7 +8,7 @@
 // the country map art's outlines (red) and touch areas (orange) are drawn over it, to check that
 // the two line up.
 #include "MapArtBuilder.h"
-#include "MercatorProjection.h"
+#include "geo/MercatorProjection.h"
 #include "PictureCanvas.h"
 #include "ShapeCatalog.h"
 #include "TopoJson.h"

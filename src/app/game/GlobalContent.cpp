@@ -1,13 +1,13 @@
 #include "app/game/GlobalContent.h"
 
+#include "framework/utils/StageDescription.h"
+
 #include <nlohmann/json.hpp>
 
 namespace app {
 
 void GlobalContent::reset() {
-    SCALE_FACTOR = 1;
-    STAGE_WIDTH = 1024;
-    STAGE_HEIGHT = 768;
+    framework::StageDescription::install({});
     currentMode.reset();
     currentTheme.reset();
     firstCharacterAppearance = true;
@@ -22,17 +22,14 @@ nlohmann::json GlobalContent::toJson() {
     auto optional = [](const std::optional<std::string>& v) {
         return v ? nlohmann::json(*v) : nlohmann::json();
     };
-    return {{"STAGE_WIDTH", STAGE_WIDTH},
-            {"STAGE_HEIGHT", STAGE_HEIGHT},
-            {"SCALE_FACTOR", SCALE_FACTOR},
+    const auto& stage = framework::StageDescription::current();
+    return {{"STAGE_WIDTH", stage.width},
+            {"STAGE_HEIGHT", stage.height},
+            {"SCALE_FACTOR", stage.scaleFactor},
             {"currentMode", optional(currentMode)},
             {"currentTheme", optional(currentTheme)},
             {"firstCharacterAppearance", firstCharacterAppearance},
             {"VERSION_NUMBER", VERSION_NUMBER}};
-}
-
-std::string GlobalContent::scaleDirectory() {
-    return framework::scaleToString(SCALE_FACTOR);
 }
 
 }  // namespace app

@@ -13,7 +13,8 @@ namespace app {
 class EmbeddedAnimationSet;
 class EmbeddedData;
 
-/// Process-wide settings and state: class-level fields only.
+/// Process-wide settings and state: class-level fields only. The stage size and the texture scale
+/// are the stage description's (framework::StageDescription, through GameContext::stage()).
 class GlobalContent {
 public:
     GlobalContent() = delete;
@@ -26,11 +27,6 @@ public:
     static constexpr const char* DEFAULT_SCREEN = "screenTitle";
     static inline const std::vector<std::string> AVAILABLE_LANGUAGES{"en", "es", "fr", "pt", "zh"};
 
-    /// Texture scale of the device: 1 or 0.5.
-    static inline double SCALE_FACTOR = 1;
-    /// Logical stage width (not rounded) and height (always 768).
-    static inline double STAGE_WIDTH = 1024;
-    static inline double STAGE_HEIGHT = 768;
     /// Mode of the play in progress; nullopt when none.
     static inline std::optional<std::string> currentMode;
     /// Theme of the minigame in progress; nullopt when none.
@@ -44,12 +40,11 @@ public:
     /// The application's install directory (with a trailing "/").
     static inline std::string APP_DIR;
 
-    /// Back to the initial values (a new run in the same process: tests).
+    /// Back to the initial values, the stage description's too (a new run in the same process: tests).
     static void reset();
-    /// The fields that `dump state` reports.
+    /// The fields that `dump state` reports, with the stage description's STAGE_WIDTH, STAGE_HEIGHT
+    /// and SCALE_FACTOR.
     static nlohmann::json toJson();
-    /// A scale printed as in the asset paths: "1" or "0.5".
-    static std::string scaleDirectory();
 };
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "app/game/LevelManager.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
 #include "app/game/GameRecord.h"
 #include "app/game/IGameAssets.h"
 
@@ -66,8 +66,8 @@ LevelManager::LevelManager()
     if (prepared().catalogue) {
         catalogue = std::move(*prepared().catalogue);
         prepared().catalogue.reset();
-    } else if (Game::assets()) {
-        if (auto levels = Game::assets()->getObject("levels")) catalogue = std::move(*levels);
+    } else if (GameContext::assets()) {
+        if (auto levels = GameContext::assets()->getObject("levels")) catalogue = std::move(*levels);
     }
     _catalogue = std::make_unique<nlohmann::json>(nlohmann::json::array());
     if (catalogue.is_object() && catalogue.contains("levels") && catalogue["levels"].is_array())

@@ -1,7 +1,6 @@
 #include "app/screens/ScreenLoading.h"
 
-#include "app/Game.h"
-#include "app/game/GlobalContent.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/ILevelCatalogue.h"
 #include "app/utils/Fonts.h"
@@ -27,13 +26,13 @@ namespace app {
 namespace {
 
 bool currentLevelTimed() {
-    if (!Game::assets()) return false;
-    auto data = Game::levels().getLevelData(Game::levels().currentLevel());
+    if (!GameContext::assets()) return false;
+    auto data = GameContext::levels().getLevelData(GameContext::levels().currentLevel());
     return data && data->is_object() && data->contains("duration") && !(*data)["duration"].is_null();
 }
 
 std::shared_ptr<engine::Image> imageOf(const std::string& name) {
-    auto texture = Game::assets() ? Game::assets()->getTexture(name) : nullptr;
+    auto texture = GameContext::assets() ? GameContext::assets()->getTexture(name) : nullptr;
     if (!texture) return nullptr;
     auto image = std::make_shared<engine::Image>(texture);
     image->setName(name);
@@ -51,10 +50,11 @@ int ScreenLoading::chooseTip(bool timed) {
 
 void ScreenLoading::initialize() {
     swallowBackKey();
-    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    const auto W = static_cast<float>(GameContext::stage().width);
+    const auto H = static_cast<float>(GameContext::stage().height);
 
-    if (auto texture = Game::assets() ? Game::assets()->getTexture("loading_background") : nullptr) {
+    if (auto texture =
+            GameContext::assets() ? GameContext::assets()->getTexture("loading_background") : nullptr) {
         auto background = std::make_shared<framework::BackgroundImage>(texture, W, H);
         background->setName("loading_background");
         addChild(background);

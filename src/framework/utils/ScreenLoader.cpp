@@ -3,6 +3,7 @@
 #include "framework/utils/ILoaderAssets.h"
 #include "framework/utils/ILoading.h"
 #include "framework/utils/ISoundManager.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Event.h"
@@ -63,20 +64,28 @@ void ScreenLoader::loadScreen(const engine::Event* e, const std::string& screenT
     auto nav = _navigator.lock();
     if (!nav || !_assets) throw std::logic_error("ScreenLoader: call init before loading a screen");
 
+    if (_loading) {
+        // A timer, a tween or a quick second tap may ask while a load runs; the store takes one queue
+        // at a time, so the newest request waits for the running load's files.
+        _next = target == _target ? std::string() : target;
+        if (!_next.empty() && _filesLoaded) loadNext();
+        return;
+    }
+    start(target, assetsFor(nav->activeScreenID()));
+}
+
+void ScreenLoader::start(const std::string& target, const AssetList* heldList) {
     if (!active || target == _lastLoadedScreen) {
         show(target);
         return;
     }
 
-    const AssetList* activeList = assetsFor(nav->activeScreenID());
     const AssetList* targetList = assetsFor(target);
-    const AssetList toUnload = assetListDifference(activeList, targetList);
-    const AssetList toLoad = assetListDifference(targetList, activeList);
+    const AssetList toUnload = assetListDifference(heldList, targetList);
+    const AssetList toLoad = assetListDifference(targetList, heldList);
 
     unloadAssets(toUnload);
 
-    // A load that starts while another waits for its screen replaces it.
-    _pendingShow.cancel();
     if (!loaderScreenID.empty()) {
         show(loaderScreenID);
         loaderScreen();  // checks the contract when the switch happened at once
@@ -93,7 +102,9 @@ void ScreenLoader::loadScreen(const engine::Event* e, const std::string& screenT
 
     _target = target;
     _loading = true;
-    const std::string scale = scaleToString(scaleFactor);
+    _filesLoaded = false;
+    // Texture paths name the device's texture scale, the run's one stage description.
+    const std::string scale = StageDescription::current().scaleDirectory();
     for (const auto& entry : toLoad) {
         if (entry.isNull) throw std::logic_error("You have a null asset, check your _assetsByScreen");
         const std::string name = entry.assetName();
@@ -114,14 +125,33 @@ void ScreenLoader::loadScreen(const engine::Event* e, const std::string& screenT
     });
 }
 
+void ScreenLoader::loadNext() {
+    // The running load's files are in and a newer request replaces its screen, which never shows.
+    // Its sounds are registered (not played), so that the store and the sound manager hold that
+    // screen's assets as if it had shown; the newest screen then loads from there.
+    _pendingShow.cancel();
+    registerSounds(false);
+    const std::string replaced = _target;
+    const std::string next = std::move(_next);
+    _next.clear();
+    _loading = false;
+    _filesLoaded = false;
+    start(next, assetsFor(replaced));
+}
+
 void ScreenLoader::onProgress(double ratio) {
-    if (!_loading) return;
+    if (!_loading || _filesLoaded) return;
     if (auto* loading = loaderScreen()) loading->update(ratio);
     if (_onLoadProgress) {
         auto cb = _onLoadProgress;
         cb();
     }
     if (ratio < 1) return;
+    _filesLoaded = true;
+    if (!_next.empty()) {
+        loadNext();
+        return;
+    }
     std::shared_ptr<engine::AnimationClock> clock = _clock.lock();
     if (!clock) {
         auto nav = _navigator.lock();
@@ -136,37 +166,47 @@ void ScreenLoader::onProgress(double ratio) {
 
 void ScreenLoader::complete() {
     if (!_loading) return;
+    // A request made by the callback waits like any other, and is taken up below.
+    _filesLoaded = false;
     // The callback may replace or clear itself: run a copy.
     if (_onLoadComplete) {
         auto cb = _onLoadComplete;
         cb();
     }
-    if (soundManager) {
-        const AssetList* targetList = assetsFor(_target);
-        const AssetList toRegister = _lastUnloadedScreen.empty()
-                                         ? (targetList ? *targetList : AssetList())
-                                         : assetListDifference(targetList, assetsFor(_lastUnloadedScreen));
-        for (const auto& entry : toRegister) {
-            if (!entry.isAudio()) continue;
-            const std::string tag = entry.soundTag();
-            SoundRef sound = _assets->getSound(entry.assetName());
-            if (!sound) {
-                // The store has logged the file that failed; the screen goes on without this sound.
-                engine::Log::warning("ScreenLoader: sound " + entry.assetName() +
-                                     " is not loaded, not registered");
-                continue;
-            }
-            soundManager->registerSound(tag, sound, entry.joinsFamily());
-            if (entry.play) {
-                if (entry.music)
-                    soundManager->playMusic(tag, 0.5);
-                else
-                    soundManager->playSound(tag, 0.5);
-            }
-        }
+    if (!_next.empty()) {
+        _filesLoaded = true;
+        loadNext();
+        return;
     }
+    registerSounds(true);
     _loading = false;
     show(_target);
+}
+
+void ScreenLoader::registerSounds(bool play) {
+    if (!soundManager) return;
+    const AssetList* targetList = assetsFor(_target);
+    const AssetList toRegister = _lastUnloadedScreen.empty()
+                                     ? (targetList ? *targetList : AssetList())
+                                     : assetListDifference(targetList, assetsFor(_lastUnloadedScreen));
+    for (const auto& entry : toRegister) {
+        if (!entry.isAudio()) continue;
+        const std::string tag = entry.soundTag();
+        SoundRef sound = _assets->getSound(entry.assetName());
+        if (!sound) {
+            // The store has logged the file that failed; the screen goes on without this sound.
+            engine::Log::warning("ScreenLoader: sound " + entry.assetName() +
+                                 " is not loaded, not registered");
+            continue;
+        }
+        soundManager->registerSound(tag, sound, entry.joinsFamily());
+        if (play && entry.play) {
+            if (entry.music)
+                soundManager->playMusic(tag, 0.5);
+            else
+                soundManager->playSound(tag, 0.5);
+        }
+    }
 }
 
 void ScreenLoader::unloadAssets(const AssetList& assets) {

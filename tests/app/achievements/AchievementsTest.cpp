@@ -1,5 +1,5 @@
-#include "app/Game.h"
 #include "app/embedded/EmbeddedData.h"
+#include "app/game/GameContext.h"
 #include "app/game/achievements/Achievement.h"
 #include "app/game/achievements/AchievementProperty.h"
 #include "app/game/achievements/AchievementsManager.h"
@@ -39,7 +39,7 @@ protected:
         engine::Log::clear();
         host.setStageSize(1024, 768);
         host.setRoot(std::make_shared<engine::Sprite>());
-        host.stage().clock().add(app::Game::gameClockPtr());
+        host.stage().clock().add(app::GameContext::gameClockPtr());
         Notification::setStage(host.stage().sharedAs<engine::Stage>());
         dir = std::filesystem::path(::testing::TempDir()) /
               ("mundora-achievements-" +
@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         Notification::clearQueue();
         Notification::setStage(nullptr);
-        host.stage().clock().remove(app::Game::gameClockPtr().get());
+        host.stage().clock().remove(app::GameContext::gameClockPtr().get());
         AchievementsManager::destroyInstance();
         std::filesystem::remove_all(dir);
     }
@@ -259,11 +259,11 @@ TEST_F(AchievementsTest, TwoNotificationsShowOneAfterTheOther) {
 TEST_F(AchievementsTest, NotificationsFreezeWithTheGameClock) {
     auto n = std::make_shared<Notification>("t", "d");
     n->fadeIn();
-    host.stage().clock().remove(app::Game::gameClockPtr().get());
+    host.stage().clock().remove(app::GameContext::gameClockPtr().get());
     host.advanceTime(5);
     EXPECT_EQ(n->parent(), &host.stage());
     EXPECT_FLOAT_EQ(n->alpha(), 0);
-    host.stage().clock().add(app::Game::gameClockPtr());
+    host.stage().clock().add(app::GameContext::gameClockPtr());
     host.advanceTime(0.35);
     EXPECT_FLOAT_EQ(n->alpha(), 1);
 }

@@ -13,6 +13,7 @@
 #include "engine/display/Texture.h"
 
 #include <sstream>
+#include "app/game/GameContext.h"
 
 using app::EndLevelPopup;
 using app::Game;
@@ -62,7 +63,7 @@ TEST_F(EndLevelPopupTest, PiecesArePlacedOnTheBannerAndThePivotIsTheCentre) {
     EXPECT_FLOAT_EQ(banner->x(), 340);
     EXPECT_FLOAT_EQ(banner->y(), 280);
     EXPECT_FALSE(banner->touchable());
-    EXPECT_EQ(banner->texture(), Game::assets()->getTexture(EndLevelPopup::BANNER_TEXTURE));
+    EXPECT_EQ(banner->texture(), app::GameContext::assets()->getTexture(EndLevelPopup::BANNER_TEXTURE));
 
     const struct {
         engine::DisplayObject* piece;
@@ -83,8 +84,8 @@ TEST_F(EndLevelPopupTest, PiecesArePlacedOnTheBannerAndThePivotIsTheCentre) {
     EXPECT_FLOAT_EQ(banner->alpha(), 0);
     EXPECT_EQ(popup.nextButton()->name(), "nextButton");
     EXPECT_EQ(popup.retryButton()->name(), "retryButton");
-    EXPECT_EQ(popup.nextButton()->upState(), Game::assets()->getTexture("round_button_next"));
-    EXPECT_EQ(popup.retryButton()->upState(), Game::assets()->getTexture("round_button_return"));
+    EXPECT_EQ(popup.nextButton()->upState(), app::GameContext::assets()->getTexture("round_button_next"));
+    EXPECT_EQ(popup.retryButton()->upState(), app::GameContext::assets()->getTexture("round_button_return"));
     EXPECT_EQ(popup.starMeter()->stars(), 2);
 
     // The popup's pivot halves its whole size, the star meter above the banner included.
@@ -318,31 +319,31 @@ TEST_F(EndLevelPopupTest, APauseFreezesTheUnfoldingTheMeterAndTheFadeOut) {
     bootOnGameAssets();
     auto popup = showPopup(3);
     host->advanceTime(0.1);
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     const float alpha = popup->banner()->alpha(), scale = popup->banner()->scaleX();
     host->advanceTime(2);
     EXPECT_FLOAT_EQ(popup->banner()->alpha(), alpha);
     EXPECT_FLOAT_EQ(popup->banner()->scaleX(), scale);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     ASSERT_TRUE(unfold(*popup));
     host->advanceTime(0.6);
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     const float ratio = popup->starMeter()->ratio();
     EXPECT_GT(ratio, 0.31f);
     EXPECT_LT(ratio, 0.7f);
     host->advanceTime(2);
     EXPECT_FLOAT_EQ(popup->starMeter()->ratio(), ratio);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     popup->displayLevelScoring(nullptr);
     ASSERT_TRUE(popup->armed());
     auto next = listen(screenRoot(), EndLevelPopup::TOUCH_NEXT_BUTTON);
     tapAt(centreOf(popup->nextButton()));
     host->advanceTime(0.1);
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     host->advanceTime(2);
     EXPECT_EQ(next->count, 0);
     EXPECT_GT(popup->alpha(), 0);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     host->advanceTime(0.2);
     EXPECT_EQ(next->count, 1);
     host->advanceTime(1);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "framework/utils/StageDescription.h"
 
 // A summary panel of the tests: shows its lines one after the other every LINE_DELAY seconds of
 // the game clock and then raises the completion, or waits for finish() when built `manual`.
@@ -102,8 +103,8 @@ protected:
         return *dynamic_cast<engine::DisplayObjectContainer*>(nav().activeScreen());
     }
 
-    static float stageWidth() { return static_cast<float>(app::GlobalContent::STAGE_WIDTH); }
-    static float stageHeight() { return static_cast<float>(app::GlobalContent::STAGE_HEIGHT); }
+    static float stageWidth() { return static_cast<float>(::framework::StageDescription::current().width); }
+    static float stageHeight() { return static_cast<float>(::framework::StageDescription::current().height); }
 
     /// Counts the events of a type heard on a dispatcher.
     struct Heard {

@@ -11,6 +11,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/display/Texture.h"
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::GlobalAnimationManager;
@@ -66,7 +67,7 @@ TEST_F(GlobalAnimationManagerTest, ATickShowsAtItsNaturalSizeHoweverFarItsParent
         ASSERT_TRUE(image);
         const char* texture =
             c.cross ? GlobalAnimationManager::CROSS_TEXTURE : GlobalAnimationManager::TICK_TEXTURE;
-        EXPECT_EQ(image->texture(), Game::assets()->getTexture(texture));
+        EXPECT_EQ(image->texture(), app::GameContext::assets()->getTexture(texture));
         // Created at scale 0, centred on its place.
         EXPECT_FLOAT_EQ(image->scaleX(), 0);
         EXPECT_FLOAT_EQ(image->pivotX(), static_cast<float>(framework::half(image->texture()->width())));
@@ -174,7 +175,7 @@ TEST_F(GlobalAnimationManagerTest, VanishingWhilePoppingOrRemovingAtOnceRaisesNo
     EXPECT_FALSE(heard->data.front().has_value());
     EXPECT_TRUE(manager().ticks().empty());
     // Images that are not shown ticks are left alone.
-    auto stranger = std::make_shared<engine::Image>(Game::assets()->getTexture("correct"));
+    auto stranger = std::make_shared<engine::Image>(app::GameContext::assets()->getTexture("correct"));
     map->addChild(stranger);
     manager().fadeOutTick(stranger);
     manager().fadeOutTick(nullptr);
@@ -219,11 +220,11 @@ TEST_F(GlobalAnimationManagerTest, HideAllAndShowAllAroundAPauseLeaveTicksAndCro
 
     // The game screen's pause: hide the ticks, then the pause menu detaches the game clock.
     manager().hideAll();
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     for (auto& s : shown) EXPECT_FALSE(s.image->visible());
     host->advanceTime(2);
     EXPECT_FLOAT_EQ(shown[3].image->scaleX(), popping);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     manager().showAll();
     for (auto& s : shown) {
         EXPECT_TRUE(s.image->visible());

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "app/game/GameContext.h"
 
 // The real game on its game screen (whose atlases the drag pieces draw), with a layer of the pieces'
 // own at the stage's origin, unscaled, as a level puts them.
@@ -60,7 +61,7 @@ protected:
         return {position[0].get<float>(), position[1].get<float>()};
     }
 
-    app::IGameAssets& assets() { return *app::Game::assets(); }
+    app::IGameAssets& assets() { return *app::GameContext::assets(); }
     float stageWidth() { return host->stage().stageWidth(); }
     float stageHeight() { return host->stage().stageHeight(); }
 

@@ -14,6 +14,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/text/TextField.h"
+#include "app/game/GameContext.h"
 
 using app::Hint;
 using framework::DragEvent;
@@ -248,10 +249,10 @@ TEST_F(HintTest, MovesRunOnTheGameClockAndANewOneReplacesTheOld) {
     host->advanceTime(0.5);
     EXPECT_NEAR(h->x(), 200, 5);
     // Frozen while the game clock is detached (the pause menu).
-    app::Game::detachGameClock();
+    app::GameContext::detachGameClock();
     host->advanceTime(2);
     EXPECT_NEAR(h->x(), 200, 5);
-    app::Game::attachGameClock();
+    app::GameContext::attachGameClock();
     h->moveTo({200, 500}, 0.5, [&](Hint& which) {
         ++secondArrived;
         arrived = &which;

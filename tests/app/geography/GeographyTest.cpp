@@ -12,6 +12,7 @@
 #include "app/game/geography/IElementAssetQueue.h"
 #include "engine/core/Rng.h"
 #include "framework/utils/IDataSet.h"
+#include "framework/utils/StageDescription.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ protected:
         Geography& g = Geography::instance();
         g.init(data);
         g.setAssetQueue(queue);
-        g.setScaleFactor(1);
+        framework::StageDescription::install({});
     }
     void TearDown() override {
+        framework::StageDescription::install({});
         Geography::destroyInstance();
         engine::Rng::clearForced();
     }
@@ -281,7 +283,7 @@ TEST_F(GeographyTest, PathsFollowTheScaleFactor) {
                           Case{0.5, "france", "FL", "textures/0.5x/game/flags/france_flag.png"},
                           Case{0.5, "mount_fuji", "MT", "textures/0.5x/game/mountains/mount_fuji.png"},
                           Case{0.5, "tokyo", "ET", "textures/0.5x/game/ethnicities/tokyo.png"}}) {
-        geo().setScaleFactor(c.scale);
+        framework::StageDescription::install({.scaleFactor = c.scale});
         EXPECT_EQ(geo().picturePath(c.name, c.type).value_or("none"), c.path);
     }
     EXPECT_FALSE(geo().picturePath("tokyo", "CITY").has_value());

@@ -2,7 +2,7 @@
 // title: the explorer and its map go, and the title comes back to its figures.
 #include "LifetimeFixture.h"
 
-#include "app/screens/explore/MapExplorer.h"
+#include "app/MapExplorer.h"
 #include "app/screens/explore/ScreenExploreMap.h"
 
 #include "framework/display/KelvoScreen.h"

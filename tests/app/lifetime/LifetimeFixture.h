@@ -115,7 +115,7 @@ protected:
         c.runtimeListeners = host->runtime().listenerCount();
         c.frameTasks = host->runtime().frameTaskCount();
         c.timers = host->runtime().runningTimerCount();
-        if (auto store = std::dynamic_pointer_cast<app::StoreAssets>(app::Game::assets())) {
+        if (auto store = std::dynamic_pointer_cast<app::StoreAssets>(app::GameContext::assets())) {
             const engine::AssetReport r = store->store().report();
             c.textures = r.textures.count;
             c.atlases = r.atlases.count;

@@ -7,6 +7,7 @@
 #include <vector>
 
 using app::Game;
+using app::GameContext;
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
         }
     }
     // The title's own assets went while the world map showed, and came back with it.
-    EXPECT_TRUE(Game::assets()->hasTextureAtlas("title"));
+    EXPECT_TRUE(GameContext::assets()->hasTextureAtlas("title"));
     EXPECT_NE(reference.worldMap.assetBytes, reference.title.assetBytes);
 }
 
@@ -141,7 +142,7 @@ TEST_F(ScreenRoundsTest, GoingToTheBackgroundDuringAScreenChangeLeavesNothingBeh
         host->foreground();
         ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
         settle();
-        EXPECT_TRUE(Game::gameClockAttached());
+        EXPECT_TRUE(GameContext::gameClockAttached());
         const Census map = census();
         EXPECT_TRUE(map.sameObjectsAs(mapBefore)) << mapBefore << "\n"
                                                   << map << "\n"

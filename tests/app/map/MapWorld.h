@@ -4,11 +4,12 @@
 
 #include "app/embedded/EmbeddedData.h"
 #include "app/events/MapTouchEvent.h"
-#include "app/game/GlobalContent.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/MapCountries.h"
 #include "app/game/display/Zoom.h"
 #include "app/game/geography/Geography.h"
+
+#include "framework/utils/StageDescription.h"
 
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
@@ -44,9 +45,8 @@ public:
                                    .headless = true,
                                    .nullRenderer = true}) {
         if (shippedGeography) useShippedGeography();
-        app::GlobalContent::STAGE_HEIGHT = 768;
-        app::GlobalContent::STAGE_WIDTH = 768.0 * screenWidth / screenHeight;
-        host.setStageSize(static_cast<float>(app::GlobalContent::STAGE_WIDTH), 768);
+        framework::StageDescription::install({.width = 768.0 * screenWidth / screenHeight, .height = 768});
+        host.setStageSize(static_cast<float>(framework::StageDescription::current().width), 768);
         root = std::make_shared<engine::Sprite>();
         host.setRoot(root);
         root->addEventListener(app::Map::GAME_MAP_TOUCHED, [this](engine::Event& e) {
@@ -60,12 +60,12 @@ public:
     ~MapWorld() {
         root->removeChildren(true);
         app::MapCountries::instance().detach();
-        app::GlobalContent::STAGE_WIDTH = 1024;
+        framework::StageDescription::install({});
     }
 
     app::Zoom& zoom() { return *map->zoomer(); }
     app::MapCountries& art() { return app::MapCountries::instance(); }
-    float W() const { return static_cast<float>(app::GlobalContent::STAGE_WIDTH); }
+    float W() const { return static_cast<float>(framework::StageDescription::current().width); }
 
     /// Frames until the running zoom ends (at most `limit`); false when it never did.
     bool settle(int limit = 600) {

@@ -17,8 +17,7 @@ public:
     explicit ZoomWorld(bool zoomOut, float scale = 1)
         : host(engine::HostOptions{
               .screenWidth = 1024, .screenHeight = 768, .headless = true, .nullRenderer = true}) {
-        app::GlobalContent::STAGE_WIDTH = 1024;
-        app::GlobalContent::STAGE_HEIGHT = 768;
+        framework::StageDescription::install({.width = 1024, .height = 768});
         host.setStageSize(1024, 768);
         target = std::make_shared<engine::Quad>(1000, 1000);
         host.setRoot(target);

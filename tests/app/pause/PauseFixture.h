@@ -12,6 +12,7 @@
 #include "engine/display/Texture.h"
 
 #include <algorithm>
+#include "app/game/GameContext.h"
 
 // The real game with the pause test screen in place of the game screen, entered the player's way:
 // title, world map, first level.
@@ -47,9 +48,10 @@ protected:
     /// The menus on the level's screen.
     int menusShown() {
         int n = 0;
-        if (auto* s = level())
-            for (int i = 0; i < s->numChildren(); ++i)
-                if (dynamic_cast<app::PauseMenu*>(s->getChildAt(i))) ++n;
+        // The menu lies on the flow's overlay, above the screen it pauses.
+        if (auto overlay = app::GameContext::overlay())
+            for (int i = 0; i < overlay->numChildren(); ++i)
+                if (dynamic_cast<app::PauseMenu*>(overlay->getChildAt(i))) ++n;
         return n;
     }
 
@@ -70,6 +72,6 @@ protected:
     }
 
     std::shared_ptr<engine::Texture> texture(const std::string& name) {
-        return app::Game::assets()->getTexture(name);
+        return app::GameContext::assets()->getTexture(name);
     }
 };

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "framework/utils/StageDescription.h"
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::PauseMenu;
@@ -28,9 +30,9 @@ TEST_F(PauseMenuTest, ThePauseButtonFreezesEverythingOnTheGameClockAndResumeGoes
 
     tap("pauseButton");
     ASSERT_NE(menu(), nullptr);
-    EXPECT_EQ(menu()->parent(), screen);
-    EXPECT_TRUE(Game::paused());
-    EXPECT_FALSE(Game::gameClockAttached());
+    EXPECT_EQ(menu()->parent(), app::GameContext::overlay().get());
+    EXPECT_TRUE(app::GameContext::paused());
+    EXPECT_FALSE(app::GameContext::gameClockAttached());
     EXPECT_EQ(menuState(), (nlohmann::json{{"open", true}, {"credits", false}}));
     EXPECT_EQ(screen->log, (PauseLog{"first.pause", "second.pause"}));
     EXPECT_TRUE(shows("resumeButton") && shows("leaveButton") && shows("soundButton") &&
@@ -49,8 +51,8 @@ TEST_F(PauseMenuTest, ThePauseButtonFreezesEverythingOnTheGameClockAndResumeGoes
     EXPECT_EQ(screen->resumeAnswers, 1);
     EXPECT_EQ(game().pauseMenu(), nullptr);
     EXPECT_EQ(menusShown(), 0);
-    EXPECT_FALSE(Game::paused());
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::paused());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
     EXPECT_EQ(menuState(), (nlohmann::json{{"open", false}, {"credits", false}}));
     EXPECT_EQ(screen->log, (PauseLog{"first.pause", "second.pause", "first.resume", "second.resume"}));
     // No jump: the marker goes on from where it stopped, at its own speed.
@@ -94,12 +96,12 @@ TEST_F(PauseMenuTest, APauseAskedForWhileTheMenuIsOpenLeavesTheOneMenuAsItIs) {
         EXPECT_EQ(menusShown(), 1);
         EXPECT_TRUE(first->creditsShown()) << "the menu is left as it was";
         EXPECT_EQ(level()->log, (PauseLog{"first.pause", "second.pause"}));
-        EXPECT_FALSE(Game::gameClockAttached());
+        EXPECT_FALSE(app::GameContext::gameClockAttached());
 
         tap("creditsPanel");
         tap("resumeButton");
         EXPECT_EQ(menusShown(), 0);
-        EXPECT_TRUE(Game::gameClockAttached());
+        EXPECT_TRUE(app::GameContext::gameClockAttached());
         EXPECT_EQ(level()->log.size(), 4u);
         TearDown();
     }
@@ -111,16 +113,16 @@ TEST_F(PauseMenuTest, GoingToTheBackgroundPausesAndTheMenuWaitsForThePlayer) {
     host->background();
     host->advanceFrame();
     ASSERT_NE(menu(), nullptr);
-    EXPECT_FALSE(Game::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::gameClockAttached());
     EXPECT_TRUE(sound().muted());
     host->advanceTime(2);
     host->foreground();
     host->advanceTime(2);
     EXPECT_EQ(sound().muted(), mutedBefore);
     EXPECT_NE(menu(), nullptr) << "the player resumes from the menu";
-    EXPECT_FALSE(Game::gameClockAttached()) << "the menu's stop outlasts the return";
+    EXPECT_FALSE(app::GameContext::gameClockAttached()) << "the menu's stop outlasts the return";
     tap("resumeButton");
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
 }
 
 TEST_F(PauseMenuTest, TheBackKeyResumesFromTheMenuAndClosesTheCreditsFromThePanel) {
@@ -133,7 +135,7 @@ TEST_F(PauseMenuTest, TheBackKeyResumesFromTheMenuAndClosesTheCreditsFromThePane
     host->keyBack();  // the menu's: resume, without a click
     EXPECT_EQ(menu(), nullptr);
     EXPECT_EQ(screen->resumeAnswers, 1);
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
     EXPECT_LE(newestClic(), clicBefore);
 
     host->keyBack();
@@ -165,10 +167,10 @@ TEST_F(PauseMenuTest, LeaveResumesTheElementsAndStartsTheClockBeforeTheWorldMapL
     tap("leaveButton");
     EXPECT_EQ(log, (PauseLog{"first.pause", "second.pause", "first.resume@screenGame",
                              "second.resume@screenGame"}));
-    EXPECT_FALSE(Game::paused());
+    EXPECT_FALSE(app::GameContext::paused());
     EXPECT_EQ(game().pauseMenu(), nullptr);
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
     EXPECT_EQ(host->state()["pauseMenu"]["open"], false);
     EXPECT_EQ(host->state()["paused"], false);
 }
@@ -218,7 +220,8 @@ TEST_F(PauseMenuTest, TheCreditsTakeTheButtonsPlaceUntilTheyAreTouched) {
     enterLevel();
     std::vector<std::string> heard;
     for (const char* type : {app::Credits::CREDITS_DISPLAYED, app::Credits::CREDITS_REMOVED})
-        level()->addEventListener(type, [&heard, type](engine::Event&) { heard.emplace_back(type); });
+        app::GameContext::overlay()->addEventListener(type,
+                                                      [&heard, type](engine::Event&) { heard.emplace_back(type); });
     level()->requestPause();
     host->advanceFrame();
     EXPECT_FALSE(shows("creditsPanel"));
@@ -250,19 +253,19 @@ TEST_F(PauseMenuTest, TheCreditsTakeTheButtonsPlaceUntilTheyAreTouched) {
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"CREDITS_DISPLAYED", "CREDITS_REMOVED", "CREDITS_DISPLAYED",
                                                "CREDITS_REMOVED"}));
-    EXPECT_FALSE(Game::gameClockAttached()) << "the credits are part of the pause";
+    EXPECT_FALSE(app::GameContext::gameClockAttached()) << "the credits are part of the pause";
     tap("resumeButton");
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
 }
 
 TEST_F(PauseMenuTest, AMenuWithoutElementsStillStopsTheGameClock) {
     enterLevel();
     raise(Game::PAUSE_GAME, {}, false);  // the HUD's button, heard by Game as it is
     ASSERT_NE(menu(), nullptr);
-    EXPECT_FALSE(Game::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::gameClockAttached());
     EXPECT_TRUE(log.empty());
     tap("resumeButton");
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
 }
 
 TEST_F(PauseMenuTest, AScreenThatGoesWithTheMenuOpenTakesThePauseWithIt) {
@@ -273,7 +276,7 @@ TEST_F(PauseMenuTest, AScreenThatGoesWithTheMenuOpenTakesThePauseWithIt) {
     // The lose screen is shown at once, over the level's assets: the level's screen goes.
     raise(Game::GAME_LOSE);
     EXPECT_EQ(screen(), Game::SCREEN_LOSE);
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
     EXPECT_EQ(log, (PauseLog{"first.pause", "second.pause", "first.resume", "second.resume"}));
 
     raise(Game::RETRY_GAME, {}, false);
@@ -282,10 +285,10 @@ TEST_F(PauseMenuTest, AScreenThatGoesWithTheMenuOpenTakesThePauseWithIt) {
     host->advanceFrame();
     EXPECT_EQ(menusShown(), 1) << "the next pause has its menu";
     EXPECT_TRUE(first.expired());
-    EXPECT_FALSE(Game::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::gameClockAttached());
     tap("resumeButton");
-    EXPECT_TRUE(Game::gameClockAttached());
-    EXPECT_FALSE(Game::paused());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::paused());
 }
 
 TEST_F(PauseMenuTest, FinishingTheLevelWhilePausedClosesTheMenu) {
@@ -294,8 +297,8 @@ TEST_F(PauseMenuTest, FinishingTheLevelWhilePausedClosesTheMenu) {
     host->advanceFrame();
     raise(Game::FINISH_LEVEL);
     EXPECT_EQ(game().pauseMenu(), nullptr);
-    EXPECT_FALSE(Game::paused());
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_FALSE(app::GameContext::paused());
+    EXPECT_TRUE(app::GameContext::gameClockAttached());
     EXPECT_EQ(log.size(), 4u);
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
 }
@@ -310,8 +313,8 @@ TEST_F(PauseMenuTest, TheMenuAndTheCreditsFitEveryScreen) {
         enterLevel(size.width, size.height);
         level()->requestPause();
         host->advanceFrame();
-        const engine::Rectangle stage{0, 0, static_cast<float>(app::GlobalContent::STAGE_WIDTH),
-                                      static_cast<float>(app::GlobalContent::STAGE_HEIGHT)};
+        const engine::Rectangle stage{0, 0, static_cast<float>(::framework::StageDescription::current().width),
+                                      static_cast<float>(::framework::StageDescription::current().height)};
         const auto inside = [&stage](const engine::Rectangle& r) {
             return r.x >= stage.x && r.y >= stage.y && r.x + r.width <= stage.x + stage.width &&
                    r.y + r.height <= stage.y + stage.height;
@@ -357,7 +360,7 @@ TEST_F(PauseMenuTest, TheCreditsOfEveryLanguageFitAtTheirSize) {
         EXPECT_FLOAT_EQ(body->effectiveFontSize(), app::Credits::BODY_SIZE);
         const engine::Rectangle text =
             body->getTransformationMatrix(nullptr).transformRect(body->textBounds());
-        EXPECT_LE(text.y + text.height, app::GlobalContent::STAGE_HEIGHT - app::Credits::BODY_BOTTOM_MARGIN);
+        EXPECT_LE(text.y + text.height, ::framework::StageDescription::current().height - app::Credits::BODY_BOTTOM_MARGIN);
         for (const auto& line : body->lines())
             EXPECT_EQ(line.find("\xEF\xBF\xBD"), std::string::npos) << line;
         TearDown();
@@ -381,13 +384,13 @@ TEST_F(PauseMenuTest, PauseRoundsComeBackToTheSameFigures) {
     round();
     const int objects = engine::DisplayObject::liveCount();
     const int listeners = stage->listenerCount();
-    const auto clock = Game::gameClock().census();
+    const auto clock = app::GameContext::gameClock().census();
     for (int i = 0; i < 3; ++i) {
         round();
         EXPECT_EQ(engine::DisplayObject::liveCount(), objects);
         EXPECT_EQ(stage->listenerCount(), listeners);
     }
-    EXPECT_EQ(Game::gameClock().census().tweens, clock.tweens);
+    EXPECT_EQ(app::GameContext::gameClock().census().tweens, clock.tweens);
 }
 
 // Pictures of the menu and of the credits for a look by eye: run with

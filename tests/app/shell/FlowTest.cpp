@@ -11,6 +11,7 @@
 #include <filesystem>
 
 using app::Game;
+using app::GameContext;
 using app::GlobalContent;
 
 namespace {
@@ -20,11 +21,11 @@ class FlowTest : public ShellFixture {};
 TEST_F(FlowTest, StartsOnTheTitleAfterTheLoadingScreenAndThenRunsTheGameClock) {
     boot();
     EXPECT_EQ(screen(), "");
-    EXPECT_FALSE(Game::gameClockAttached());
+    EXPECT_FALSE(GameContext::gameClockAttached());
     ASSERT_TRUE(waitForScreen(Game::SCREEN_LOADING));
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     EXPECT_EQ(loader().lastLoadedScreen(), Game::SCREEN_TITLE);
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(GameContext::gameClockAttached());
     EXPECT_EQ(host->findAnyObject("splashBackground"), nullptr);
     EXPECT_TRUE(engine::Log::contains("language en"));
 
@@ -56,7 +57,7 @@ TEST_F(FlowTest, AMissingLevelCatalogueStopsTheStartWithALineNamingIt) {
 TEST_F(FlowTest, TitleToWorldMapKeepsSharedAssetsAndSwapsTheRest) {
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
-    auto& assets = *Game::assets();
+    auto& assets = *GameContext::assets();
     ASSERT_TRUE(assets.hasTextureAtlas("title"));
     ASSERT_TRUE(assets.hasSound("title_music"));
     ASSERT_TRUE(sound().hasSoundRegistered("snd_title_btn"));
@@ -83,10 +84,13 @@ TEST_F(FlowTest, TitleToWorldMapKeepsSharedAssetsAndSwapsTheRest) {
 TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
-    const auto* before = nav().activeScreen();
+    // A new instance, no loading screen between: the old one has gone (its address may well be
+    // the new one's, so the lifetime says it, not the address).
+    std::weak_ptr<engine::DisplayObject> before = nav().activeScreen()->sharedAs();
     loader().loadScreen(nullptr, Game::SCREEN_TITLE);
     EXPECT_EQ(screen(), Game::SCREEN_TITLE);
-    EXPECT_NE(nav().activeScreen(), before);  // a new instance, no loading screen between
+    EXPECT_TRUE(before.expired());
+    ASSERT_NE(nav().activeScreen(), nullptr);
     EXPECT_FALSE(loader().loading());
 
     // From a screen without a list, to a list whose assets are all in the store.
@@ -144,7 +148,7 @@ public:
 TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
     boot();
     auto catalogue = std::make_shared<OpenCatalogue>();
-    Game::setLevels(catalogue);
+    GameContext::setLevels(catalogue);
     std::vector<std::string> resets;
     Game::services().resetAchievements = [&](const std::optional<std::string>& tag) {
         resets.push_back(tag.value_or("null"));
@@ -172,7 +176,7 @@ TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
     raise(Game::FINISH_LEVEL);
     ASSERT_TRUE(waitForScreen(Game::SCREEN_MINIGAME));
     EXPECT_EQ(catalogue->current, 2);
-    EXPECT_TRUE(Game::assets()->hasTextureAtlas("corrida"));
+    EXPECT_TRUE(GameContext::assets()->hasTextureAtlas("corrida"));
 
     // GAME_WIN from the minigame screen is answered once, not again by Game's own listener.
     std::vector<std::string> checks;
@@ -212,7 +216,7 @@ TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
 // A pause menu of the flow's own: records what the flow does with it.
 class RecordingMenu : public engine::Sprite, public app::IPauseMenu {
 public:
-    void initialize(const framework::KelvoScreen::PausableList& elements) override {
+    void initialize(const framework::KelvoScreen::PausableList& elements, const std::shared_ptr<framework::KelvoScreen>&) override {
         count = elements.size();
     }
     void checkSoundMuted() override { ++checks; }
@@ -235,9 +239,10 @@ TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
     ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
 
     raise(Game::PAUSE_GAME, framework::KelvoScreen::PausableList{}, false);
-    EXPECT_TRUE(Game::paused());
+    EXPECT_TRUE(GameContext::paused());
     ASSERT_NE(game().pauseMenu(), nullptr);
-    EXPECT_EQ(game().pauseMenu()->parent(), nav().activeScreen());
+    // On the overlay, over the screen, not among the screen's own children.
+    EXPECT_EQ(game().pauseMenu()->parent(), game().overlay());
     EXPECT_EQ(made.lock()->count, 0u);
 
     host->background();
@@ -247,9 +252,50 @@ TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
     EXPECT_EQ(made.lock()->checks, 1);
 
     raise(Game::RESUME_GAME);
-    EXPECT_FALSE(Game::paused());
+    EXPECT_FALSE(GameContext::paused());
     EXPECT_EQ(game().pauseMenu(), nullptr);
     EXPECT_TRUE(made.expired());
+}
+
+TEST_F(FlowTest, TheOverlayLiesAboveTheScreensAndGoesWithTheScreenItOpenedOver) {
+    boot();
+    std::weak_ptr<RecordingMenu> made;
+    Game::services().createPauseMenu = [&made] {
+        auto m = std::make_shared<RecordingMenu>();
+        made = m;
+        return m;
+    };
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
+    ASSERT_NE(game().overlay(), nullptr);
+    EXPECT_EQ(game().overlay()->name(), "overlay");
+    EXPECT_EQ(GameContext::overlay().get(), game().overlay());
+    EXPECT_GT(game().getChildIndex(game().overlay()), game().getChildIndex(game().navigator()));
+    EXPECT_EQ(game().overlay()->numChildren(), 0);
+
+    // A popup of the title, then a change of screen inside the title (a "change" of its own
+    // bubbling up) keeps it; the next screen does not.
+    auto popup = std::make_shared<engine::Sprite>();
+    std::weak_ptr<engine::Sprite> popupAlive = popup;
+    GameContext::overlay()->addChild(popup);
+    popup.reset();
+    nav().activeScreen()->dispatchEventWith(engine::Event::CHANGE, true);
+    EXPECT_FALSE(popupAlive.expired());
+    raise(Game::SELECT_GAME_MODE);
+    EXPECT_TRUE(popupAlive.expired());
+    EXPECT_EQ(game().overlay()->numChildren(), 0);
+
+    // The pause menu of a level is gone, and the game no longer paused, once the player has left.
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
+    raise(Game::CHOOSE_LEVEL, app::ChooseLevelData{0});
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
+    raise(Game::PAUSE_GAME, framework::KelvoScreen::PausableList{}, false);
+    ASSERT_FALSE(made.expired());
+    EXPECT_TRUE(GameContext::paused());
+    raise(Game::BACK_TO_WORLDMAP);
+    EXPECT_TRUE(made.expired());
+    EXPECT_EQ(game().pauseMenu(), nullptr);
+    EXPECT_FALSE(GameContext::paused());
+    EXPECT_EQ(game().overlay()->numChildren(), 0);
 }
 
 TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
@@ -266,18 +312,18 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
         if (c.mutedBefore) sound().muteEngine();
 
         bool fired = false;
-        Game::gameClock().delayCall([&fired] { fired = true; }, 0.5);
+        GameContext::gameClock().delayCall([&fired] { fired = true; }, 0.5);
         host->background();
         host->advanceFrame();
         EXPECT_TRUE(sound().muted());
-        EXPECT_FALSE(Game::gameClockAttached());
+        EXPECT_FALSE(GameContext::gameClockAttached());
         host->advanceTime(1);
         EXPECT_FALSE(fired);
 
         host->foreground();
         host->advanceFrame();
         EXPECT_EQ(sound().muted(), c.mutedBefore);
-        EXPECT_TRUE(Game::gameClockAttached());
+        EXPECT_TRUE(GameContext::gameClockAttached());
         host->advanceTime(0.6);
         EXPECT_TRUE(fired);
         TearDown();
@@ -292,7 +338,7 @@ TEST_F(FlowTest, BackgroundDuringALoadStopsItUntilForeground) {
     ASSERT_TRUE(loader().loading());
     host->background();
     host->advanceTime(3);
-    EXPECT_TRUE(Game::assets()->loadingPaused());
+    EXPECT_TRUE(GameContext::assets()->loadingPaused());
     EXPECT_EQ(screen(), Game::SCREEN_LOADING);
     host->foreground();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));

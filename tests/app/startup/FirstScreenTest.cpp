@@ -2,10 +2,10 @@
 // straight from the loading screen, with its controls drawn in the game's pictures.
 #include "StartupFixture.h"
 
+#include "app/MapExplorer.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/Zoom.h"
-#include "app/screens/explore/MapExplorer.h"
 #include "app/screens/explore/ScreenExploreMap.h"
 
 #include "engine/core/Rectangle.h"
@@ -20,6 +20,7 @@
 #include <vector>
 
 using app::Game;
+using app::GameContext;
 using app::ScreenExploreMap;
 
 namespace {
@@ -32,17 +33,17 @@ TEST_F(FirstScreenTest, TheExplorerOpensStraightFromTheLoadingScreen) {
     bool titleLoaded = false;
     ASSERT_TRUE(waitForScreen(ScreenExploreMap::ID, 20, [&] {
         if (shown.empty() || shown.back() != screen()) shown.push_back(screen());
-        if (Game::assets() && Game::assets()->hasTextureAtlas("title")) titleLoaded = true;
+        if (GameContext::assets() && GameContext::assets()->hasTextureAtlas("title")) titleLoaded = true;
     }));
     EXPECT_EQ(shown, (std::vector<std::string>{"", Game::SCREEN_LOADING, ScreenExploreMap::ID}));
     EXPECT_FALSE(titleLoaded) << "the title's pictures were loaded";
     EXPECT_EQ(loader().lastLoadedScreen(), ScreenExploreMap::ID);
     // Its own list: the world picture and the atlases of its controls.
     for (const char* atlas : {"game", "interfaces"})
-        EXPECT_TRUE(Game::assets()->hasTextureAtlas(atlas)) << atlas;
+        EXPECT_TRUE(GameContext::assets()->hasTextureAtlas(atlas)) << atlas;
     EXPECT_EQ(app::MapExplorer::assets().size(), 6u);
     // The first load is over: the game clock runs and the splash is gone, as after the title's.
-    EXPECT_TRUE(Game::gameClockAttached());
+    EXPECT_TRUE(GameContext::gameClockAttached());
     EXPECT_EQ(host->findAnyObject("splashBackground"), nullptr);
     EXPECT_EQ(host->state()["screen"], ScreenExploreMap::ID);
 }
@@ -70,7 +71,7 @@ TEST_F(FirstScreenTest, TheControlsAreTheGamesPicturesInsideTheStageOnEveryScree
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         boot(c.w, c.h, c.lang, [](Game& g) { app::MapExplorer::openFirst(g); });
         ASSERT_TRUE(waitForScreen(ScreenExploreMap::ID, 20));
-        const auto& assets = *Game::assets();
+        const auto& assets = *GameContext::assets();
         const std::pair<const char*, const char*> buttons[] = {{"zoomOutButton", "round_button_return"},
                                                                {"outlinesButton", "info_button"}};
         for (const auto& [name, texture] : buttons) {
@@ -81,7 +82,7 @@ TEST_F(FirstScreenTest, TheControlsAreTheGamesPicturesInsideTheStageOnEveryScree
         ASSERT_NE(host->findVisibleObject("explorerBar"), nullptr);
         ASSERT_NE(host->findVisibleObject("countryName"), nullptr);
 
-        const engine::Rectangle stage{0, 0, static_cast<float>(app::GlobalContent::STAGE_WIDTH), 768};
+        const engine::Rectangle stage{0, 0, static_cast<float>(app::GameContext::stage().width), 768};
         const engine::Rectangle bar = boundsOf(*host, "explorerBar"), name = boundsOf(*host, "countryName"),
                                 zoomOut = boundsOf(*host, "zoomOutButton"),
                                 outlines = boundsOf(*host, "outlinesButton");

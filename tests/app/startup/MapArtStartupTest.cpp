@@ -15,6 +15,7 @@
 #include <vector>
 
 using app::Game;
+using app::GameContext;
 using app::MapArtData;
 using app::MapCountries;
 
@@ -136,7 +137,7 @@ TEST_F(MapArtStartupTest, AMissingOrDamagedFileStopsTheStartWithOneLineNamingIt)
 // A pause menu that leaves the elements alone, so that only the flow acts on the art.
 class StillMenu : public engine::Sprite, public app::IPauseMenu {
 public:
-    void initialize(const framework::KelvoScreen::PausableList&) override {}
+    void initialize(const framework::KelvoScreen::PausableList&, const std::shared_ptr<framework::KelvoScreen>&) override {}
     void checkSoundMuted() override {}
 };
 
@@ -157,10 +158,10 @@ TEST_F(MapArtStartupTest, OpeningThePauseMenuHidesTheArtOverAMap) {
     ASSERT_TRUE(art().visible()) << "a map on the stage shows the art";
 
     raise(Game::PAUSE_GAME, framework::KelvoScreen::PausableList{map}, false);
-    ASSERT_TRUE(Game::paused());
+    ASSERT_TRUE(GameContext::paused());
     EXPECT_FALSE(art().visible());
     raise(Game::RESUME_GAME);
-    EXPECT_FALSE(Game::paused());
+    EXPECT_FALSE(GameContext::paused());
     // The map's own resume brings it back (the real menu resumes its elements as it leaves).
     map->resume();
     EXPECT_TRUE(art().visible());

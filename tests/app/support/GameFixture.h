@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/Mundora.h"
+#include "app/game/GameContext.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
@@ -50,6 +51,7 @@ protected:
         app::AchievementsManager::destroyInstance();
         app::GlobalContent::reset();
         app::Game::services() = {};
+        app::GameContext::endRun();
         engine::Rng::clearForced();
     }
 

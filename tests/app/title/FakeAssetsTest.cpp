@@ -1,6 +1,6 @@
 // Widgets whose pictures the title does not load, on a small store of plain textures.
-#include "app/Game.h"
 #include "app/display/TutoIndication.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/achievements/Notification.h"
 
@@ -57,19 +57,19 @@ protected:
         assets->textures["ingame_quizz_question"] = engine::Texture::fromColor(400, 100, 0xffffff);
         assets->textures["achievement_unlocked"] = engine::Texture::fromColor(500, 130, 0x336699);
         assets->textures["badge"] = engine::Texture::fromColor(60, 40, 0xffcc00);
-        app::Game::setAssets(assets);
+        app::GameContext::setAssets(assets);
         host.setStageSize(1024, 768);
         host.setRoot(root);
-        host.stage().clock().add(app::Game::gameClockPtr());
-        framework::GameClock::setSource([] { return app::Game::gameClockPtr(); });
+        host.stage().clock().add(app::GameContext::gameClockPtr());
+        framework::GameClock::setSource([] { return app::GameContext::gameClockPtr(); });
         app::Notification::setStage(host.stage().sharedAs<engine::Stage>());
     }
     void TearDown() override {
         app::Notification::clearQueue();
         app::Notification::setStage(nullptr);
-        host.stage().clock().remove(app::Game::gameClockPtr().get());
+        host.stage().clock().remove(app::GameContext::gameClockPtr().get());
         framework::GameClock::setSource(nullptr);
-        app::Game::setAssets(nullptr);
+        app::GameContext::setAssets(nullptr);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/text/TextField.h"
 
 using app::Game;
+using app::GameContext;
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         boot();
         ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
-        ASSERT_TRUE(Game::gameClockAttached());
+        ASSERT_TRUE(GameContext::gameClockAttached());
     }
     template <class W>
     std::shared_ptr<W> add(std::shared_ptr<W> widget) {
@@ -118,7 +119,7 @@ TEST_F(GameWidgetsTest, RoundButtonsUseTheirTexturesAndFadeOnTheirClocks) {
     EXPECT_EQ(back->pivotX(), static_cast<float>(static_cast<int>(back->width()) >> 1));
 
     // With the game clock detached (the pause menu), only the pause button's fade runs.
-    Game::detachGameClock();
+    GameContext::detachGameClock();
     next->fadeOut();
     back->fadeOut();
     pause->fadeOut();
@@ -126,7 +127,7 @@ TEST_F(GameWidgetsTest, RoundButtonsUseTheirTexturesAndFadeOnTheirClocks) {
     EXPECT_EQ(pause->parent(), nullptr);
     EXPECT_NE(next->parent(), nullptr);
     EXPECT_NE(back->parent(), nullptr);
-    Game::attachGameClock();
+    GameContext::attachGameClock();
     host->advanceTime(0.6);
     EXPECT_EQ(next->parent(), nullptr);
     EXPECT_EQ(back->parent(), nullptr);

@@ -98,7 +98,7 @@ TEST_F(TitleScreenTest, ScreenshotsOfTheFinishedTitle) {
 TEST_F(TitleScreenTest, LayoutOnAWideStage) {
     boot(1136, 640);
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
-    const float W = static_cast<float>(app::GlobalContent::STAGE_WIDTH), H = 768;
+    const float W = static_cast<float>(app::GameContext::stage().width), H = 768;
     ASSERT_NEAR(W, 1363.2f, 1e-3);
     auto& t = title();
     host->advanceTime(2.5);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include "app/game/GameContext.h"
 
 using app::AAlert;
 using app::Game;
@@ -66,7 +67,7 @@ TEST_F(AlertTest, EachGrowsItsTextInTheMiddleAndRaisesItsBubblingEventOnceAtItsT
         EXPECT_FALSE(alert->animating()) << "animating before it reached the stage";
         // Raised on the alert, heard on the screen above it.
         auto heard = count(preview(), c.finishEvent);
-        const double t0 = Game::gameClock().elapsedTime();
+        const double t0 = app::GameContext::gameClock().elapsedTime();
         preview().addChild(alert);
         EXPECT_TRUE(alert->animating());
         ASSERT_FALSE(texts(*alert).empty());
@@ -102,11 +103,11 @@ TEST_F(AlertTest, ThePauseOfTheGameFreezesTheGrowthAndOnlyTheHurryUpsLastSecondR
             preview().addChild(alert);
             host->advanceTime(0.35);
             const float scale = texts(*alert).front()->scaleX();
-            Game::detachGameClock();
+            app::GameContext::detachGameClock();
             host->advanceTime(5);
             EXPECT_EQ(texts(*alert).front()->scaleX(), scale);
             EXPECT_EQ(heard->count, 0);
-            Game::attachGameClock();
+            app::GameContext::attachGameClock();
             ASSERT_TRUE(advanceUntil([&] { return heard->count > 0; }, c.finishAt));
             alert->removeFromParent(true);
         }
@@ -116,10 +117,10 @@ TEST_F(AlertTest, ThePauseOfTheGameFreezesTheGrowthAndOnlyTheHurryUpsLastSecondR
             auto heard = count(*alert, c.finishEvent);
             preview().addChild(alert);
             host->advanceTime(c.finishAt - 0.8);
-            Game::detachGameClock();
+            app::GameContext::detachGameClock();
             host->advanceTime(1.5);
             EXPECT_EQ(heard->count, c.lastWaitOnGameClock ? 0 : 1);
-            Game::attachGameClock();
+            app::GameContext::attachGameClock();
             host->advanceTime(1.5);
             EXPECT_EQ(heard->count, 1);
             alert->removeFromParent(true);
@@ -133,7 +134,7 @@ TEST_F(AlertTest, TheIntroShowsReadyThenGoEachWithABurstOfStars) {
     const auto playing = sound.playingTags();
     EXPECT_NE(std::find(playing.begin(), playing.end(), app::AlertGameIntro::SOUND), playing.end());
     auto* particles = alert->particles().get();
-    EXPECT_TRUE(Game::gameClock().contains(particles));
+    EXPECT_TRUE(app::GameContext::gameClock().contains(particles));
     EXPECT_EQ(particles->x(), static_cast<float>(static_cast<int>(W()) >> 1));
     EXPECT_EQ(particles->y(), 384);
 
@@ -165,7 +166,7 @@ TEST_F(AlertTest, TheIntroShowsReadyThenGoEachWithABurstOfStars) {
 
     // Off the stage, the stars leave the game clock.
     alert->removeFromParent();
-    EXPECT_FALSE(Game::gameClock().contains(particles));
+    EXPECT_FALSE(app::GameContext::gameClock().contains(particles));
     alert->dispose();
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::GameHUD;
@@ -86,7 +87,7 @@ TEST_F(GameHudTest, PiecesStartHiddenInOrderAndOnlyThePauseButtonTakesTouches) {
     EXPECT_EQ(hud->turnCount().text(), "1 / 20");
     EXPECT_EQ(hud->pauseButton().x(), 20);
     EXPECT_EQ(hud->pauseButton().y(), 20);
-    EXPECT_EQ(hud->pauseButton().upState(), Game::assets()->getTexture("round_button_pause"));
+    EXPECT_EQ(hud->pauseButton().upState(), app::GameContext::assets()->getTexture("round_button_pause"));
     EXPECT_EQ(hud->pauseButton().alpha(), 1);
     host->advanceTime(0.5);
     EXPECT_FLOAT_EQ(hud->pauseButton().alpha(), 0.75f);
@@ -209,10 +210,10 @@ TEST_F(GameHudTest, HurryUpAndTimeUpComeOnceEachAndOnlyWhenTheLimitIsLongerThanF
         std::set<const void*> hurryAlerts, timeUpAlerts;
         bool heardHurrySound = false, heardTimeUpSound = false;
         double hurryShownAt = -1, hurryGoneAt = -1, timeUpShownAt = -1, timeUpGoneAt = -1;
-        const double t0 = Game::gameClock().elapsedTime();
+        const double t0 = app::GameContext::gameClock().elapsedTime();
         for (double t = 0; t < c.limit / 1000.0 + 4; t += host->frameTime()) {
             host->advanceFrame();
-            const double now = Game::gameClock().elapsedTime() - t0;
+            const double now = app::GameContext::gameClock().elapsedTime() - t0;
             const auto hurry = childrenOf<app::AlertHurryUp>(*hud);
             const auto timeUp = childrenOf<app::AlertTimeUp>(*hud);
             EXPECT_LE(hurry.size() + timeUp.size(), 1u);
@@ -263,7 +264,7 @@ TEST_F(GameHudTest, PauseStopsTheBarAndTheMascotAndResumeStartsThemAgain) {
 
     // The pause menu: the HUD paused, the game clock detached.
     hud->pause();
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     const int left = bar.millisecondsToGo();
     const double pose = mascot->currentTime();
     host->advanceTime(5);
@@ -271,7 +272,7 @@ TEST_F(GameHudTest, PauseStopsTheBarAndTheMascotAndResumeStartsThemAgain) {
     EXPECT_FALSE(bar.running());
     EXPECT_FALSE(mascot->isPlaying());
     EXPECT_EQ(mascot->currentTime(), pose);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     hud->resume();
     EXPECT_TRUE(bar.running());
     EXPECT_TRUE(mascot->isPlaying());
@@ -363,7 +364,7 @@ TEST_F(GameHudTest, UnderATimeBarTheBadgeHangsBelowIt) {
 TEST_F(GameHudTest, TheTurnCounterShowsValueAndTotal) {
     auto hud = addHud();
     app::TurnCount& counter = hud->turnCount();
-    EXPECT_EQ(counter.width(), Game::assets()->getTexture(app::TurnCount::TEXTURE)->width())
+    EXPECT_EQ(counter.width(), app::GameContext::assets()->getTexture(app::TurnCount::TEXTURE)->width())
         << "the counter is the size of its tab";
     counter.setTotalTurns(10);
     EXPECT_EQ(counter.text(), "1 / 10");
@@ -397,7 +398,7 @@ TEST_F(GameHudTest, DumpStateReportsTheHudWhileItLives) {
     EXPECT_EQ(host->state()["hud"]["timebar"]["running"], false);
 
     hud->removeFromParent(true);
-    Game::hud.reset();
+    app::GameContext::hud().reset();
     hud.reset();
     EXPECT_FALSE(host->state().contains("hud"));
 }
@@ -419,7 +420,7 @@ private:
 TEST_F(GameHudTest, TheMaleTeacherShowsOnEvenLevelsAndTheOtherOnOddOnes) {
     for (int level : {0, 1, 2, 3, 35}) {
         SCOPED_TRACE(level);
-        Game::setLevels(std::make_shared<OneLevel>(level));
+        app::GameContext::setLevels(std::make_shared<OneLevel>(level));
         auto hud = addHud();
         host->advanceTime(0.5);
         framework::SkeletonClip& clip = hud->blimbo().blimboClip();
@@ -437,7 +438,7 @@ TEST_F(GameHudTest, TheMaleTeacherShowsOnEvenLevelsAndTheOtherOnOddOnes) {
         EXPECT_EQ(clip.armature()->lastAnimationName(), app::AnimatedBlimbo::IDLE);
         hud->removeFromParent(true);
     }
-    Game::setLevels(nullptr);
+    app::GameContext::setLevels(nullptr);
 }
 
 TEST_F(GameHudTest, TheReactionSoundsAreTheFourDigitsOfEachPrefix) {

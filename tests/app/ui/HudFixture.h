@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "framework/utils/StageDescription.h"
+#include "app/game/GameContext.h"
 
 /// A screen for the HUD's tests alone: the world map on the game screen's assets, nothing else, so a
 /// HUD can be put over it as the game screen does.
@@ -55,16 +57,16 @@ protected:
 
     HudPreviewScreen& preview() { return *dynamic_cast<HudPreviewScreen*>(nav().activeScreen()); }
 
-    /// A new GameHUD in Game::hud, over the map, as the game screen makes it.
+    /// A new GameHUD in app::GameContext::hud(), over the map, as the game screen makes it.
     std::shared_ptr<app::GameHUD> addHud() {
         auto hud = std::make_shared<app::GameHUD>();
-        app::Game::hud = hud;
+        app::GameContext::hud() = hud;
         preview().addChild(hud);
         return hud;
     }
 
-    float W() const { return static_cast<float>(app::GlobalContent::STAGE_WIDTH); }
-    float H() const { return static_cast<float>(app::GlobalContent::STAGE_HEIGHT); }
+    float W() const { return static_cast<float>(::framework::StageDescription::current().width); }
+    float H() const { return static_cast<float>(::framework::StageDescription::current().height); }
 
     /// Counts the events of a type that reach a dispatcher, for as long as the counter lives.
     struct Counter {
@@ -76,7 +78,7 @@ protected:
         source.addEventListener(type, [weak = std::weak_ptr<Counter>(c)](engine::Event&) {
             if (auto counter = weak.lock()) {
                 ++counter->count;
-                counter->times.push_back(app::Game::gameClock().elapsedTime());
+                counter->times.push_back(app::GameContext::gameClock().elapsedTime());
             }
         });
         return c;

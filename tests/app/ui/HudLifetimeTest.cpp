@@ -7,6 +7,7 @@
 #include "app/game/ui/TimeBar.h"
 
 #include <functional>
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::GameHUD;
@@ -86,7 +87,7 @@ const std::vector<HudCase>& cases() {
              hud.alertStartLevel();
              host.advanceTime(0.5);
              hud.pause();
-             Game::detachGameClock();
+             app::GameContext::detachGameClock();
              host.advanceTime(0.5);
          }},
     };
@@ -108,11 +109,11 @@ TEST_F(HudLifetimeTest, AHudDisposedInTheMiddleOfItsAnimationsLeavesNothingBehin
             c.run(*hud, *host);
             ASSERT_TRUE(host->state().contains("hud"));
             hud->removeFromParent(true);
-            Game::hud.reset();
+            app::GameContext::hud().reset();
         }
         EXPECT_TRUE(weak.expired()) << "a disposed HUD is kept alive";
         EXPECT_FALSE(host->state().contains("hud"));
-        if (!Game::gameClockAttached()) Game::attachGameClock();
+        if (!app::GameContext::gameClockAttached()) app::GameContext::attachGameClock();
         // Gone at once (what the clock drops, it drops at its next advance), and still nothing later.
         host->advanceFrame();
         const Census next = census();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <sstream>
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::GameHUD;
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(HudLookTest, TheHudsAssetsComeWithTheGameScreen) {
     ASSERT_TRUE(start());
-    const auto& assets = *Game::assets();
+    const auto& assets = *app::GameContext::assets();
     for (const char* texture : {app::TurnCount::TEXTURE, app::Combo::TEXTURE, app::TimeBar::ROPES_TEXTURE,
                                 app::TimeBar::EMPTY_TEXTURE, app::TimeBar::FULL_TEXTURE,
                                 app::TimeBar::HAND_TEXTURE, app::ButtonRoundPause::TEXTURE})
@@ -164,7 +165,7 @@ TEST_F(HudLookTest, OnEveryScreenAndLanguageThePiecesLieApartAndTheTextsAreShado
             EXPECT_TRUE(inside(stageRect(), all.front()->getBounds(nullptr)));
             hud->removeFromParent(true);
         }
-        Game::hud.reset();
+        app::GameContext::hud().reset();
         TearDown();
     }
 }

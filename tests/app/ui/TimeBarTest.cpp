@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include "app/game/GameContext.h"
 
 using app::Game;
 using app::TimeBar;
@@ -97,9 +98,9 @@ TEST_F(TimeBarTest, PauseFreezesItAndTheTimeSpentPausedDoesNotCount) {
     bar->pause();
     EXPECT_FALSE(bar->running());
     // Ten seconds in the pause menu, the game clock detached too.
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     host->advanceTime(10);
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     EXPECT_EQ(bar->millisecondsToGo(), left);
     EXPECT_EQ(bar->ratio(), hand);
     EXPECT_FALSE(bar->timeUp());
@@ -220,13 +221,13 @@ TEST_F(TimeBarTest, AShakeMovesAroundWhereItStoodOnTheGameClockAndComesBack) {
     }
     EXPECT_TRUE(moved);
     // Frozen with the game clock.
-    Game::detachGameClock();
+    app::GameContext::detachGameClock();
     const float x = bar->x(), y = bar->y();
     host->advanceTime(1);
     EXPECT_EQ(bar->x(), x);
     EXPECT_EQ(bar->y(), y);
     EXPECT_TRUE(bar->shaking());
-    Game::attachGameClock();
+    app::GameContext::attachGameClock();
     // 21 moves of 0.02 s in all.
     host->advanceTime(21 * 0.02);
     EXPECT_FALSE(bar->shaking());

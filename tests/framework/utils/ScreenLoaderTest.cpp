@@ -3,6 +3,7 @@
 #include "framework/utils/ILoading.h"
 #include "framework/utils/ISoundManager.h"
 #include "framework/utils/ScreenLoader.h"
+#include "framework/utils/StageDescription.h"
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
@@ -12,20 +13,27 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <stdexcept>
 
 using framework::ScreenLoader;
 using framework::SoundRef;
 
 namespace {
 
-// A store that holds names and loads its queue when the test says so.
+// A store that holds names and loads its queue when the test says so. Like the real store it
+// loads one queue at a time: files queued during a load wait for the next one, and a second
+// loadQueue while a load runs is a programming error.
 class FakeStore : public framework::ILoaderAssets {
 public:
     std::set<std::string> sounds, atlases, textures;
-    std::vector<std::string> queue, removed;
+    /// Queued for the next load; the running load's files.
+    std::vector<std::string> queue, loadingFiles, removed;
     std::function<void(double)> progress;
     bool failSounds = false;
+    bool running = false;
+    int loads = 0;
 
     bool hasSound(const std::string& n) const override { return sounds.count(n) != 0; }
     bool hasTextureAtlas(const std::string& n) const override { return atlases.count(n) != 0; }
@@ -35,11 +43,24 @@ public:
     }
     void enqueue(const std::string& path, bool) override { queue.push_back(path); }
     void loadQueue(std::function<void(double)> onProgress) override {
+        if (running) throw std::logic_error("FakeStore: the queue is already being loaded");
+        ++loads;
+        loadingFiles = std::move(queue);
+        queue.clear();
         progress = std::move(onProgress);
-        if (queue.empty()) finish();
+        running = true;
+        if (loadingFiles.empty()) finish();
+    }
+    /// Reports a ratio of the running load short of its end.
+    void report(double ratio) {
+        auto p = progress;
+        if (running && p) p(ratio);
     }
     void finish() {
-        for (const auto& path : queue) {
+        ASSERT_TRUE(running) << "no load runs";
+        const std::vector<std::string> files = std::move(loadingFiles);
+        loadingFiles.clear();
+        for (const auto& path : files) {
             const auto slash = path.rfind('/');
             const auto dot = path.rfind('.');
             const std::string name = path.substr(slash + 1, dot - slash - 1);
@@ -48,12 +69,13 @@ public:
                 if (!failSounds) sounds.insert(name);
             } else if (ext == "xml") {
                 atlases.insert(name);
-            } else if (std::find(queue.begin(), queue.end(), path.substr(0, dot) + ".xml") == queue.end()) {
+            } else if (std::find(files.begin(), files.end(), path.substr(0, dot) + ".xml") == files.end()) {
                 textures.insert(name);
             }
         }
-        queue.clear();
-        auto p = progress;
+        running = false;
+        auto p = std::move(progress);
+        progress = nullptr;
         if (p) p(1.0);
     }
     void removeSound(const std::string& n) override { sounds.erase(n), removed.push_back("sound:" + n); }
@@ -108,14 +130,17 @@ protected:
         loader().setClock(clock);
         loader().soundManager = &sounds;
     }
-    void TearDown() override { ScreenLoader::destroyInstance(); }
+    void TearDown() override {
+        ScreenLoader::destroyInstance();
+        framework::StageDescription::install({});
+    }
     static ScreenLoader& loader() { return ScreenLoader::instance(); }
     void init(const char* manifest) {
         loader().init(nav, store, framework::parseAssetManifest(nlohmann::json::parse(manifest)), "loading");
     }
     void load(const std::string& id) {
         loader().loadScreen(nullptr, id);
-        if (!store->queue.empty()) store->finish();
+        if (store->running) store->finish();
         clock->advanceTime(loader().delayBeforeScreen);
     }
 
@@ -130,12 +155,13 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
                   {"name":"global/clic","sound":true,"type":"ogg"},{"name":"t/music","music":true},
                   {"name":"t/cached"}]})");
     store->textures.insert("cached");
-    loader().scaleFactor = 0.5;
+    framework::StageDescription::install({.scaleFactor = 0.5});
     loader().loadScreen(nullptr, "a");
     EXPECT_EQ(nav->activeScreenID(), "loading");
-    EXPECT_EQ(store->queue, (std::vector<std::string>{
-                                "textures/0.5x/global/interfaces.png", "textures/0.5x/global/interfaces.xml",
-                                "textures/0.5x/t/bg.jpg", "audio/global/clic.ogg", "audio/t/music.mp3"}));
+    EXPECT_EQ(store->loadingFiles,
+              (std::vector<std::string>{"textures/0.5x/global/interfaces.png",
+                                        "textures/0.5x/global/interfaces.xml", "textures/0.5x/t/bg.jpg",
+                                        "audio/global/clic.ogg", "audio/t/music.mp3"}));
     EXPECT_TRUE(loader().loading());
     store->finish();
     EXPECT_DOUBLE_EQ(Loading::last, 1.0);
@@ -197,7 +223,7 @@ TEST_F(ScreenLoaderTest, InactiveOrLastLoadedTargetsAreShownWithoutTouchingAsset
     loader().loadScreen(nullptr, "b");
     EXPECT_EQ(nav->activeScreenID(), "b");
     EXPECT_TRUE(store->removed.empty());
-    EXPECT_TRUE(store->queue.empty());
+    EXPECT_EQ(store->loads, 1);
     EXPECT_EQ(loader().lastLoadedScreen(), "a");
 }
 
@@ -220,6 +246,111 @@ TEST_F(ScreenLoaderTest, ItsListsAreItsOwnAndUnloadingForgetsTheLastScreen) {
     loader().unloadLastLoadedScreen();
     EXPECT_EQ(store->removed, (std::vector<std::string>{"texture:x"}));
     EXPECT_EQ(loader().lastLoadedScreen(), "");
+}
+
+// Requests that arrive while a load runs, as a timer or a quick second tap makes them: the newest
+// screen is the one that shows, the store holds exactly its assets and the sound manager exactly its
+// sounds, and the store is never asked for a second queue while it loads.
+TEST_F(ScreenLoaderTest, RequestsDuringALoadEndOnTheNewestScreenWithExactlyItsAssets) {
+    const char* manifest = R"({"a":[{"name":"g/shared"},{"name":"a/apic"},{"name":"g/clic","sound":true},
+                                   {"name":"a/amusic","music":true,"play":true}],
+                              "b":[{"name":"g/shared"},{"name":"b/bpic"},{"name":"g/clic","sound":true},
+                                   {"name":"b/bsnd","sound":true,"play":true}],
+                              "c":[{"name":"g/shared"},{"name":"c/cpic"},{"name":"c/csnd","sound":true}]})";
+    struct Expected {
+        std::set<std::string> textures, sounds;
+        const char* play;  // the call that starts the screen's sound
+    };
+    const std::map<std::string, Expected> byScreen{
+        {"a", {{"shared", "apic"}, {"clic", "amusic"}, "music amusic 0.5"}},
+        {"b", {{"shared", "bpic"}, {"clic", "bsnd"}, "play bsnd 0.5"}},
+        {"c", {{"shared", "cpic"}, {"csnd"}, nullptr}},
+    };
+    // Steps: a screen id is a request; "files" lands the running load's files; "half" lets half
+    // of the delay before the screen pass.
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        const char* end;
+        int loads;  // store loads after the first screen's
+    };
+    for (const Case& c : {
+             Case{"a second request while the files load", {"b", "c"}, "c", 2},
+             Case{"a second request during the delay", {"b", "files", "half", "c"}, "c", 2},
+             Case{"back to the screen left", {"b", "a"}, "a", 2},
+             Case{"three requests while the files load", {"b", "c", "a"}, "a", 2},
+             Case{"three requests over two loads", {"b", "c", "files", "a"}, "a", 3},
+             Case{"three requests, the last during a delay",
+                  {"b", "c", "files", "files", "half", "a"},
+                  "a",
+                  3},
+             Case{"the screen being loaded asked again", {"b", "b"}, "b", 1},
+             Case{"a waiting request cancelled", {"b", "c", "b"}, "b", 1},
+         }) {
+        SCOPED_TRACE(c.what);
+        sounds = FakeSounds{};
+        SetUp();
+        init(manifest);
+        load("a");
+        ASSERT_EQ(nav->activeScreenID(), "a");
+        const int loadsBefore = store->loads;
+        sounds.calls.clear();
+
+        for (const std::string& step : c.steps) {
+            if (step == "files") {
+                ASSERT_TRUE(store->running);
+                store->finish();
+            } else if (step == "half") {
+                clock->advanceTime(loader().delayBeforeScreen / 2);
+            } else {
+                ASSERT_NO_THROW(loader().loadScreen(nullptr, step));
+            }
+            EXPECT_TRUE(loader().loading()) << "after " << step;
+            EXPECT_EQ(nav->activeScreenID(), "loading") << "after " << step;
+        }
+        for (int i = 0; i < 10 && loader().loading(); ++i) {
+            if (store->running)
+                store->finish();
+            else
+                clock->advanceTime(loader().delayBeforeScreen);
+        }
+
+        EXPECT_FALSE(loader().loading());
+        EXPECT_EQ(loader().waitingScreen(), "");
+        EXPECT_EQ(nav->activeScreenID(), c.end);
+        EXPECT_EQ(loader().lastLoadedScreen(), c.end);
+        EXPECT_EQ(store->loads - loadsBefore, c.loads);
+        const Expected& expected = byScreen.at(c.end);
+        EXPECT_EQ(store->textures, expected.textures);
+        EXPECT_EQ(store->sounds, expected.sounds);
+        EXPECT_EQ(sounds.registered, expected.sounds);
+        // Only the screen that shows starts its sounds, once.
+        std::vector<std::string> plays;
+        for (const auto& call : sounds.calls)
+            if (call.starts_with("play") || call.starts_with("music")) plays.push_back(call);
+        EXPECT_EQ(plays,
+                  expected.play ? std::vector<std::string>{expected.play} : std::vector<std::string>{});
+        TearDown();
+    }
+}
+
+TEST_F(ScreenLoaderTest, ARequestMadeByTheCompletionCallbackIsLoadedNext) {
+    init(R"({"a":[{"name":"a/x"}],"b":[{"name":"b/y"}],"c":[{"name":"c/z"}]})");
+    bool asked = false;
+    loader().setOnLoadComplete([&] {
+        if (asked) return;
+        asked = true;
+        loader().loadScreen(nullptr, "c");
+    });
+    loader().loadScreen(nullptr, "b");
+    store->finish();
+    clock->advanceTime(loader().delayBeforeScreen);
+    EXPECT_EQ(nav->activeScreenID(), "loading");
+    ASSERT_TRUE(store->running);
+    store->finish();
+    clock->advanceTime(loader().delayBeforeScreen);
+    EXPECT_EQ(nav->activeScreenID(), "c");
+    EXPECT_EQ(store->textures, (std::set<std::string>{"z"}));
 }
 
 TEST(KelvoScreenTest, NavigatorItemsPairEventsAndIgnoreALoneTrailingElement) {

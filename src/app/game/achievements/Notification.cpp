@@ -1,6 +1,6 @@
 #include "app/game/achievements/Notification.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
@@ -63,7 +63,7 @@ Notification::Notification(const std::string& title, const std::string& descript
     addChild(_content);
 
     std::shared_ptr<engine::Texture> background;
-    if (Game::assets()) background = Game::assets()->getTexture(TEXTURE);
+    if (GameContext::assets()) background = GameContext::assets()->getTexture(TEXTURE);
     float w = 512, h = 128;
     if (background) {
         _content->addChild(std::make_shared<engine::Image>(background));
@@ -79,8 +79,8 @@ Notification::Notification(const std::string& title, const std::string& descript
     _description = field(w, h / 2 - 15, description, Fonts::simply_font, 20);
     _description->setY(55);
     _content->addChild(_description);
-    if (!imagePath.empty() && Game::assets())
-        if (auto picture = Game::assets()->getTexture(imagePath)) {
+    if (!imagePath.empty() && GameContext::assets())
+        if (auto picture = GameContext::assets()->getTexture(imagePath)) {
             auto image = std::make_shared<engine::Image>(picture);
             image->setPosition(static_cast<float>(framework::half(w - image->width())),
                                static_cast<float>(framework::half(h - image->height())));
@@ -177,7 +177,7 @@ void Notification::_show() {
         _timer = engine::Timer::once(
             DISPLAY_TIME, [this] { _hide(); }, lifetime());
     };
-    Game::gameClock().tween(*this, FADE_DURATION, options);
+    GameContext::gameClock().tween(*this, FADE_DURATION, options);
 }
 
 void Notification::_hide() {
@@ -185,11 +185,11 @@ void Notification::_hide() {
     _hiding = true;
     if (_timer) _timer->stop();
     _timer.reset();
-    Game::gameClock().removeTweens(this);
+    GameContext::gameClock().removeTweens(this);
     engine::TweenOptions options;
     options.alpha = 0.0f;
     options.onComplete = [this] { _onHidden(); };
-    Game::gameClock().tween(*this, FADE_DURATION, options);
+    GameContext::gameClock().tween(*this, FADE_DURATION, options);
 }
 
 void Notification::_onHidden() {

@@ -1,6 +1,6 @@
 #include "app/game/display/EarthMap.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 
 #include "engine/display/Texture.h"
@@ -26,7 +26,7 @@ EarthMap::EarthMap(Tiles tiles, float fallbackTileSize) : _tiles(std::move(tiles
 
 EarthMap::Tiles EarthMap::tilesFromAssets() {
     Tiles tiles;
-    if (const auto& assets = Game::assets())
+    if (const auto& assets = GameContext::assets())
         for (int i = 0; i < 4; ++i) tiles[i] = assets->getTexture(TILE_NAMES[i]);
     return tiles;
 }

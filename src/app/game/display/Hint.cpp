@@ -1,6 +1,6 @@
 #include "app/game/display/Hint.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/display/HintLabel.h"
 #include "app/game/display/SnapPoint.h"
@@ -32,7 +32,7 @@ namespace {
 
 // Where the geography service loaded the element pictures.
 IGameAssets* gameAssets() {
-    return Game::assets().get();
+    return GameContext::assets().get();
 }
 
 bool isPictureType(const std::string& type) {

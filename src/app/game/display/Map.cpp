@@ -2,10 +2,9 @@
 
 #include "geo/MercatorProjection.h"
 
-#include "app/Game.h"
 #include "app/events/MapArtTouchEvent.h"
 #include "app/events/MapTouchEvent.h"
-#include "app/game/GlobalContent.h"
+#include "app/game/GameContext.h"
 #include "app/game/display/MapCountries.h"
 #include "app/game/display/Zoom.h"
 #include "app/game/geography/Geography.h"
@@ -62,10 +61,10 @@ Map::Map(EarthMap::Tiles tiles) : _earthMap(std::make_shared<EarthMap>(std::move
 Map::~Map() = default;
 
 float Map::stageWidth() {
-    return static_cast<float>(GlobalContent::STAGE_WIDTH);
+    return static_cast<float>(GameContext::stage().width);
 }
 float Map::stageHeight() {
-    return static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    return static_cast<float>(GameContext::stage().height);
 }
 
 float Map::currentScale() const {
@@ -74,7 +73,7 @@ float Map::currentScale() const {
 
 // --- projection ---
 
-// One projection for the picture, the map art and the map: geo_lib's, on the same square.
+// One projection for the picture, the map art and the map: the geography library's, on the same square.
 static_assert(Map::MAP_WIDTH == geo::MercatorProjection::MAP_SIZE && Map::MAP_HEIGHT == Map::MAP_WIDTH);
 static_assert(Map::Y_OFFSET == geo::MercatorProjection::Y_OFFSET);
 
@@ -343,24 +342,25 @@ void Map::initialScaling() {
     art.ensureLoaded();
     const float W = stageWidth(), H = stageHeight();
 
-    // 1. The whole picture in the stage.
+    // The whole picture fits in the stage.
     DisplayUtils::fitScreenDisplayObject(*this, W, H, false);
-    // 2. The scale grows by the share of the screen below latitude -83 (added, not multiplied).
+    // Then it grows by the height of the picture below latitude -83 over the height above it; the
+    // game adds that to the scale rather than multiplying by it.
     const float y83 = getPlanarY(LATITUDE_VERTICAL_LIMIT);
     const float bottom = y() + static_cast<float>(MAP_HEIGHT) * currentScale();
     const float s = currentScale() + (bottom - y83) / y83;
     setScale(s);
-    // 3. Centred horizontally again.
+    // Centred horizontally again at the new scale.
     setX(halfAsInteger(W - static_cast<float>(MAP_WIDTH) * s));
 
-    // 4. The map art over the picture, and its place at the base view.
+    // The map art lies over the picture; its place at this base view is where zooms return to.
     if (engine::Stage* st = stage()) art.attachTo(*st);
     art.fitToMap(*this);
     art.originalX = art.x();
     art.originalY = art.y();
     art.originalScale = art.scale();
 
-    // 5. The zoom controller, with this view as its lower limit and the pan limits of this view.
+    // The zoom controller never zooms out past this view nor pans beyond its edges.
     _zoomer = std::make_shared<Zoom>(sharedAs<engine::DisplayObject>(), false);
     _zoomer->minX = globalToLocal({0, 0}).x;
     _zoomer->maxX = globalToLocal({W, 0}).x;
@@ -370,15 +370,12 @@ void Map::initialScaling() {
     const float d = getPlanarX(leftLongitude + ZOOM_LONGITUDE_WIDTH) - getPlanarX(leftLongitude);
     _zoomer->setMaxScale(s * W / d);
 
-    // 6. The wheel.
+    // Mouse wheels zoom too.
     _wheelHandler = std::make_unique<framework::WheelHandler>(sharedAs<engine::DisplayObject>());
-
-    if (!Game::services().setMapCountriesVisible)
-        Game::services().setMapCountriesVisible = [](bool v) { MapCountries::instance().setVisible(v); };
 }
 
 void Map::installListeners() {
-    // 7. After the zoom controller's own touch listener, so that it acts first on every touch.
+    // Added after the zoom controller's own touch listener, so that it acts first on every touch.
     auto token = _listening.token();
     addEventListener(
         engine::TouchEvent::TOUCH,

@@ -1,6 +1,7 @@
 #include "app/game/display/MapArtData.h"
 
-// The reader and the point-in-shape test are geo_lib's, shared with the build-time tools.
+// The reader and the point-in-shape test are the shared geography library's (src/geo), which the
+// build-time tools use too.
 #include "geo/CountryShape.h"
 #include "geo/MapArt.h"
 #include "geo/PolygonMath.h"

@@ -16,8 +16,9 @@ class MapArt;
 
 namespace app {
 
-/// The country map art file (geography/map_countries.bin, read by geo_lib) as the map view uses it:
-/// shapes by index and name in map-local units, the tap rule, and silhouettes as pixels.
+/// The country map art file (geography/map_countries.bin, read by the geography library in src/geo)
+/// as the map view uses it: shapes by index and name in map-local units, the tap rule, and
+/// silhouettes as pixels.
 class MapArtData {
 public:
     /// The embedded file's name.

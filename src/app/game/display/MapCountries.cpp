@@ -2,6 +2,7 @@
 
 #include "app/embedded/EmbeddedData.h"
 #include "app/events/MapArtTouchEvent.h"
+#include "app/game/GameContext.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/display/MapArtData.h"
 
@@ -209,7 +210,7 @@ std::shared_ptr<engine::Image> MapCountries::getCountryImage(std::string_view na
     const MapCountry* c = country(name);
     if (!c || !_art || c->bounds.isEmpty()) return nullptr;
     const float longest = std::max(c->bounds.width, c->bounds.height);
-    const float density = std::min(SILHOUETTE_DENSITY * static_cast<float>(GlobalContent::SCALE_FACTOR),
+    const float density = std::min(SILHOUETTE_DENSITY * static_cast<float>(GameContext::stage().scaleFactor),
                                    SILHOUETTE_MAX_PIXELS / longest);
     MapArtData::Pixels px = _art->rasterize(c->shape, density);
     if (px.rgba.empty()) return nullptr;

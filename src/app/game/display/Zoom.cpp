@@ -1,6 +1,6 @@
 #include "app/game/display/Zoom.h"
 
-#include "app/game/GlobalContent.h"
+#include "app/game/GameContext.h"
 
 #include "engine/display/DisplayObject.h"
 #include "engine/display/DisplayObjectContainer.h"
@@ -44,10 +44,10 @@ Zoom::~Zoom() {
 }
 
 float Zoom::stageWidth() {
-    return static_cast<float>(GlobalContent::STAGE_WIDTH);
+    return static_cast<float>(GameContext::stage().width);
 }
 float Zoom::stageHeight() {
-    return static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    return static_cast<float>(GameContext::stage().height);
 }
 
 void Zoom::rectangleScale(const engine::Rectangle& r, float scale) {

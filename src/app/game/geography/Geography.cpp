@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 #include <stdexcept>
 
 #include "app/game/geography/IElementAssetQueue.h"
 #include "app/game/geography/RandomPick.h"
 #include "framework/utils/IDataSet.h"
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -89,12 +89,6 @@ GeographyElement parseRecord(const json& record, const std::string& file, std::s
         }
     }
     return e;
-}
-
-std::string formatScale(double scale) {
-    std::ostringstream out;
-    out << scale;
-    return out.str();
 }
 
 }  // namespace
@@ -251,7 +245,9 @@ std::optional<std::string> Geography::picturePath(std::string_view name, std::st
         file += "_shape";
     else if (type == TYPE_FLAG)
         file += "_flag";
-    return "textures/" + formatScale(_scaleFactor) + "x/game/" + folder + "/" + file + ".png";
+    // At the device's texture scale, like every other texture of the store.
+    return "textures/" + framework::StageDescription::current().scaleDirectory() + "x/game/" + folder + "/" +
+           file + ".png";
 }
 
 bool Geography::loadElementsAssets(ElementRequestListPtr elements) {

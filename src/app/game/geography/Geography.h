@@ -69,9 +69,6 @@ public:
 
     /// Where pictures are queued and loaded (the asset store); must outlive its use.
     void setAssetQueue(std::shared_ptr<IElementAssetQueue> queue) { _assetQueue = std::move(queue); }
-    /// The texture scale of the device (1 or 0.5), written into picture paths.
-    void setScaleFactor(double scale) { _scaleFactor = scale; }
-    double scaleFactor() const { return _scaleFactor; }
 
     const GeographyElement* getCountry(std::string_view name) const;
     /// The record named `name` in the list of type code `type`; nullptr when the code has no list
@@ -100,8 +97,8 @@ public:
     /// Pictures queued for earlier elements of a refused list stay queued.
     bool loadElementsAssets(ElementRequestListPtr elements);
 
-    /// "textures/{scale}x/game/{folder}/{file}.png" for an element of a picture type; nothing for
-    /// a city (no picture) or a code without a picture rule.
+    /// "textures/{scale}x/game/{folder}/{file}.png" (the stage description's texture scale) for an
+    /// element of a picture type; nothing for a city (no picture) or a code without a picture rule.
     std::optional<std::string> picturePath(std::string_view name, std::string_view type) const;
     /// The picture folder of a type code ("flags" for "FL"); empty when the type has no picture.
     static std::string pictureFolder(std::string_view type);
@@ -132,7 +129,6 @@ private:
     /// Type code to list; "FL" has none.
     std::map<std::string, const List*, std::less<>> _elementTable;
     std::shared_ptr<IElementAssetQueue> _assetQueue;
-    double _scaleFactor = 1;
     /// Lets a late progress report find out that the service is gone.
     std::shared_ptr<bool> _lifetime = std::make_shared<bool>(true);
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/text/TextField.h"
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -31,8 +32,8 @@ std::shared_ptr<engine::TextField> AAlert::_makeTF(const std::string& text) cons
     tf->setAutoScale(true);
     tf->setPivotX(TEXT_WIDTH / 2);
     tf->setPivotY(TEXT_HEIGHT / 2);
-    tf->setPosition(static_cast<float>(framework::half(GlobalContent::STAGE_WIDTH)),
-                    static_cast<float>(framework::half(GlobalContent::STAGE_HEIGHT)));
+    tf->setPosition(static_cast<float>(framework::half(framework::StageDescription::current().width)),
+                    static_cast<float>(framework::half(framework::StageDescription::current().height)));
     tf->setScale(0);
     return tf;
 }

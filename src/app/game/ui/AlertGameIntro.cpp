@@ -13,14 +13,15 @@
 #include "engine/core/Event.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/text/TextField.h"
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
 AlertGameIntro::AlertGameIntro() {
     setName("alertGameIntro");
     _particles = ParticlesAssets::createStar();
-    _particles->setPosition(static_cast<float>(framework::half(GlobalContent::STAGE_WIDTH)),
-                            static_cast<float>(framework::half(GlobalContent::STAGE_HEIGHT)));
+    _particles->setPosition(static_cast<float>(framework::half(framework::StageDescription::current().width)),
+                            static_cast<float>(framework::half(framework::StageDescription::current().height)));
     addChild(_particles);
     framework::GameClock::get().add(_particles);
     // Off the stage, the stars stop moving for good.

@@ -1,6 +1,7 @@
 #include "app/game/ui/AnimatedBlimbo.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
+#include "app/game/ILevelCatalogue.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/ILevelCatalogue.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Rng.h"
 
 #include <algorithm>
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -17,13 +19,13 @@ namespace {
 
 // The run's lookups: the current level and the packed skeleton files of the texture scale.
 int currentLevelIndex() {
-    return Game::levels().currentLevel();
+    return GameContext::levels().currentLevel();
 }
 
 const EmbeddedAnimations& animations() {
     const EmbeddedAnimationSet* set = GlobalContent::EMBEDDED_ASSETS;
     if (!set)
-        set = GlobalContent::SCALE_FACTOR == 1 ? &EmbeddedAnimationSet::EmbeddedAssetsMobile1x()
+        set = framework::StageDescription::current().scaleFactor == 1 ? &EmbeddedAnimationSet::EmbeddedAssetsMobile1x()
                                                : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
     return set->assets().animations;
 }
@@ -44,7 +46,7 @@ AnimatedBlimbo::AnimatedBlimbo(int levelIndex) {
     const int file = even ? TEACHER_MALE_FILE : TEACHER_FILE;
     _blimboClip =
         std::make_shared<framework::SkeletonClip>(animations().getAnimation(GlobalContent::MODE_GAME, file),
-                                                  armatureFor(levelIndex), GlobalContent::SCALE_FACTOR);
+                                                  armatureFor(levelIndex), framework::StageDescription::current().scaleFactor);
     _blimboClip->setTouchable(false);
     addChild(_blimboClip);
 }

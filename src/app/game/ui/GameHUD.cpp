@@ -1,6 +1,6 @@
 #include "app/game/ui/GameHUD.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/ui/AlertGameIntro.h"
 #include "app/game/ui/AlertHurryUp.h"
@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -30,13 +31,13 @@ namespace {
 
 // The run's lookups: the stage's size and the HUD slot.
 float stageWidth() {
-    return static_cast<float>(GlobalContent::STAGE_WIDTH);
+    return static_cast<float>(framework::StageDescription::current().width);
 }
 float stageHeight() {
-    return static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    return static_cast<float>(framework::StageDescription::current().height);
 }
 engine::DisplayObject* hudSlot() {
-    return Game::hud.get();
+    return GameContext::hud().get();
 }
 
 // Tweens are found by the display object they animate.

@@ -23,7 +23,7 @@ class TurnCount;
 /// top right, the turn counter in the bottom right corner, the pause button, the quiz's combo badge
 /// and the READY?/GO!, HURRY UP! and TIME'S UP! alerts. Only the pause button takes touches.
 ///
-/// The game screen makes one per play, keeps it in Game::hud and calls fadeIn at once; the level
+/// The game screen makes one per play, keeps it in GameContext::hud() and calls fadeIn at once; the level
 /// initialises and starts the time bar, listens for the alerts' INTRO_FINISH and TIME_UP_FINISHED
 /// (they bubble to the HUD) and for the bar's TIME_ELAPSED. The HUD itself warns once when 15 s are
 /// left and once when time is up. While it lives it reports itself under `hud` in `dump state`.
@@ -56,7 +56,7 @@ public:
     GameHUD();
     ~GameHUD() override;
 
-    /// The HUD of the play in progress (Game::hud), or null.
+    /// The HUD of the play in progress (GameContext::hud()), or null.
     static GameHUD* current();
 
     /// After 1 s the turn counter bounces up into its corner (0.5 s), then the mascot slides in

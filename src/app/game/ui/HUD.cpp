@@ -1,6 +1,6 @@
 #include "app/game/ui/HUD.h"
 
-#include "app/Game.h"
+#include "app/game/GameFlow.h"
 #include "app/display/ButtonRoundPause.h"
 
 #include "framework/display/GameClock.h"
@@ -33,7 +33,7 @@ void HUD::addPauseButton() {
         [this](engine::Event&) {
             if (!stage()) return;
             framework::SoundEngine::instance().playSound(CLICK_SOUND);
-            dispatchEventWith(Game::PAUSE_GAME);
+            dispatchEventWith(GameFlow::PAUSE_GAME);
         },
         lifetime());
 }

@@ -1,8 +1,7 @@
 #include "app/screens/explore/ScreenExploreMap.h"
 
-#include "app/Game.h"
 #include "app/events/MapTouchEvent.h"
-#include "app/game/GlobalContent.h"
+#include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/MapCountries.h"
@@ -48,7 +47,7 @@ constexpr std::uint32_t TEXT_COLOR = 0xffffff;
 // A texture of the loaded atlases, or null (logged) when the screen's asset list lacks its atlas.
 std::shared_ptr<engine::Texture> controlTexture(const char* name) {
     std::shared_ptr<engine::Texture> texture;
-    if (const auto& assets = Game::assets()) texture = assets->getTexture(name);
+    if (const auto& assets = GameContext::assets()) texture = assets->getTexture(name);
     if (!texture)
         engine::Log::warning(std::string("Map explorer: texture \"") + name +
                              "\" is not loaded (its atlas is missing from the explorer's asset list)");
@@ -90,7 +89,7 @@ void ScreenExploreMap::initialize() {
 }
 
 void ScreenExploreMap::buildControls() {
-    const float W = static_cast<float>(GlobalContent::STAGE_WIDTH);
+    const float W = static_cast<float>(GameContext::stage().width);
 
     // The name of the last country tapped on the game's question pill, centred at the top.
     float pillW = 460, pillH = 92, pillX = static_cast<float>(framework::half(W - pillW));
@@ -182,8 +181,8 @@ void ScreenExploreMap::zoomOutToWorld() {
     Zoom& z = *_map->zoomer();
     if (z.zooming() != 0) return;
     _pendingBlink.reset();
-    const engine::Point centre{static_cast<float>(GlobalContent::STAGE_WIDTH) / 2,
-                               static_cast<float>(GlobalContent::STAGE_HEIGHT) / 2};
+    const engine::Point centre{static_cast<float>(GameContext::stage().width) / 2,
+                               static_cast<float>(GameContext::stage().height) / 2};
     // Whatever the player did since, the zoom-out ends at the base view.
     z.setPreviousScale(z.baseScale());
     z.setLastZoomInPositionGlobal(_map->getOriginalPosInGlobal(centre));

@@ -11,6 +11,7 @@
 #include "engine/text/TextField.h"
 
 #include <algorithm>
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -26,8 +27,8 @@ std::shared_ptr<engine::TextField> textField(float width, float height, const st
 
 Credits::Credits() {
     setName("creditsPanel");
-    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    const auto W = static_cast<float>(framework::StageDescription::current().width);
+    const auto H = static_cast<float>(framework::StageDescription::current().height);
     const auto centre = static_cast<float>(framework::half(W));
 
     _title = textField(TITLE_WIDTH, TITLE_HEIGHT, TITLE, Fonts::simplyfont_title, TITLE_SIZE, "creditsTitle");
@@ -58,8 +59,8 @@ Credits::~Credits() = default;
 
 engine::DisplayObject* Credits::hitTest(engine::Point localPoint) {
     if (!hitTestable()) return nullptr;
-    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    const auto W = static_cast<float>(framework::StageDescription::current().width);
+    const auto H = static_cast<float>(framework::StageDescription::current().height);
     const engine::Point p = localToGlobal(localPoint);
     return p.x >= 0 && p.y >= 0 && p.x <= W && p.y <= H ? this : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "app/screens/pause/PauseMenu.h"
 
-#include "app/Game.h"
+#include "app/game/GameContext.h"
+#include "app/game/GameFlow.h"
 #include "app/display/ButtonText.h"
 #include "app/display/UiTexture.h"
 #include "app/game/GlobalContent.h"
@@ -16,6 +17,7 @@
 #include "engine/display/Quad.h"
 #include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "framework/utils/StageDescription.h"
 
 namespace app {
 
@@ -23,18 +25,18 @@ namespace {
 
 // What the menu asks of the flow: the game clock and the event that leaves the level.
 struct Flow {
-    static bool clockAttached() { return Game::gameClockAttached(); }
-    static void detachClock() { Game::detachGameClock(); }
-    static void attachClock() { Game::attachGameClock(); }
-    static constexpr const char* BACK_TO_WORLDMAP = Game::BACK_TO_WORLDMAP;
+    static bool clockAttached() { return GameContext::gameClockAttached(); }
+    static void detachClock() { GameContext::detachGameClock(); }
+    static void attachClock() { GameContext::attachGameClock(); }
+    static constexpr const char* BACK_TO_WORLDMAP = GameFlow::BACK_TO_WORLDMAP;
 };
 
 }  // namespace
 
 PauseMenu::PauseMenu() {
     setName("pauseMenu");
-    const double W = GlobalContent::STAGE_WIDTH;
-    const double H = GlobalContent::STAGE_HEIGHT;
+    const double W = framework::StageDescription::current().width;
+    const double H = framework::StageDescription::current().height;
 
     // The shade takes every touch that misses the buttons, so nothing under the menu is touched.
     _shade = std::make_shared<engine::Quad>(static_cast<float>(W), static_cast<float>(H), 0x000000);
@@ -84,8 +86,11 @@ PauseMenu::PauseMenu() {
 
 PauseMenu::~PauseMenu() = default;
 
-void PauseMenu::initialize(const framework::KelvoScreen::PausableList& pausedElements) {
-    if (_state == State::Built) _elements = pausedElements;
+void PauseMenu::initialize(const framework::KelvoScreen::PausableList& pausedElements,
+                           const std::shared_ptr<framework::KelvoScreen>& screen) {
+    if (_state != State::Built) return;
+    _elements = pausedElements;
+    _parentScreen = screen;
 }
 
 void PauseMenu::checkSoundMuted() {
@@ -99,8 +104,10 @@ void PauseMenu::_onAddedToStage() {
     for (const auto& element : _elements)
         if (element) element->pause();
 
-    if (auto* screen = dynamic_cast<framework::KelvoScreen*>(parent())) {
-        _parentScreen = screen->sharedAs<framework::KelvoScreen>();
+    if (_parentScreen.expired())
+        if (auto* screen = dynamic_cast<framework::KelvoScreen*>(parent()))
+            _parentScreen = screen->sharedAs<framework::KelvoScreen>();
+    if (auto screen = _parentScreen.lock()) {
         _screenBackHandler = screen->backBtnHandler();
         _setBackKey(&PauseMenu::_backKeyResume);
     }
@@ -173,7 +180,11 @@ void PauseMenu::_resumeGame(bool touched) {
     if (touched) _clic();
     _resumeListening.end();
     const auto self = sharedAs<PauseMenu>();  // the answer may close and release the menu
-    dispatchEventWith(RESUME_FROM_PAUSE_MENU, true);
+    // The paused screen hears the answer: the menu itself lies on the overlay, not on that screen.
+    if (auto screen = _parentScreen.lock())
+        screen->dispatchEventWith(RESUME_FROM_PAUSE_MENU, true);
+    else
+        dispatchEventWith(RESUME_FROM_PAUSE_MENU, true);
 }
 
 void PauseMenu::_leaveGame() {

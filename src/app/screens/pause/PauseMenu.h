@@ -46,7 +46,8 @@ public:
     ~PauseMenu() override;
 
     /// Keeps the elements to pause (empty entries are skipped) until the menu reaches the stage.
-    void initialize(const framework::KelvoScreen::PausableList& pausedElements) override;
+    void initialize(const framework::KelvoScreen::PausableList& pausedElements,
+                    const std::shared_ptr<framework::KelvoScreen>& screen) override;
     /// The sound button shows the engine's mute state.
     void checkSoundMuted() override;
 

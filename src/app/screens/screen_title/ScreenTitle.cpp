@@ -1,7 +1,8 @@
 #include "app/screens/screen_title/ScreenTitle.h"
 
-#include "app/Game.h"
 #include "app/display/UiTexture.h"
+#include "app/game/GameContext.h"
+#include "app/game/GameFlow.h"
 #include "app/game/GlobalContent.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/screens/screen_title/ScreenTitleIntroButtons.h"
@@ -46,21 +47,21 @@ ScreenTitle::ScreenTitle() {
 ScreenTitle::~ScreenTitle() = default;
 
 void ScreenTitle::initialize() {
-    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    const auto W = static_cast<float>(GameContext::stage().width);
+    const auto H = static_cast<float>(GameContext::stage().height);
 
-    // 1, 2. Achievements, then the music from its start.
+    // Whatever the last screen unlocked is announced here; the music starts over from its beginning.
     if (AchievementsManager::hasInstance()) AchievementsManager::instance().checkAchievements();
-    auto& sound = framework::SoundEngine::instance();
+    auto& sound = GameContext::sound();
     sound.stopAllSound(true);
     if (sound.hasSoundRegistered(MUSIC)) sound.playMusic(MUSIC, MUSIC_VOLUME);
 
-    // 3. The sky.
+    // The sky behind everything.
     _background = std::make_shared<framework::BackgroundImage>(uiTexture(BACKGROUND), W, H, true, true);
     _background->setName("titleBackground");
     addChild(_background);
 
-    // 4. The ships, waiting off-stage.
+    // Three ships of different sizes wait off-stage for their entrance.
     const auto shipTexture = uiTexture(SHIP);
     for (auto& ship : _ships) {
         ship = std::make_shared<engine::Image>(shipTexture);
@@ -84,11 +85,11 @@ void ScreenTitle::initialize() {
     s3.setPosition(W + s3.width(), 0.8f * H);
     for (auto& ship : _ships) addChild(ship);
 
-    // 5. The maker's logo.
+    // The maker's logo, a link to the website.
     _makerLogo = std::make_shared<ScreenTitleLogoKelvo>();
     addChild(_makerLogo);
 
-    // 6. The game's logo, fading in.
+    // The game's logo fades in on the game clock.
     _logo = std::make_shared<engine::Image>(uiTexture(LOGO));
     _logo->setName("titleLogo");
     _logo->setTouchable(false);
@@ -96,12 +97,12 @@ void ScreenTitle::initialize() {
     _logo->setPivotY(static_cast<float>(framework::half(_logo->quadHeight())));
     _logo->setAlpha(0);
     addChild(_logo);
-    auto& clock = Game::gameClock();
+    auto& clock = GameContext::gameClock();
     engine::TweenOptions logoIn;
     logoIn.alpha = 1.0f;
     clock.tween(*_logo, LOGO_FADE_IN, logoIn);
 
-    // 7. The buttons.
+    // The buttons; Play leads on through the flow.
     _buttons = std::make_shared<ScreenTitleIntroButtons>();
     _buttons->setPosition(static_cast<float>(framework::half(W)), 0.52f * H);
     _buttons->addEventListener(ScreenTitleIntroButtons::BUTTON_TOUCHED, [this](engine::Event& e) {
@@ -109,7 +110,7 @@ void ScreenTitle::initialize() {
     });
     addChild(_buttons);
 
-    // 8. The ships' entrance; the drift runs every frame from now on.
+    // The ships sail in one after the other, then drift a little every frame.
     const std::array<engine::TweenOptions, 3> entrances{{
         {.transition = "easeOut", .delay = 0.5, .x = 0.0f, .y = 0.67f * H},
         {.transition = "easeOut", .delay = 0.7, .x = 0.2f * W, .y = 0.45f * H},
@@ -119,7 +120,7 @@ void ScreenTitle::initialize() {
     for (std::size_t i = 0; i < _ships.size(); ++i) clock.tween(*_ships[i], durations[i], entrances[i]);
     addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { _drift(); });
 
-    // 9. The version, 2 units from the bottom-right corner.
+    // The version, 2 units from the bottom-right corner.
     _version = makeText(VERSION_BOX, VERSION_BOX, GlobalContent::VERSION_NUMBER, Fonts::mini, 10, 0xFFFFFF,
                         "versionText");
     if (auto* field = dynamic_cast<engine::TextField*>(_version.get())) {
@@ -130,13 +131,13 @@ void ScreenTitle::initialize() {
     addChild(_version);
     engine::Log::info("Version Number : " + GlobalContent::VERSION_NUMBER);
 
-    // 10. The back key is the system's.
+    // On the title the back key is the system's (it leaves the game).
     setBackBtnHandler(nullptr);
 }
 
 void ScreenTitle::draw() {
-    const auto W = static_cast<float>(GlobalContent::STAGE_WIDTH);
-    const auto H = static_cast<float>(GlobalContent::STAGE_HEIGHT);
+    const auto W = static_cast<float>(GameContext::stage().width);
+    const auto H = static_cast<float>(GameContext::stage().height);
     if (_makerLogo)
         _makerLogo->setPosition(W - _makerLogo->width() - MARGE, H - _makerLogo->height() - MARGE);
     if (_logo) _logo->setPosition(static_cast<float>(framework::half(W)), 0.21f * H);
@@ -155,7 +156,7 @@ void ScreenTitle::_drift() {
 }
 
 void ScreenTitle::_onButtonTouched(const std::string& name) {
-    if (name == ScreenTitleIntroButtons::BUTTON_PLAY) dispatchEventWith(Game::SELECT_GAME_MODE, true);
+    if (name == ScreenTitleIntroButtons::BUTTON_PLAY) dispatchEventWith(GameFlow::SELECT_GAME_MODE, true);
 }
 
 void ScreenTitle::_destroy() {

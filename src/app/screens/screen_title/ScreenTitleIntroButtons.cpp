@@ -1,7 +1,7 @@
 #include "app/screens/screen_title/ScreenTitleIntroButtons.h"
 
-#include "app/Game.h"
 #include "app/display/UiTexture.h"
+#include "app/game/GameContext.h"
 #include "app/screens/screen_title/ScreenTitleIntroButton.h"
 
 #include "framework/sound/SoundEngine.h"
@@ -31,7 +31,7 @@ ScreenTitleIntroButtons::ScreenTitleIntroButtons() {
 ScreenTitleIntroButtons::~ScreenTitleIntroButtons() = default;
 
 void ScreenTitleIntroButtons::pulse() {
-    const double now = Game::gameClock().elapsedTime();
+    const double now = GameContext::gameClock().elapsedTime();
     if (_firstFrameTime < 0) _firstFrameTime = std::floor(now);
     const auto scale =
         static_cast<float>(1 + std::sin((now - _firstFrameTime) * PULSE_SPEED) * PULSE_AMPLITUDE);
@@ -56,7 +56,7 @@ void ScreenTitleIntroButtons::_onTouch(engine::TouchEvent& e) {
 void ScreenTitleIntroButtons::_onButton(ScreenTitleIntroButton& button) {
     setChildIndex(&button, numChildren() - 1);
     _lastTouched = button.name();
-    auto& sound = framework::SoundEngine::instance();
+    auto& sound = GameContext::sound();
     if (sound.hasSoundRegistered(BUTTON_SOUND)) sound.playSound(BUTTON_SOUND);
     engine::Log::info(_lastTouched);
 
@@ -66,7 +66,7 @@ void ScreenTitleIntroButtons::_onButton(ScreenTitleIntroButton& button) {
         engine::TweenOptions options;
         options.alpha = 0.0f;
         options.onComplete = [this] { dispatchEventWith(BUTTON_TOUCHED, false, std::string(BUTTON_PLAY)); };
-        Game::gameClock().tween(*this, FADE_OUT_DURATION, options);
+        GameContext::gameClock().tween(*this, FADE_OUT_DURATION, options);
     }
 }
 

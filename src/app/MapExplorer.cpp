@@ -1,4 +1,4 @@
-#include "app/screens/explore/MapExplorer.h"
+#include "app/MapExplorer.h"
 
 #include "app/Game.h"
 #include "app/Mundora.h"

@@ -1,4 +1,4 @@
-#include "MercatorProjection.h"
+#include "geo/MercatorProjection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "CountryShape.h"
+#include "geo/CountryShape.h"
 
-#include "PolygonMath.h"
+#include "geo/PolygonMath.h"
 
 #include <cmath>
 

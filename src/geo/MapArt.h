@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CountryShape.h"
+#include "geo/CountryShape.h"
 
 #include <cstdint>
 #include <span>

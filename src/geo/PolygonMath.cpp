@@ -1,4 +1,4 @@
-#include "PolygonMath.h"
+#include "geo/PolygonMath.h"
 
 #include <algorithm>
 #include <cmath>

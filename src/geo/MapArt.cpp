@@ -1,4 +1,4 @@
-#include "MapArt.h"
+#include "geo/MapArt.h"
 
 #include <algorithm>
 #include <cmath>

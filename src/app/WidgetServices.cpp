@@ -1,16 +1,16 @@
-#include "app/display/WidgetServices.h"
+#include "app/WidgetServices.h"
 
 #include "app/Game.h"
 #include "app/display/EndLevelPopup.h"
 #include "app/display/GlobalAnimationManager.h"
 #include "app/embedded/EmbeddedData.h"
+#include "app/game/GameContext.h"
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/game/achievements/Notification.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/FX.h"
-#include "framework/display/GameClock.h"
 
 #include "engine/display/Stage.h"
 #include "engine/host/Host.h"
@@ -25,18 +25,16 @@ void installWidgetServices(engine::Host& host) {
     Notification::clearQueue();
     GlobalAnimationManager::destroyInstance();
 
-    framework::GameClock::setSource([] { return Game::gameClockPtr(); });
     StateParts::setHost(&host);
     auto stage = host.stage().sharedAs<engine::Stage>();
     framework::FX::instance().setStage(stage);
     Notification::setStage(stage);
     GlobalAnimationManager::instance().setStage(stage);
 
+    // A service of the whole run: the context holds it without owning it.
+    GameContext::setLevelCatalogueFactory(
+        [] { return std::shared_ptr<ILevelCatalogue>(std::shared_ptr<void>(), &LevelManager::instance()); });
     auto& s = Game::services();
-    // A service of the whole run: the flow holds it without owning it.
-    s.createLevelCatalogue = [] {
-        return std::shared_ptr<ILevelCatalogue>(std::shared_ptr<void>(), &LevelManager::instance());
-    };
     s.loadAchievements = [](const EmbeddedData& data) { AchievementsManager::instance().load(data); };
     s.resetAchievements = [](const std::optional<std::string>& tag) {
         AchievementsManager::instance().resetAchievements(tag);
