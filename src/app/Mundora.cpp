@@ -9,6 +9,7 @@
 #include "app/game/StoreAssets.h"
 #include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
+#include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoScreen.h"
 #include "framework/sound/MixerChannels.h"
@@ -92,6 +93,7 @@ mundora::~mundora() {
     Game::setAssets(nullptr);
     Game::setLevels(nullptr);
     Game::hud.reset();
+    StateParts::setHost(nullptr);
     // A banner queued while no stage was set would keep its pictures past the run.
     Notification::clearQueue();
     _assets.reset();

@@ -7,6 +7,7 @@
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/game/achievements/Notification.h"
+#include "app/utils/StateParts.h"
 
 #include "framework/display/FX.h"
 #include "framework/display/GameClock.h"
@@ -25,6 +26,7 @@ void installWidgetServices(engine::Host& host) {
     GlobalAnimationManager::destroyInstance();
 
     framework::GameClock::setSource([] { return Game::gameClockPtr(); });
+    StateParts::setHost(&host);
     auto stage = host.stage().sharedAs<engine::Stage>();
     framework::FX::instance().setStage(stage);
     Notification::setStage(stage);

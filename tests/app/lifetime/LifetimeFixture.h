@@ -17,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 /// What the running game holds that could outlive a screen: objects, clock entries, listeners on the
 /// long-lived dispatchers, frame tasks, timers and the asset store's content.
@@ -70,7 +71,8 @@ inline std::string classDifference(const Census& before, const Census& after) {
 // of it may be left.
 class LifetimeFixture : public GameFixture {
 protected:
-    LifetimeFixture() : GameFixture("mundora-lifetime-data", DataDir::Shared) {}
+    explicit LifetimeFixture(std::string dataDirPrefix = "mundora-lifetime-data")
+        : GameFixture(std::move(dataDirPrefix), DataDir::Shared) {}
 
     void boot() {
         engine::Rng::seed(7);
