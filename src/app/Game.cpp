@@ -67,8 +67,12 @@ framework::AssetList listWith(const std::string& key, const std::string& extra) 
 }
 
 template <class S>
-std::function<std::shared_ptr<engine::DisplayObject>()> screen() {
-    return KelvoScreen::factoryOf<S>();
+std::function<std::shared_ptr<engine::DisplayObject>()> screen(const char* id) {
+    return [id]() -> std::shared_ptr<engine::DisplayObject> {
+        if (const auto& make = Game::services().createScreen)
+            if (auto replaced = make(id)) return replaced;
+        return KelvoScreen::factoryOf<S>()();
+    };
 }
 
 }  // namespace
@@ -265,33 +269,35 @@ void Game::registerScreens() {
         return std::function<void(engine::Event&)>([this, fn](engine::Event& e) { (this->*fn)(e); });
     };
     auto& nav = *_navigator;
-    nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>()));
-    nav.addScreen(SCREEN_TITLE, KelvoScreen::createNavigatorItem(screen<ScreenTitle>(), SELECT_GAME_MODE,
-                                                                 handler(&Game::loadWorldMap)));
+    nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>(SCREEN_LOADING)));
+    nav.addScreen(SCREEN_TITLE,
+                  KelvoScreen::createNavigatorItem(screen<ScreenTitle>(SCREEN_TITLE), SELECT_GAME_MODE,
+                                                   handler(&Game::loadWorldMap)));
     nav.addScreen(
         SCREEN_GAME,
         KelvoScreen::createNavigatorItem(
-            screen<ScreenGame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
+            screen<ScreenGame>(SCREEN_GAME), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
             handler(&Game::closePauseMenu), RETRY_GAME, handler(&Game::enterLevel), BACK_TO_WORLDMAP,
             handler(&Game::onBackToWorldMap), FINISH_LEVEL, withEvent(&Game::onFinishLevel)));
     nav.addScreen(SCREEN_MINIGAME,
                   KelvoScreen::createNavigatorItem(
-                      screen<ScreenMinigame>(), PAUSE_GAME, withEvent(&Game::onPauseGame), RESUME_GAME,
-                      handler(&Game::closePauseMenu), FINISH_MINIGAME, handler(&Game::onFinishMinigame),
-                      BACK_TO_WORLDMAP, handler(&Game::onBackToWorldMap), GAME_WIN,
-                      std::function<void(engine::Event&)>([this](engine::Event& e) {
+                      screen<ScreenMinigame>(SCREEN_MINIGAME), PAUSE_GAME, withEvent(&Game::onPauseGame),
+                      RESUME_GAME, handler(&Game::closePauseMenu), FINISH_MINIGAME,
+                      handler(&Game::onFinishMinigame), BACK_TO_WORLDMAP, handler(&Game::onBackToWorldMap),
+                      GAME_WIN, std::function<void(engine::Event&)>([this](engine::Event& e) {
                           // Answered here; Game's own listener must not answer it again.
                           e.stopPropagation();
                           onGameWin();
                       })));
-    nav.addScreen(SCREEN_WIN, KelvoScreen::createNavigatorItem(screen<ScreenWin>(), BACK_TO_TITLE,
+    nav.addScreen(SCREEN_WIN, KelvoScreen::createNavigatorItem(screen<ScreenWin>(SCREEN_WIN), BACK_TO_TITLE,
                                                                handler(&Game::onBackToTitle)));
-    nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(), BACK_TO_TITLE,
-                                                                handler(&Game::onBackToTitle), RETRY_GAME,
-                                                                handler(&Game::enterLevel)));
-    nav.addScreen(SCREEN_WORLDMAP, KelvoScreen::createNavigatorItem(
-                                       screen<ScreenWorldMap>(), BACK_TO_TITLE, handler(&Game::onBackToTitle),
-                                       CHOOSE_LEVEL, withEvent(&Game::onChooseLevel)));
+    nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(SCREEN_LOSE),
+                                                                BACK_TO_TITLE, handler(&Game::onBackToTitle),
+                                                                RETRY_GAME, handler(&Game::enterLevel)));
+    nav.addScreen(SCREEN_WORLDMAP,
+                  KelvoScreen::createNavigatorItem(screen<ScreenWorldMap>(SCREEN_WORLDMAP), BACK_TO_TITLE,
+                                                   handler(&Game::onBackToTitle), CHOOSE_LEVEL,
+                                                   withEvent(&Game::onChooseLevel)));
 
     if (!_firstScreen.id.empty() && !nav.hasScreen(_firstScreen.id))
         nav.addScreen(_firstScreen.id, _firstScreen.item);
@@ -361,6 +367,8 @@ void Game::onFinishMinigame() {
 
 void Game::onBackToWorldMap() {
     leaveGameCleanup();
+    // Left through the pause menu: it goes with the level, also when no mode was set.
+    closePauseMenu();
     if (_navigator->activeScreenID() == SCREEN_GAME && levels().hasLastFinishedLevelData())
         levels().nextLevel();
     loadWorldMap();
@@ -412,6 +420,9 @@ void Game::onGameLose() {
 }
 
 void Game::onPauseGame(engine::Event& e) {
+    // Never two menus: a pause asked for while one is open (the back key, the application going to
+    // the background) leaves that one as it is. One whose screen went without it is replaced.
+    if (_pauseMenu && !_pauseMenu->isDisposed() && _pauseMenu->stage()) return;
     g_paused = true;
     if (!services().createPauseMenu) return;
     auto menu = services().createPauseMenu();

@@ -75,6 +75,9 @@ public:
         /// The level catalogue, asked for on first use (default: the catalogue of
         /// levels.json with this run's progress).
         std::function<std::shared_ptr<ILevelCatalogue>()> createLevelCatalogue;
+        /// Builds the screen shown under an identifier instead of the game's own (tests); null or an
+        /// empty result keeps the game's.
+        std::function<std::shared_ptr<engine::DisplayObject>(const std::string& id)> createScreen;
     };
     static Services& services();
 

@@ -9,6 +9,7 @@
 #include "app/game/StoreAssets.h"
 #include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
+#include "app/screens/pause/PauseMenuServices.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoScreen.h"
@@ -186,6 +187,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
         engine::Event::ACTIVATE, [this](engine::Event&) { onActivate(); }, _life.token());
     installStateProviders();
     installWidgetServices(_host);
+    installPauseMenu(_host, *_game);
     // The flow hides the art over the pause menu; the map shows it again when it resumes.
     Game::services().setMapCountriesVisible = [](bool visible) {
         MapCountries::instance().setVisible(visible);
