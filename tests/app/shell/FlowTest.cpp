@@ -143,6 +143,8 @@ public:
 
 TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     auto catalogue = std::make_shared<OpenCatalogue>();
     Game::setLevels(catalogue);
     std::vector<std::string> resets;
@@ -222,6 +224,8 @@ public:
 
 TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     std::weak_ptr<RecordingMenu> made;
     Game::services().createPauseMenu = [&made] {
         auto m = std::make_shared<RecordingMenu>();
