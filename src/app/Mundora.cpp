@@ -1,6 +1,7 @@
 #include "app/Mundora.h"
 
 #include "app/Game.h"
+#include "app/LevelShortcut.h"
 #include "app/WidgetServices.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
@@ -10,8 +11,9 @@
 #include "app/game/StoreAssets.h"
 #include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
-#include "app/utils/StateParts.h"
 #include "app/screens/pause/PauseMenuServices.h"
+#include "app/screens/screen_game/LevelServices.h"
+#include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoScreen.h"
 #include "framework/sound/MixerChannels.h"
@@ -80,12 +82,14 @@ int runMundora(int argc, char** argv) {
     engine::Host host(argc, argv);
     if (!host.ok()) return host.run(nullptr);
     mundora entry(host);
-    return host.run([&entry](engine::Host&) { return entry.createRoot(); });
+    const int code = host.run([&entry](engine::Host&) { return entry.createRoot(); });
+    return entry.levelShortcut() ? entry.levelShortcut()->finish(code) : code;
 }
 
 mundora::mundora(engine::Host& host, std::string appDir) : _host(host), _appDirOverride(std::move(appDir)) {}
 
 mundora::~mundora() {
+    _levelShortcut.reset();
     for (int id : _providers)
         if (id) _host.removeStateProvider(id);
     // The services outlive the run; what they hold of the engine (textures, sounds) must go
@@ -185,6 +189,8 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     installStateProviders();
     installWidgetServices(_host);
     installPauseMenu(_host, *_game);
+    installLevelServices();
+    if (const auto level = _host.options().level) _levelShortcut = std::make_unique<LevelShortcut>(_host, *_game, *level);
     // The flow hides the art over the pause menu; the map shows it again when it resumes.
     Game::services().setMapCountriesVisible = [](bool visible) {
         MapCountries::instance().setVisible(visible);

@@ -16,6 +16,7 @@ namespace app {
 class EmbeddedData;
 class StoreAssets;
 class Game;
+class LevelShortcut;
 
 /// Runs the game: the entry class and its command line.
 int runMundora(int argc, char** argv);
@@ -51,6 +52,8 @@ public:
     void onActivate();
 
     Game* game() const { return _game.get(); }
+    /// `--level N`: the level entered straight after start-up; null without the option.
+    LevelShortcut* levelShortcut() const { return _levelShortcut.get(); }
 
 private:
     engine::Host& _host;
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<Game> _game;
     std::shared_ptr<StoreAssets> _assets;
     std::shared_ptr<engine::Texture> _splash;
+    std::unique_ptr<LevelShortcut> _levelShortcut;
     bool _wasMuted = true;
     bool _clockWasAttached = false;
     int _providers[6] = {0, 0, 0, 0, 0, 0};

@@ -224,6 +224,11 @@ std::optional<nlohmann::json> LevelManager::getLevelData(int level) const {
     return (*_catalogue)[static_cast<std::size_t>(level)];
 }
 
+nlohmann::json* LevelManager::levelRecord(int level) {
+    if (!_inCatalogue(level)) return nullptr;
+    return &(*_catalogue)[static_cast<std::size_t>(level)];
+}
+
 std::optional<std::string> LevelManager::getLevelClass(int levelIndex) const {
     auto data = getLevelData(levelIndex);
     if (!data || !data->is_object() || !data->contains("gameplay") || !(*data)["gameplay"].is_string())

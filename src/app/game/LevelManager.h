@@ -56,6 +56,9 @@ public:
     /// setCurrentLevel(currentLevel + 1).
     void nextLevel() override;
     std::optional<nlohmann::json> getLevelData(int level) const override;
+    /// The catalogue's own entry (not a copy), which a level keeps and may add fields to; null
+    /// beyond the catalogue.
+    nlohmann::json* levelRecord(int level);
     bool hasLastFinishedLevelData() const override;
 
     /// gameplay + "Level", when it names one of LEVELS; nullopt beyond the catalogue.

@@ -238,7 +238,7 @@ void Host::runInteractive() {
         double dt = std::min(MAX_FRAME_TIME, (now - last) / freq);
         last = now;
         advanceFrame(dt);
-        render(true);
+        if (_runtime->isActive()) render(true);
         // Without vsync, do not spin faster than the frame rate.
         double spent = (SDL_GetPerformanceCounter() - now) / freq;
         double budget = 1.0 / _options.fps;
@@ -254,10 +254,12 @@ void Host::advanceFrame(double seconds) {
     if (_runtime->virtualTime()) _runtime->advanceVirtualTime(seconds);
     _runtime->runDueTimers();
     _runtime->runFrameTasks();
-    _stage->advanceTime(seconds);
+    // In the background the display tree stands still: no tween, fade or per-frame count advances.
+    if (_runtime->isActive()) _stage->advanceTime(seconds);
     _time += seconds;
     ++_frameCount;
-    if (!_options.headless && !_options.nullRenderer && !_options.script.empty()) render(true);
+    if (!_options.headless && !_options.nullRenderer && !_options.script.empty() && _runtime->isActive())
+        render(true);
 }
 
 void Host::advanceFrames(int count) {

@@ -26,8 +26,9 @@ class TouchProcessor;
 /// The same object is the C++ API of scenario tests and the engine of the script language.
 ///
 /// Each frame: SDL events -> input (native layers first) -> due timers -> frame tasks -> stage clock ->
-/// ENTER_FRAME -> render. Headless runs use a fixed step of 1/fps seconds of virtual time and draw only
-/// when a screenshot is asked for.
+/// ENTER_FRAME -> render; while the application is in the background (runtime inactive) the stage
+/// clock, ENTER_FRAME and rendering are skipped. Headless runs use a fixed step of 1/fps seconds of
+/// virtual time and draw only when a screenshot is asked for.
 ///
 ///     engine::Host host(argc, argv);
 ///     return host.run([](engine::Host& h) { return std::make_shared<Game>(h); });

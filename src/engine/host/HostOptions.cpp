@@ -16,7 +16,7 @@ bool parseInt(const char* s, long long& out) {
 
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
-           "               [--headless] [--fps N] [--script FILE|-]";
+           "               [--headless] [--fps N] [--script FILE|-] [--level N]";
 }
 
 std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -89,6 +89,15 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
                 error = "--script wants a file or -";
                 return std::nullopt;
             }
+        } else if (a == "--level") {
+            const char* v = value("--level");
+            if (!v) return std::nullopt;
+            long long n = 0;
+            if (!parseInt(v, n) || n < 0 || n > 9999) {
+                error = std::string("--level wants a level index 0..9999, got ") + v;
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(n);
         } else {
             error = "unknown option " + a;
             return std::nullopt;

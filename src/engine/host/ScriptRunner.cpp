@@ -100,7 +100,8 @@ std::vector<std::string> ScriptRunner::split(const std::string& line) {
 int ScriptRunner::run(std::istream& in, const std::string& sourceName) {
     _source = sourceName;
     std::string line;
-    while (!_quit && std::getline(in, line)) {
+    // The game may end the run itself (a refused --level): the rest of the script is not run.
+    while (!_quit && !_host.quitRequested() && std::getline(in, line)) {
         ++_line;
         int code = runLine(line);
         if (code != OK) return code;

@@ -25,6 +25,7 @@ protected:
 
     void enterGameScreen(int width = 1024, int height = 768, const std::string& lang = "en") {
         boot(width, height, lang);
+        useEmptyGameScreen();
         ASSERT_TRUE(waitForScreen(app::Game::SCREEN_TITLE, 30));
         raise(app::Game::SELECT_GAME_MODE);
         ASSERT_TRUE(waitForScreen(app::Game::SCREEN_WORLDMAP, 30));

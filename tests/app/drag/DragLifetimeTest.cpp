@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         LifetimeFixture::SetUp();
         boot();
+        useEmptyGameScreen();
         ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
         raise(Game::SELECT_GAME_MODE);
         ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));

@@ -83,6 +83,8 @@ class WidgetLifetimeTest : public LifetimeFixture {};
 
 TEST_F(WidgetLifetimeTest, WidgetsDisposedMidAnimationGoAndLeaveNothingScheduled) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     // On the game screen, whose assets the in-game widgets draw.
     raise(Game::SELECT_GAME_MODE);

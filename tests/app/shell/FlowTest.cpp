@@ -147,6 +147,8 @@ public:
 
 TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     auto catalogue = std::make_shared<OpenCatalogue>();
     GameContext::setLevels(catalogue);
     std::vector<std::string> resets;
@@ -226,6 +228,8 @@ public:
 
 TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     std::weak_ptr<RecordingMenu> made;
     Game::services().createPauseMenu = [&made] {
         auto m = std::make_shared<RecordingMenu>();
@@ -259,6 +263,7 @@ TEST_F(FlowTest, PauseOpensTheMenuOverTheScreenAndResumeClosesIt) {
 
 TEST_F(FlowTest, TheOverlayLiesAboveTheScreensAndGoesWithTheScreenItOpenedOver) {
     boot();
+    useEmptyGameScreen();
     std::weak_ptr<RecordingMenu> made;
     Game::services().createPauseMenu = [&made] {
         auto m = std::make_shared<RecordingMenu>();

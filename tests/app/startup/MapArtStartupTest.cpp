@@ -143,6 +143,8 @@ public:
 
 TEST_F(MapArtStartupTest, OpeningThePauseMenuHidesTheArtOverAMap) {
     boot();
+    // The flow's own test: the game screen is an empty screen on its assets.
+    useEmptyGameScreen();
     Game::services().createPauseMenu = [] { return std::make_shared<StillMenu>(); };
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     raise(Game::SELECT_GAME_MODE);

@@ -9,6 +9,7 @@
 #include "app/game/geography/Geography.h"
 
 #include "framework/display/FX.h"
+#include "framework/display/KelvoScreen.h"
 #include "framework/sound/SoundEngine.h"
 #include "framework/utils/FM.h"
 #include "framework/utils/ScreenLoader.h"
@@ -65,8 +66,8 @@ protected:
         return dir;
     }
 
-    /// The headless host's options on this test's records directory.
-    engine::HostOptions options(int width, int height, const std::string& lang) const {
+    /// The headless host's options on this test's records directory (a fixture may add its own).
+    virtual engine::HostOptions options(int width, int height, const std::string& lang) const {
         engine::HostOptions o;
         o.headless = true;
         o.screenWidth = width;
@@ -124,6 +125,14 @@ protected:
             host->advanceFrame();
         }
         return shown();
+    }
+    /// The game screen's identifier shows an empty screen, on the game screen's assets: for the tests
+    /// of the flow and of the widgets, which need no level. Set after `boot`.
+    static void useEmptyGameScreen() {
+        app::Game::services().createScreen = [](const std::string& id) -> std::shared_ptr<engine::DisplayObject> {
+            if (id != app::Game::SCREEN_GAME) return nullptr;
+            return std::make_shared<framework::KelvoScreen>();
+        };
     }
     void raise(const std::string& type, std::any data = {}, bool bubbles = true) {
         ASSERT_NE(nav().activeScreen(), nullptr);

@@ -56,8 +56,11 @@ void EarthMap::render(engine::RenderSupport& support) {
     const bool toOutput = renderer.renderTarget() == nullptr;
     // The part of the picture the output shows, in local units. Tiles are cut to it: a zoomed tile
     // would otherwise reach thousands of pixels off screen, more than renderers map textures exactly for.
-    const engine::Rectangle view = m.inverted().transformRect(
-        {0, 0, static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())});
+    // One pixel more on every side: a renderer leaves out the last row and column of a quad that ends
+    // exactly on the output's edge.
+    const engine::Rectangle view = m.inverted().transformRect({-1, -1, static_cast<float>(renderer.outputWidth()) + 2,
+                                                               static_cast<float>(renderer.outputHeight()) + 2});
+    if (toOutput) drawSea(support, view, view.width / (static_cast<float>(renderer.outputWidth()) + 2));
     for (int i = 0; i < 4; ++i) {
         if (!_tiles[i]) continue;
         const engine::Rectangle& r = _rects[i];
@@ -83,6 +86,32 @@ void EarthMap::render(engine::RenderSupport& support) {
         support.batchQuad(q, _tiles[i].get());
         ++_lastDrawn;
     }
+}
+
+void EarthMap::drawSea(engine::RenderSupport& support, const engine::Rectangle& view, float pixel) const {
+    // The sea reaches a pixel under the picture's edges, so no seam is left between them.
+    engine::Rectangle picture = getBounds(this);
+    picture = {picture.x + pixel, picture.y + pixel, picture.width - 2 * pixel, picture.height - 2 * pixel};
+    const auto strip = [&](float left, float top, float right, float bottom) {
+        if (right <= left || bottom <= top) return;
+        engine::Vertex q[4];
+        for (engine::Vertex& v : q) {
+            v.r = (SEA_COLOUR >> 16) & 0xff;
+            v.g = (SEA_COLOUR >> 8) & 0xff;
+            v.b = SEA_COLOUR & 0xff;
+        }
+        q[0].x = q[2].x = left;
+        q[1].x = q[3].x = right;
+        q[0].y = q[1].y = top;
+        q[2].y = q[3].y = bottom;
+        support.batchQuad(q, nullptr);
+    };
+    // Around the picture only: left and right across the whole view, above and below it in between.
+    strip(view.x, view.y, picture.x, view.bottom());
+    strip(picture.right(), view.y, view.right(), view.bottom());
+    const float left = std::max(view.x, picture.x), right = std::min(view.right(), picture.right());
+    strip(left, view.y, right, picture.y);
+    strip(left, picture.bottom(), right, view.bottom());
 }
 
 void EarthMap::dispose() {

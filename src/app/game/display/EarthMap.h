@@ -3,6 +3,7 @@
 #include "engine/display/DisplayObject.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -21,6 +22,9 @@ public:
     /// The asset names of the tiles.
     static constexpr const char* TILE_NAMES[4] = {"mappemonde_0", "mappemonde_1", "mappemonde_2",
                                                   "mappemonde_3"};
+    /// The open sea of the picture (its colour far from every coast, 0xRRGGBB), drawn wherever the
+    /// picture leaves the output uncovered: the sides of a wide stage are sea, not black.
+    static constexpr std::uint32_t SEA_COLOUR = 0x3792C9;
 
     using Tiles = std::array<std::shared_ptr<engine::Texture>, 4>;
 
@@ -42,6 +46,10 @@ public:
     void dispose() override;
 
 private:
+    /// Sea over the part of `view` (local units) the picture leaves uncovered; `pixel`: an output
+    /// pixel in local units.
+    void drawSea(engine::RenderSupport& support, const engine::Rectangle& view, float pixel) const;
+
     Tiles _tiles;
     std::array<engine::Rectangle, 4> _rects;
     int _lastDrawn = 0;
