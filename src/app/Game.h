@@ -3,7 +3,10 @@
 #include "framework/display/KelvoScreen.h"
 #include "framework/utils/AssetEntry.h"
 
+#include "engine/core/Lifetime.h"
 #include "engine/display/Sprite.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -75,6 +78,10 @@ public:
         /// The level catalogue, asked for on first use (default: the catalogue of
         /// levels.json with this run's progress).
         std::function<std::shared_ptr<ILevelCatalogue>()> createLevelCatalogue;
+        /// Adds a part of `dump state` under `key` for as long as `owner` lives (a screen's own state).
+        std::function<void(const std::string& key, const std::function<nlohmann::json()>& provider,
+                           engine::LifetimeToken owner)>
+            addStateProvider;
     };
     static Services& services();
 
