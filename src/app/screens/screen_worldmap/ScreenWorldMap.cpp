@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -204,12 +205,19 @@ void ScreenWorldMap::_setDragging(bool on) {
 }
 
 void ScreenWorldMap::_onTouch(engine::TouchEvent& e) {
+    // Fingers on different objects arrive in one event each, every one carrying all the touches:
+    // each touch is taken from the event of its own target only.
+    const auto* target = e.target();
     for (const engine::Touch& touch : e.getTouches(this)) {
+        if (static_cast<const engine::EventDispatcher*>(touch.targetObject()) != target) continue;
         switch (touch.phase) {
             case engine::TouchPhase::Began:
                 if (!_dragEnabled) break;
                 // The first finger down moves the map; the others only stop it.
-                if (_dragTouch < 0) _dragTouch = touch.id;
+                if (_dragTouch < 0) {
+                    _dragTouch = touch.id;
+                    _dragDistance = 0;
+                }
                 _speed = 0;
                 break;
             case engine::TouchPhase::Moved: {
@@ -219,6 +227,7 @@ void ScreenWorldMap::_onTouch(engine::TouchEvent& e) {
                 _constrainContainerMovement();
                 _speed = static_cast<int>(dx);
                 _checkVisibility();
+                _dragDistance += std::abs(dx);
                 break;
             }
             case engine::TouchPhase::Ended:
@@ -346,6 +355,9 @@ void ScreenWorldMap::_evolve(int xp) {
 void ScreenWorldMap::_onButtonTriggered(int index) {
     ScreenWorldMapButton* b = button(index);
     if (!b || !b->active() || _popup || _leaving) return;
+    // The button moved with the map under the finger: the end of a drag, not a tap. (The release
+    // reaches the button before this screen hears it end.)
+    if (_dragTouch >= 0 && _dragDistance > DRAG_NOT_TAP) return;
     _openPopup(index);
 }
 

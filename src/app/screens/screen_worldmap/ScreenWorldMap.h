@@ -69,6 +69,8 @@ public:
     static constexpr float BACK_BUTTON_ALPHA = 0.75f;
     /// Map units one notch of the mouse wheel (or one unit of a touch pad's swipe) scrolls.
     static constexpr float WHEEL_STEP = 80;
+    /// A finger that moved the map this far is dragging it: its release on a level is no tap.
+    static constexpr float DRAG_NOT_TAP = 12;
 
     ScreenWorldMap();
     ~ScreenWorldMap() override;
@@ -114,6 +116,7 @@ private:
     bool _dragEnabled = false;
     bool _inertia = false;
     int _dragTouch = -1;
+    float _dragDistance = 0;
     bool _leaving = false;
     bool _walking = false;
     bool _evolving = false;
