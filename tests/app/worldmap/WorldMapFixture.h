@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/support/GameFixture.h"
+#include "app/support/ProgressRecord.h"
 
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
 #include "app/screens/screen_worldmap/ScreenWorldMapBlimbo.h"
@@ -8,10 +9,8 @@
 #include "app/screens/screen_worldmap/ScreenWorldMapPopupLevel.h"
 
 #include "engine/display/Sprite.h"
-#include "engine/store/PersistentStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 // The real game on the campaign map, with a fresh records directory per test and, when asked, a
@@ -22,18 +21,13 @@ protected:
 
     /// A progress record: `lastUnlocked` open, `current` current, stars for the levels before it.
     static nlohmann::json progress(int current, int lastUnlocked, int xp, const std::vector<int>& stars = {}) {
-        nlohmann::json levels = nlohmann::json::array();
-        for (int s : stars) levels.push_back({{"score", s}});
-        return {{"levels", levels}, {"currentLevel", current}, {"lastUnlockedLevel", lastUnlocked}, {"xp", xp}};
+        return progressRecord(current, lastUnlocked, xp, stars);
     }
 
     /// Boots the game with `record` as the stored progress (none: a fresh install).
     void bootWith(const nlohmann::json& record, int width = 1024, int height = 768, const std::string& lang = "en") {
         boot(width, height, lang, GameFixture::appDir(), [this, record](app::Game&) {
-            if (record.is_null()) return;
-            std::filesystem::create_directories(dataDir);
-            std::ofstream out(engine::PersistentStore(dataDir).fileFor(app::LevelManager::LEVELS_SHARED_OBJECT));
-            out << record.dump();
+            if (!record.is_null()) writeProgressRecord(dataDir, record);
         });
     }
 

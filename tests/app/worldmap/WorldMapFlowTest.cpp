@@ -8,6 +8,8 @@
 #include "engine/display/Image.h"
 #include "engine/particles/ParticleSystem.h"
 
+#include <fstream>
+
 using app::Game;
 using app::ScreenWorldMap;
 using app::ScreenWorldMapButton;
@@ -354,11 +356,8 @@ TEST_F(WorldMapFlowTest, PlacesWithoutALevelInTheCatalogueStayLockedAndAnEmptyCa
         catalogue["levels"].erase(catalogue["levels"].begin() + c.levels, catalogue["levels"].end());
         std::ofstream(dir / "data/game/levels/levels.json") << catalogue.dump();
 
-        boot(1024, 768, "en", dir.string() + "/", [this](Game&) {
-            fs::create_directories(dataDir);
-            std::ofstream(engine::PersistentStore(dataDir).fileFor(app::LevelManager::LEVELS_SHARED_OBJECT))
-                << progress(2, 30, 0).dump();
-        });
+        boot(1024, 768, "en", dir.string() + "/",
+             [this](Game&) { writeProgressRecord(dataDir, progress(2, 30, 0)); });
         ASSERT_TRUE(toWorldMap());
         host->advanceTime(2);
         EXPECT_EQ(mapState()["unlocked"], nlohmann::json(c.unlocked));
