@@ -33,8 +33,7 @@ void ScreenWorldMapBlimbo::_showForm(int xp, float scaleX) {
     _image->setPivotX(static_cast<float>(framework::half(_image->quadWidth())));
     _image->setPivotY(static_cast<float>(framework::half(_image->quadHeight())));
     _image->setScaleX(scaleX);
-    // Below the stars of an evolution.
-    addChildAt(_image, 0);
+    addChild(_image);
 }
 
 void ScreenWorldMapBlimbo::fadeIn() {
@@ -59,7 +58,8 @@ void ScreenWorldMapBlimbo::evolveXP(int xp) {
         _dropStars();
         _stars = ParticlesAssets::createStar();
         _stars->setName("blimboStars");
-        addChild(_stars);
+        // Behind the new form, so that it shows at once, haloed by the stars.
+        addChildAt(_stars, 0);
         framework::GameClock::get().add(_stars);
         _stars->start(STARS_BURST);
         engine::TweenOptions widen;
