@@ -62,7 +62,8 @@ void drawFrame(engine::Host& host) {
     const engine::Rectangle& vp = stage.viewport();
     const float sx = vp.width / stage.stageWidth(), sy = vp.height / stage.stageHeight();
     {
-        engine::RenderSupport support(r, engine::Matrix::scaling(sx, sy).then(engine::Matrix::translation(vp.x, vp.y)));
+        engine::RenderSupport support(
+            r, engine::Matrix::scaling(sx, sy).then(engine::Matrix::translation(vp.x, vp.y)));
         stage.render(support);
         support.finishBatch();
     }
@@ -135,17 +136,19 @@ void BM_WorldMapFingerScroll(benchmark::State& state) {
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) { return sorted[static_cast<std::size_t>(q * (sorted.size() - 1))]; };
         const double mean = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / frameMs.size();
-        const long over = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > 1000.0 / 60; });
+        const long over =
+            std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > 1000.0 / 60; });
         state.counters["mean_ms"] = mean;
         state.counters["p50_ms"] = at(0.5);
         state.counters["p95_ms"] = at(0.95);
         state.counters["p99_ms"] = at(0.99);
         state.counters["max_ms"] = sorted.back();
         state.counters["frames_over_16.7ms"] = static_cast<double>(over);
-        std::printf("%dx%d (%s): %zu frames, mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f, "
-                    "over 16.7 ms: %ld\n",
-                    width, height, host.renderer().name().c_str(), frameMs.size(), mean, at(0.5), at(0.95),
-                    at(0.99), sorted.back(), over);
+        std::printf(
+            "%dx%d (%s): %zu frames, mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f, "
+            "over 16.7 ms: %ld\n",
+            width, height, host.renderer().name().c_str(), frameMs.size(), mean, at(0.5), at(0.95), at(0.99),
+            sorted.back(), over);
         host.setRoot(nullptr);
         entry.reset();
     }

@@ -43,7 +43,9 @@ void installWidgetServices(engine::Host& host) {
     };
     // A screen's own part of `dump state` goes with the screen.
     s.addStateProvider = [&host](const std::string& key, const std::function<nlohmann::json()>& provider,
-                                 engine::LifetimeToken owner) { host.addStateProvider(key, provider, owner); };
+                                 engine::LifetimeToken owner) {
+        host.addStateProvider(key, provider, owner);
+    };
 
     // The parts read the single instances when asked, so they hold nothing of a run.
     host.addStateProvider("progress", []() -> nlohmann::json {

@@ -231,7 +231,8 @@ TEST_F(ResultScreensTest, TheWinScreenOverAMinigameWithoutTheGameAtlasStandsOnAP
     ASSERT_FALSE(Game::assets()->hasTextureAtlas("game"));
     raise(Game::GAME_WIN);
     ASSERT_EQ(screen(), Game::SCREEN_WIN);
-    EXPECT_TRUE(engine::Log::contains("Texture \"blue_background\" is not loaded; a plain background stands in"));
+    EXPECT_TRUE(
+        engine::Log::contains("Texture \"blue_background\" is not loaded; a plain background stands in"));
     host->advanceTime(4.3);
     ASSERT_TRUE(host->tapObject("replayButton"));
     EXPECT_TRUE(waitForScreen(Game::SCREEN_TITLE));

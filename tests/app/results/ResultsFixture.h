@@ -17,7 +17,8 @@ class ResultsFixture : public GameFixture {
 protected:
     ResultsFixture() : GameFixture("mundora-results", DataDir::FreshPerTest) {}
 
-    void bootWith(const nlohmann::json& record, int width = 1024, int height = 768, const std::string& lang = "en") {
+    void bootWith(const nlohmann::json& record, int width = 1024, int height = 768,
+                  const std::string& lang = "en") {
         boot(width, height, lang, GameFixture::appDir(), [this, record](app::Game&) {
             if (!record.is_null()) writeProgressRecord(dataDir, record);
         });

@@ -27,9 +27,9 @@ inline bool contactSheet(const std::vector<std::string>& pictures, int columns, 
                 rowHeight[i / static_cast<std::size_t>(columns)], loaded[i]->h * cellWidth / loaded[i]->w);
     int height = 0;
     for (int h : rowHeight) height += h + 4;
-    SDL_Surface* page = ok ? SDL_CreateRGBSurfaceWithFormat(0, columns * (cellWidth + 4), height, 32,
-                                                            SDL_PIXELFORMAT_RGBA32)
-                           : nullptr;
+    SDL_Surface* page =
+        ok ? SDL_CreateRGBSurfaceWithFormat(0, columns * (cellWidth + 4), height, 32, SDL_PIXELFORMAT_RGBA32)
+           : nullptr;
     const bool made = page != nullptr;
     if (page) {
         SDL_FillRect(page, nullptr, SDL_MapRGBA(page->format, 40, 40, 60, 255));

@@ -12,7 +12,8 @@
 
 /// A stored campaign: `current` the current level, `lastUnlocked` the last open one, `xp` the
 /// mascot's step, and the stars of the first levels.
-inline nlohmann::json progressRecord(int current, int lastUnlocked, int xp, const std::vector<int>& stars = {}) {
+inline nlohmann::json progressRecord(int current, int lastUnlocked, int xp,
+                                     const std::vector<int>& stars = {}) {
     nlohmann::json levels = nlohmann::json::array();
     for (int s : stars) levels.push_back({{"score", s}});
     return {{"levels", levels}, {"currentLevel", current}, {"lastUnlockedLevel", lastUnlocked}, {"xp", xp}};
@@ -21,5 +22,6 @@ inline nlohmann::json progressRecord(int current, int lastUnlocked, int xp, cons
 /// Writes the progress record into a records directory, as a game of an earlier run left it.
 inline void writeProgressRecord(const std::filesystem::path& dir, const nlohmann::json& record) {
     std::filesystem::create_directories(dir);
-    std::ofstream(engine::PersistentStore(dir).fileFor(app::LevelManager::LEVELS_SHARED_OBJECT)) << record.dump();
+    std::ofstream(engine::PersistentStore(dir).fileFor(app::LevelManager::LEVELS_SHARED_OBJECT))
+        << record.dump();
 }

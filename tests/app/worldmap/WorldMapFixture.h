@@ -20,12 +20,14 @@ protected:
     WorldMapFixture() : GameFixture("mundora-worldmap", DataDir::FreshPerTest) {}
 
     /// A progress record: `lastUnlocked` open, `current` current, stars for the levels before it.
-    static nlohmann::json progress(int current, int lastUnlocked, int xp, const std::vector<int>& stars = {}) {
+    static nlohmann::json progress(int current, int lastUnlocked, int xp,
+                                   const std::vector<int>& stars = {}) {
         return progressRecord(current, lastUnlocked, xp, stars);
     }
 
     /// Boots the game with `record` as the stored progress (none: a fresh install).
-    void bootWith(const nlohmann::json& record, int width = 1024, int height = 768, const std::string& lang = "en") {
+    void bootWith(const nlohmann::json& record, int width = 1024, int height = 768,
+                  const std::string& lang = "en") {
         boot(width, height, lang, GameFixture::appDir(), [this, record](app::Game&) {
             if (!record.is_null()) writeProgressRecord(dataDir, record);
         });

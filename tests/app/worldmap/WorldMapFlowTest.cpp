@@ -346,7 +346,8 @@ TEST_F(WorldMapFlowTest, PlacesWithoutALevelInTheCatalogueStayLockedAndAnEmptyCa
     for (const Case& c : {Case{3, {0, 1, 2}}, Case{0, {}}}) {
         SCOPED_TRACE(std::to_string(c.levels) + " levels");
         // An application directory with a shorter catalogue.
-        const fs::path dir = fs::path(::testing::TempDir()) / ("mundora-worldmap-short-" + std::to_string(c.levels));
+        const fs::path dir =
+            fs::path(::testing::TempDir()) / ("mundora-worldmap-short-" + std::to_string(c.levels));
         fs::remove_all(dir);
         fs::create_directories(dir / "data/game/levels");
         for (const char* sub : {"fonts", "textures", "audio"})

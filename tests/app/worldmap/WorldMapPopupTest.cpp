@@ -28,7 +28,9 @@ protected:
         ASSERT_TRUE(host->tapObject("levelButton" + std::to_string(level)));
         host->advanceTime(ScreenWorldMap::POPUP_SLIDE_DURATION + 2);
     }
-    static engine::Rectangle in(engine::DisplayObject& o, engine::DisplayObject& space) { return o.getBounds(&space); }
+    static engine::Rectangle in(engine::DisplayObject& o, engine::DisplayObject& space) {
+        return o.getBounds(&space);
+    }
 };
 
 TEST_F(WorldMapPopupTest, TheBodySaysWhereHowManyAndHowLong) {
@@ -78,7 +80,8 @@ TEST_F(WorldMapPopupTest, ThePiecesOfAPopupStandWhereTheyShould) {
         EXPECT_EQ(bg.y, -bg.height / 2);
         EXPECT_EQ(p.stars()->x(), 0);
         EXPECT_EQ(p.stars()->y(), -230);
-        EXPECT_FLOAT_EQ(p.stars()->ratio(), app::WorldMapPopupStars::STEP_RATIOS[static_cast<std::size_t>(c.stars)]);
+        EXPECT_FLOAT_EQ(p.stars()->ratio(),
+                        app::WorldMapPopupStars::STEP_RATIOS[static_cast<std::size_t>(c.stars)]);
         ASSERT_NE(p.picture(), nullptr);
         const auto pic = in(*p.picture(), p);
         EXPECT_NEAR(pic.x + pic.width / 2, -200, 1);

@@ -29,8 +29,8 @@ protected:
     /// Saves the frame as `<state>_<w>x<h>_<lang>.png` and checks that the picture is lit (no fade
     /// left over): its middle row is not dark.
     void shot(const std::string& state, Screen s, const std::string& lang) {
-        const std::string path =
-            dir() + "/" + state + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + lang + ".png";
+        const std::string path = dir() + "/" + state + "_" + std::to_string(s.width) + "x" +
+                                 std::to_string(s.height) + "_" + lang + ".png";
         ASSERT_TRUE(host->screenshot(path)) << path;
         _shots[state].push_back(path);
         auto frame = host->capture();
@@ -103,8 +103,9 @@ TEST_F(WorldMapScreenshotsTest, EachFormOfTheMascotAsItEvolves) {
             SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " " + lang);
             for (int form = 1; form <= 4; ++form) {
                 const int level = app::LevelManager::XP_LEVELS[static_cast<std::size_t>(form - 1)];
-                bootWith(progress(level, level, form - 1, std::vector<int>(static_cast<std::size_t>(level), 2)),
-                         s.width, s.height, lang);
+                bootWith(
+                    progress(level, level, form - 1, std::vector<int>(static_cast<std::size_t>(level), 2)),
+                    s.width, s.height, lang);
                 ASSERT_TRUE(toWorldMap());
                 host->advanceTime(2);
                 ASSERT_TRUE(playThroughPopup(level));

@@ -60,7 +60,8 @@ float stageHeight() {
 }
 
 const ScreenWorldMap::Location& locationOf(int level) {
-    return ScreenWorldMap::_lvlLocation[static_cast<std::size_t>(std::clamp(level, 0, ScreenWorldMap::NB_LEVELS - 1))];
+    return ScreenWorldMap::_lvlLocation[static_cast<std::size_t>(
+        std::clamp(level, 0, ScreenWorldMap::NB_LEVELS - 1))];
 }
 
 }  // namespace
@@ -137,7 +138,8 @@ void ScreenWorldMap::initialize() {
     if (sound.hasSoundRegistered(MUSIC)) sound.playMusic(MUSIC, MUSIC_VOLUME);
 
     if (const auto& add = Game::services().addStateProvider)
-        add("worldMap", [this] { return state(); }, lifetime());
+        add(
+            "worldMap", [this] { return state(); }, lifetime());
 }
 
 void ScreenWorldMap::_addButtons() {
@@ -278,8 +280,8 @@ void ScreenWorldMap::_blimboEntry() {
         const engine::Point c = _stageCentreOnMap();
         _blimbo->setPosition(c.x, c.y);
         _blimbo->addEventListener(
-            ScreenWorldMapBlimbo::FADE_IN_COMPLETE, [this](engine::Event&) { _walkTo(campaign().currentLevel()); },
-            lifetime());
+            ScreenWorldMapBlimbo::FADE_IN_COMPLETE,
+            [this](engine::Event&) { _walkTo(campaign().currentLevel()); }, lifetime());
         _blimbo->fadeIn();
         return;
     }
@@ -493,7 +495,9 @@ nlohmann::json ScreenWorldMap::state() const {
         if (b->active()) unlocked.push_back(b->index());
         stars.push_back(b->stars());
     }
-    const auto orNull = [](const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
+    const auto orNull = [](const std::optional<int>& v) {
+        return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    };
     return {{"scroll", _mapLayer ? _mapLayer->x() : 0.0f},
             {"mascotLevel", orNull(_mascotLevel)},
             {"mascotForm", _blimbo ? _blimbo->xp() : 0},

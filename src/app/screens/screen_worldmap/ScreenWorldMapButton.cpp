@@ -97,7 +97,8 @@ void ScreenWorldMapButton::_applyLook() {
     if (!skin) {
         // A level of an unknown kind (a damaged catalogue) shows the plain badge rather than nothing.
         if (name != INACTIVE_TEXTURE)
-            engine::Log::warning("World map: no picture " + name + " for level " + std::to_string(_index + 1));
+            engine::Log::warning("World map: no picture " + name + " for level " +
+                                 std::to_string(_index + 1));
         name = INACTIVE_TEXTURE;
         skin = uiTexture(name);
     }

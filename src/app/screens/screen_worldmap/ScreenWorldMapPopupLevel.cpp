@@ -106,7 +106,8 @@ std::string ScreenWorldMapPopupLevel::bodyText(const nlohmann::json& record) {
     if (record.is_object() && record.contains("nbQuestions") && record["nbQuestions"].is_number_integer())
         count = record["nbQuestions"].get<int>();
     const bool drag = lower(stringField(record, "gameplay")) == "drag";
-    std::string text = where + "\n\n" + std::to_string(count) + " " + trans(drag ? "POPUP_ROUNDS" : "POPUP_QUESTIONS");
+    std::string text =
+        where + "\n\n" + std::to_string(count) + " " + trans(drag ? "POPUP_ROUNDS" : "POPUP_QUESTIONS");
     if (record.is_object() && record.contains("duration") && record["duration"].is_number())
         text += "\n " + framework::formatTime(record["duration"].get<double>() * 0.001);
     return text;
@@ -145,14 +146,14 @@ ScreenWorldMapPopupLevel::ScreenWorldMapPopupLevel(int levelIndex) : _levelIndex
     }
 
     _title = std::dynamic_pointer_cast<engine::TextField>(
-        makeText(W, TITLE_HEIGHT, trans("LEVEL") + " " + std::to_string(levelIndex + 1), Fonts::simplyfont_title,
-                 TITLE_SIZE, 0xFFFFFF, "popupTitle"));
+        makeText(W, TITLE_HEIGHT, trans("LEVEL") + " " + std::to_string(levelIndex + 1),
+                 Fonts::simplyfont_title, TITLE_SIZE, 0xFFFFFF, "popupTitle"));
     _title->setPosition(TEXT_X - W / 2, TITLE_TOP);
     _title->setAlpha(0);
     addChild(_title);
 
-    _body = std::dynamic_pointer_cast<engine::TextField>(
-        makeText(W, BODY_HEIGHT, bodyText(facts.record), Fonts::simplyfont_title, BODY_SIZE, 0xFFFFFF, "popupBody"));
+    _body = std::dynamic_pointer_cast<engine::TextField>(makeText(
+        W, BODY_HEIGHT, bodyText(facts.record), Fonts::simplyfont_title, BODY_SIZE, 0xFFFFFF, "popupBody"));
     _body->setPosition(TEXT_X - W / 2, BODY_TOP);
     _body->setAlpha(0);
     addChild(_body);
