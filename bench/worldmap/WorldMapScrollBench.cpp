@@ -25,6 +25,7 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +111,8 @@ void BM_WorldMapFingerScroll(benchmark::State& state) {
         const float W = static_cast<float>(app::GlobalContent::STAGE_WIDTH);
         const float y = 700;
         std::vector<double> frameMs;
+        float scrollMin = 0, scrollMax = -1e9f;
+        int drawCalls = 0;
         float x = W - 100;
         int direction = -1;
         using Clock = std::chrono::steady_clock;
@@ -129,6 +132,10 @@ void BM_WorldMapFingerScroll(benchmark::State& state) {
             drawFrame(host);
             const auto t1 = Clock::now();
             frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            drawCalls = std::max(drawCalls, host.renderer().stats().drawCalls);
+            const float scroll = host.state()["worldMap"]["scroll"].get<float>();
+            scrollMin = std::min(scrollMin, scroll);
+            scrollMax = std::max(scrollMax, scroll);
             if (inStroke == 99 && frame % 400 == 299) direction = -direction;
         }
 
@@ -146,9 +153,9 @@ void BM_WorldMapFingerScroll(benchmark::State& state) {
         state.counters["frames_over_16.7ms"] = static_cast<double>(over);
         std::printf(
             "%dx%d (%s): %zu frames, mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f, "
-            "over 16.7 ms: %ld\n",
+            "over 16.7 ms: %ld; the map scrolled over [%.0f, %.0f], up to %d draw calls a frame\n",
             width, height, host.renderer().name().c_str(), frameMs.size(), mean, at(0.5), at(0.95), at(0.99),
-            sorted.back(), over);
+            sorted.back(), over, scrollMin, scrollMax, drawCalls);
         host.setRoot(nullptr);
         entry.reset();
     }
