@@ -5,7 +5,10 @@
 #include "framework/display/KelvoScreen.h"
 #include "framework/utils/AssetEntry.h"
 
+#include "engine/core/Lifetime.h"
 #include "engine/display/Sprite.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>

@@ -45,7 +45,6 @@ void installWidgetServices(engine::Host& host) {
     s.checkAchievements = [](const std::optional<std::string>& tag) {
         AchievementsManager::instance().checkAchievements(tag);
     };
-
     // The parts read the single instances when asked, so they hold nothing of a run.
     host.addStateProvider("progress", []() -> nlohmann::json {
         if (!LevelManager::hasInstance()) return nullptr;

@@ -344,9 +344,12 @@ void Host::pumpEvents() {
                 SDL_GetMouseState(&mx, &my);
                 Point p =
                     _stage->deviceToStage(deviceFromWindow(static_cast<float>(mx), static_cast<float>(my)));
-                float delta = e.wheel.preciseY;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-                wheel(p.x, p.y, delta);
+                float delta = e.wheel.preciseY, deltaX = e.wheel.preciseX;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    delta = -delta;
+                    deltaX = -deltaX;
+                }
+                wheel(p.x, p.y, delta, deltaX);
                 break;
             }
             case SDL_KEYDOWN:
@@ -474,8 +477,8 @@ void Host::pinch(float x, float y, float from, float to, double seconds) {
     advanceFrame();
 }
 
-void Host::wheel(float x, float y, float delta) {
-    WheelEvent e(delta, x, y);
+void Host::wheel(float x, float y, float delta, float deltaX) {
+    WheelEvent e(delta, x, y, deltaX);
     _stage->dispatchEvent(e);
 }
 

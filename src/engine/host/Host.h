@@ -85,7 +85,8 @@ public:
     void drag(float x1, float y1, float x2, float y2, double seconds);
     /// Two fingers about (x, y) on a horizontal line, their distance going from -> to over `seconds`.
     void pinch(float x, float y, float from, float to, double seconds);
-    void wheel(float x, float y, float delta);
+    /// A wheel turn at (x, y): `delta` > 0 up, `deltaX` > 0 to the right (a touch pad swiped sideways).
+    void wheel(float x, float y, float delta, float deltaX = 0);
     void keyBack();
     /// App to the background / foreground (runtime DEACTIVATE / ACTIVATE; touches are cancelled).
     void background();

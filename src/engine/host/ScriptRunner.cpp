@@ -186,8 +186,13 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "wheel") {
-        if (!need(4) || !floats(1, 3)) return bad("wheel X Y DELTA");
-        _host.wheel(f[0], f[1], f[2]);
+        if (w.size() == 5) {
+            if (!floats(1, 4)) return bad("wheel X Y DELTA [DELTAX]");
+            _host.wheel(f[0], f[1], f[2], f[3]);
+        } else {
+            if (!need(4) || !floats(1, 3)) return bad("wheel X Y DELTA [DELTAX]");
+            _host.wheel(f[0], f[1], f[2]);
+        }
         _host.advanceFrame();
         return OK;
     }
