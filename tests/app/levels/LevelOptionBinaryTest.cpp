@@ -23,7 +23,8 @@ struct GameRun {
 
 GameRun runGame(const fs::path& dir, const std::string& args, const std::string& script = "") {
     const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
-    std::string cmd = "'" + binary.string() + "' --headless --data-dir '" + (dir / "data").string() + "' " + args;
+    std::string cmd =
+        "'" + binary.string() + "' --headless --data-dir '" + (dir / "data").string() + "' " + args;
     if (!script.empty()) {
         std::ofstream(dir / "script.txt") << script;
         cmd += " --script '" + (dir / "script.txt").string() + "'";
@@ -48,14 +49,15 @@ TEST(LevelOption, EntersAnUnlockedLevelAndRefusesALockedOneWithExitCodeTwo) {
         const char* args;
         const char* script;
         int code;
-        const char* log;      // in the log (standard error)
-        const char* notOut;   // not on standard output (the script stopped before it)
+        const char* log;     // in the log (standard error)
+        const char* notOut;  // not on standard output (the script stopped before it)
     };
     const Case cases[] = {
         // The quiz is built by a later part of the game: the level is refused back to the world map.
         {"unlocked, no script", 1, "--level 1", "", 0, "Level 1 names no known gameplay", nullptr},
         {"unlocked, scripted", 1, "--level 1",
-         "wait-for screen screenGame 30\nexpect state progress.currentLevel 1\nwait-for screen screenWorldMap 10\n",
+         "wait-for screen screenGame 30\nexpect state progress.currentLevel 1\nwait-for screen "
+         "screenWorldMap 10\n",
          0, "AssetStore: adding texture 'mappemonde_0'", nullptr},
         {"locked", 0, "--level 5", "", 2, "Level 5 is not unlocked yet!", nullptr},
         {"locked, scripted", 0, "--level 5", "wait 60\ndump state\n", 2, "Level 5 is not unlocked yet!",

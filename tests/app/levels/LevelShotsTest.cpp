@@ -40,8 +40,8 @@ protected:
                 static_cast<float>(app::GlobalContent::STAGE_HEIGHT)};
     }
     static bool inside(const engine::Rectangle& outer, const engine::Rectangle& inner) {
-        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
-               inner.bottom() <= outer.bottom() + 0.5f;
+        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+               inner.right() <= outer.right() + 0.5f && inner.bottom() <= outer.bottom() + 0.5f;
     }
     void shot(const std::string& moment, const std::string& tag) {
         EXPECT_TRUE(host->screenshot(shotDir() + "/level_" + moment + "_" + tag + ".png")) << moment;
@@ -73,8 +73,8 @@ TEST_F(LevelShotsTest, EveryMomentOfAPlayOnEveryScreenAndInBothLanguages) {
         int w, h;
         const char* lang;
     };
-    for (const Case c : {Case{1024, 768, "en"}, Case{1136, 640, "en"}, Case{480, 320, "en"}, Case{1024, 768, "zh"},
-                         Case{1136, 640, "zh"}, Case{480, 320, "zh"}}) {
+    for (const Case c : {Case{1024, 768, "en"}, Case{1136, 640, "en"}, Case{480, 320, "en"},
+                         Case{1024, 768, "zh"}, Case{1136, 640, "zh"}, Case{480, 320, "zh"}}) {
         const std::string tag = std::string(c.lang) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h);
         SCOPED_TRACE(tag);
         enter(probe::TIMED, {}, c.w, c.h, c.lang);
@@ -129,8 +129,8 @@ TEST_F(LevelShotsTest, EveryMomentOfAPlayOnEveryScreenAndInBothLanguages) {
         const struct {
             double lon, lat;
             bool right;
-        } marks[] = {{2.35, 48.86, true}, {31.24, 30.04, false}, {139.69, 35.69, true}, {-77.04, -12.05, true},
-                     {-74.0, 40.71, false}, {151.2, -33.87, true}};
+        } marks[] = {{2.35, 48.86, true},    {31.24, 30.04, false}, {139.69, 35.69, true},
+                     {-77.04, -12.05, true}, {-74.0, 40.71, false}, {151.2, -33.87, true}};
         for (const auto& m : marks) {
             engine::Point at = map.getPlanar(m.lon, m.lat);
             if (m.right)

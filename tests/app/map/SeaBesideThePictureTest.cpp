@@ -69,9 +69,10 @@ TEST(SeaBesideThePicture, TheExplorerOnAWideScreenShowsSeaOnBothSides) {
     const fs::path dir = fs::path(::testing::TempDir()) / "mundora-sea";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "script.txt") << "wait-for screen screenExploreMap 30\nwait 1\nscreenshot " +
-                                             (dir / "wide.png").string() + "\n";
-    const std::string cmd = "'" + binary.string() + "' --explore-map --headless --screen 1136x640 --data-dir '" +
+    std::ofstream(dir / "script.txt")
+        << "wait-for screen screenExploreMap 30\nwait 1\nscreenshot " + (dir / "wide.png").string() + "\n";
+    const std::string cmd = "'" + binary.string() +
+                            "' --explore-map --headless --screen 1136x640 --data-dir '" +
                             (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
                             "' > /dev/null 2> '" + (dir / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());

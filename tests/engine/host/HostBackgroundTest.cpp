@@ -60,9 +60,10 @@ TEST(HostLevelOption, TakesALevelIndex) {
         std::vector<const char*> args;
         std::optional<int> level;  // none: refused
     };
-    for (const Case& c : {Case{{"m", "--level", "0"}, 0}, Case{{"m", "--headless", "--level", "12"}, 12},
-                          Case{{"m", "--level", "-1"}, std::nullopt}, Case{{"m", "--level", "two"}, std::nullopt},
-                          Case{{"m", "--level", "3x"}, std::nullopt}, Case{{"m", "--level"}, std::nullopt}}) {
+    for (const Case& c :
+         {Case{{"m", "--level", "0"}, 0}, Case{{"m", "--headless", "--level", "12"}, 12},
+          Case{{"m", "--level", "-1"}, std::nullopt}, Case{{"m", "--level", "two"}, std::nullopt},
+          Case{{"m", "--level", "3x"}, std::nullopt}, Case{{"m", "--level"}, std::nullopt}}) {
         std::string error;
         auto o = HostOptions::parse(static_cast<int>(c.args.size()), c.args.data(), error);
         ASSERT_EQ(o.has_value(), c.level.has_value()) << c.args.back() << ": " << error;
