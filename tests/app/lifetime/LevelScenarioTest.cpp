@@ -7,6 +7,9 @@
 #include "app/support/ProbeGameplay.h"
 
 #include "app/LevelShortcut.h"
+#include "app/game/ui/TimeBar.h"
+
+#include "engine/runtime/Runtime.h"
 
 #include <sstream>
 #include <string>
@@ -26,15 +29,16 @@ protected:
 
     engine::HostOptions options(int width, int height, const std::string& lang) const override {
         engine::HostOptions o = LifetimeFixture::options(width, height, lang);
-        o.level = 0;
+        o.level = _level;
         return o;
     }
 
-    /// `mundora --level 0` on a fresh progress record (level 0 is always unlocked).
-    void bootOnLevel() {
+    /// `mundora --level index` on a fresh progress record unlocked up to it.
+    void bootOnLevel(int index = probe::UNTIMED) {
+        _level = index;
         engine::Rng::seed(7);
-        GameFixture::boot(1024, 768, "en", appDir(), [this](Game&) {
-            probe::writeProgress(recordsDir(), probe::progress(0));
+        GameFixture::boot(1024, 768, "en", appDir(), [this, index](Game&) {
+            probe::writeProgress(recordsDir(), probe::progress(index));
             app::LevelManager::prepare(probe::catalogue(), nullptr);
             ProbeLevel::install();
         });
@@ -59,6 +63,9 @@ protected:
                                                   << classDifference(reference, now);
         EXPECT_TRUE(now.sameAssetsAs(reference)) << reference << "\n" << now;
     }
+
+private:
+    int _level = probe::UNTIMED;
 };
 
 // READY?/GO!, two right answers and a wrong one, the popup with two stars, "next".
@@ -184,6 +191,62 @@ expect state progress.levels.0.score 3
 )");
     settle();
     expectSameFigures(reference, census());
+}
+
+TEST_F(LevelScenarioTest, ATimedPlayWarnsAtFifteenSecondsAndEndsOnceAtTimeUpRoundAfterRound) {
+    bootOnLevel(probe::TIMED);
+    // Counts the alerts' arrivals on every frame the scripts run.
+    int hurryUps = 0, timeUps = 0;
+    bool hurryShown = false, timeUpShown = false;
+    engine::Lifetime watching;
+    host->runtime().addFrameTask(
+        [&] {
+            const bool hurry = host->findAnyObject("alertHurryUp") != nullptr;
+            const bool up = host->findAnyObject("alertTimeUp") != nullptr;
+            hurryUps += hurry && !hurryShown;
+            timeUps += up && !timeUpShown;
+            hurryShown = hurry;
+            timeUpShown = up;
+        },
+        watching.token());
+    Census reference;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        hurryUps = timeUps = 0;
+        if (i == 0)
+            run("wait-for screen screenGame 30\n");
+        else
+            raise(Game::RETRY_GAME, {}, false);
+        const std::weak_ptr<engine::DisplayObject> game = activeScreen();
+        run(R"(
+wait-for object probeRight 5
+expect state hud.timebar.running true
+expect state hud.timebar.timeUp false
+wait-for object alertHurryUp 10
+)");
+        std::ostringstream out, err;
+        ASSERT_EQ(host->runScriptText("dump state\n", out, err), 0) << err.str();
+        const int left = nlohmann::json::parse(out.str())["hud"]["timebar"]["millisecondsToGo"].get<int>();
+        EXPECT_LE(left, app::TimeBar::TIME_MIN_STEP);
+        EXPECT_GT(left, app::TimeBar::TIME_MIN_STEP - 40) << "HURRY UP! at 15 s left";
+        run(R"(
+wait-for object alertTimeUp 20
+expect state hud.timebar.timeUp true
+expect state hud.timebar.millisecondsToGo 0
+expect state level.phase "closing"
+wait-for screen screenLose 5
+)");
+        EXPECT_EQ(hurryUps, 1);
+        EXPECT_EQ(timeUps, 1);
+        settle();
+        EXPECT_TRUE(game.expired()) << "the game screen outlived its departure";
+        const Census lose = census();
+        if (i == 0) {
+            reference = lose;
+            continue;
+        }
+        expectSameFigures(reference, lose);
+    }
 }
 
 }  // namespace
