@@ -190,7 +190,8 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     installWidgetServices(_host);
     installPauseMenu(_host, *_game);
     installLevelServices();
-    if (const auto level = _host.options().level) _levelShortcut = std::make_unique<LevelShortcut>(_host, *_game, *level);
+    if (const auto level = _host.options().level)
+        _levelShortcut = std::make_unique<LevelShortcut>(_host, *_game, *level);
     // The flow hides the art over the pause menu; the map shows it again when it resumes.
     Game::services().setMapCountriesVisible = [](bool visible) {
         MapCountries::instance().setVisible(visible);

@@ -9,7 +9,8 @@ constexpr int MAX_STARS = 3;
 }
 
 ScoreManager::ScoreManager()
-    : framework::SingleInstance<ScoreManager>("Instantiation failed: Use ScoreManager.instance instead of new.") {}
+    : framework::SingleInstance<ScoreManager>(
+          "Instantiation failed: Use ScoreManager.instance instead of new.") {}
 
 ScoreManager::~ScoreManager() = default;
 

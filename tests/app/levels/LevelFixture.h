@@ -36,8 +36,8 @@ protected:
     }
 
     /// Boots with `--level index` (none: the title) on `progress`.
-    void bootLevel(std::optional<int> index, const nlohmann::json& progress, int width = 1024, int height = 768,
-                   const std::string& lang = "en") {
+    void bootLevel(std::optional<int> index, const nlohmann::json& progress, int width = 1024,
+                   int height = 768, const std::string& lang = "en") {
         _level = index;
         boot(width, height, lang, appDir(), [this, progress](app::Game&) {
             probe::writeProgress(recordsDir(), progress);
@@ -80,8 +80,8 @@ protected:
     }
     /// Waits until the popup's buttons act.
     void reachArmedPopup() {
-        ASSERT_TRUE(waitUntil([&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); },
-                              10))
+        ASSERT_TRUE(waitUntil(
+            [&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); }, 10))
             << "phase " << phase();
     }
     nlohmann::json state() const { return host->state(); }

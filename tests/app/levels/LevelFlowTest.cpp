@@ -37,14 +37,16 @@ protected:
     int pauseMenusOnStage() {
         int n = 0;
         engine::DisplayObject::forEachLive([&](const engine::DisplayObject& d) {
-            if (d.name() == "pauseMenu" && !d.isDisposed() && const_cast<engine::DisplayObject&>(d).isOnStage()) ++n;
+            if (d.name() == "pauseMenu" && !d.isDisposed() &&
+                const_cast<engine::DisplayObject&>(d).isOnStage())
+                ++n;
         });
         return n;
     }
     int logCount(const std::string& text) {
         const auto& lines = engine::Log::lines();
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.find(text) != l.npos; }));
     }
     app::TimeBar& timebar() { return gameScreen()->hud()->timebar(); }
 };
@@ -69,8 +71,11 @@ TEST_F(LevelFlowTest, APlayGoesThroughItsPhasesAndDumpStateFollowsIt) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gameScreen()->pausableElements()[i].get(), pausable[i]);
 
     nlohmann::json st = state();
-    EXPECT_EQ(st["level"], (nlohmann::json{{"gameplay", "Probe"}, {"index", 0}, {"phase", "fadingIn"},
-                                           {"rightAnswers", 0}, {"answered", 0}}));
+    EXPECT_EQ(st["level"], (nlohmann::json{{"gameplay", "Probe"},
+                                           {"index", 0},
+                                           {"phase", "fadingIn"},
+                                           {"rightAnswers", 0},
+                                           {"answered", 0}}));
     EXPECT_EQ(st["score"], 0);
     EXPECT_TRUE(st["popup"].is_null());
     EXPECT_EQ(st["pauseMenu"], (nlohmann::json{{"open", false}, {"credits", false}}));
@@ -144,7 +149,14 @@ TEST_F(LevelFlowTest, TheResultOfAPlayLeadsWhereTheTableSays) {
     const Case cases[] = {
         {"first play without a star", probe::UNTIMED, {}, 0, -1, 0, nullptr, 0, Game::SCREEN_LOSE},
         {"first play, two stars", probe::UNTIMED, {}, 2, 2, 2, Game::FINISH_LEVEL, 2, Game::SCREEN_WORLDMAP},
-        {"replay without a star after two", probe::UNTIMED, {2}, 0, 0, 2, Game::FINISH_LEVEL, 2,
+        {"replay without a star after two",
+         probe::UNTIMED,
+         {2},
+         0,
+         0,
+         2,
+         Game::FINISH_LEVEL,
+         2,
          Game::SCREEN_WORLDMAP},
         {"replay below the best", probe::UNTIMED, {3}, 1, 1, 3, Game::FINISH_LEVEL, 3, Game::SCREEN_WORLDMAP},
         {"replay above the best", probe::UNTIMED, {1}, 3, 3, 3, Game::FINISH_LEVEL, 3, Game::SCREEN_WORLDMAP},
@@ -219,7 +231,8 @@ TEST_F(LevelFlowTest, RetryBuildsANewPlayOnTheAssetsAlreadyLoaded) {
     EXPECT_EQ(state()["level"]["answered"], 0);
     EXPECT_FALSE(loader().loading());
     for (std::size_t i = linesBefore; i < engine::Log::lines().size(); ++i)
-        EXPECT_EQ(engine::Log::lines()[i].find("AssetStore: adding"), std::string::npos) << engine::Log::lines()[i];
+        EXPECT_EQ(engine::Log::lines()[i].find("AssetStore: adding"), std::string::npos)
+            << engine::Log::lines()[i];
 
     // A new READY?/GO! and a new play.
     ASSERT_TRUE(waitForPhase("intro", 2));
@@ -412,8 +425,8 @@ TEST_F(LevelFlowTest, ALevelWhoseGameplayIsUnknownIsRefusedBackToTheWorldMap) {
 TEST_F(LevelFlowTest, ALockedLevelAskedForOnTheCommandLineIsRefused) {
     bootLevel(probe::LAST, probe::progress(0));
     ASSERT_NE(entry->levelShortcut(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return entry->levelShortcut()->outcome() != app::LevelShortcut::Outcome::Waiting; },
-                          20));
+    ASSERT_TRUE(waitUntil(
+        [&] { return entry->levelShortcut()->outcome() != app::LevelShortcut::Outcome::Waiting; }, 20));
     EXPECT_EQ(entry->levelShortcut()->outcome(), app::LevelShortcut::Outcome::Refused);
     EXPECT_TRUE(engine::Log::contains("Level 3 is not unlocked yet!"));
     EXPECT_TRUE(host->quitRequested());

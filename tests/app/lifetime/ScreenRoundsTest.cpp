@@ -2,6 +2,9 @@
 // destroyed, and the figures of the census come back to the same values at the same place.
 #include "LifetimeFixture.h"
 
+#include "app/support/ProbeCatalogue.h"
+#include "app/support/ProbeGameplay.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,7 +83,15 @@ TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
 }
 
 TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
-    boot();
+    // A level of the tests' own gameplay, left through the pause menu in the middle of its play.
+    engine::Rng::seed(7);
+    GameFixture::boot(1024, 768, "en", appDir(), [](Game&) {
+        app::LevelManager::prepare(probe::catalogue(), nullptr);
+        ProbeLevel::install();
+    });
+    struct Uninstall {
+        ~Uninstall() { ProbeLevel::uninstall(); }
+    } uninstall;
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     raise(Game::SELECT_GAME_MODE);
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
@@ -89,14 +100,18 @@ TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
         SCOPED_TRACE("round " + std::to_string(i + 1));
         raise(Game::CHOOSE_LEVEL, 0);
         ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
-        settle(1);
         std::weak_ptr<engine::DisplayObject> level = activeScreen();
-        raise(Game::BACK_TO_WORLDMAP);
+        settle(3);
+        ASSERT_TRUE(host->tapObject("probeRight"));
+        ASSERT_TRUE(host->tapObject("pauseButton"));
+        ASSERT_TRUE(host->tapObject("leaveButton"));
         ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
         settle();
         EXPECT_TRUE(level.expired()) << "the game screen outlived its departure";
         const Census map = census();
         EXPECT_EQ(map.disposedAlive, 0) << map;
+        EXPECT_EQ(map.clock.untiedTweens, 0) << map;
+        EXPECT_EQ(map.clock.untiedDelayedCalls, 0) << map;
         if (i == 0) {
             reference = map;
             continue;

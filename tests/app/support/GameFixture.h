@@ -129,7 +129,8 @@ protected:
     /// The game screen's identifier shows an empty screen, on the game screen's assets: for the tests
     /// of the flow and of the widgets, which need no level. Set after `boot`.
     static void useEmptyGameScreen() {
-        app::Game::services().createScreen = [](const std::string& id) -> std::shared_ptr<engine::DisplayObject> {
+        app::Game::services().createScreen =
+            [](const std::string& id) -> std::shared_ptr<engine::DisplayObject> {
             if (id != app::Game::SCREEN_GAME) return nullptr;
             return std::make_shared<framework::KelvoScreen>();
         };

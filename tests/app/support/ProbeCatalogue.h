@@ -26,13 +26,14 @@ constexpr int LAST = 3;
 /// Three questions a level; 1 right answer gives 1 star, 2 give 2, 3 give 3.
 inline nlohmann::json catalogue() {
     const auto level = [](const char* gameplay, int number) {
-        return nlohmann::json{{"gameplay", gameplay},
-                              {"level", number},
-                              {"nbQuestions", 3},
-                              {"regions", nlohmann::json::array({{{"name", "world"}, {"elements", {{"france"}}}}})},
-                              {"win", "win_condition"},
-                              {"lose", 0},
-                              {"scoring", {2, 3}}};
+        return nlohmann::json{
+            {"gameplay", gameplay},
+            {"level", number},
+            {"nbQuestions", 3},
+            {"regions", nlohmann::json::array({{{"name", "world"}, {"elements", {{"france"}}}}})},
+            {"win", "win_condition"},
+            {"lose", 0},
+            {"scoring", {2, 3}}};
     };
     nlohmann::json levels = nlohmann::json::array();
     levels.push_back(level("Probe", 1));

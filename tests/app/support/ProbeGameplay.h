@@ -132,7 +132,8 @@ private:
         b->addEventListener(
             engine::TouchEvent::TOUCH,
             [this, raw = b.get(), right](engine::Event& e) {
-                if (static_cast<engine::TouchEvent&>(e).getTouch(raw, engine::TouchPhase::Ended)) answer(right);
+                if (static_cast<engine::TouchEvent&>(e).getTouch(raw, engine::TouchPhase::Ended))
+                    answer(right);
             },
             lifetime());
         addChild(b);

@@ -58,8 +58,9 @@ void EarthMap::render(engine::RenderSupport& support) {
     // would otherwise reach thousands of pixels off screen, more than renderers map textures exactly for.
     // One pixel more on every side: a renderer leaves out the last row and column of a quad that ends
     // exactly on the output's edge.
-    const engine::Rectangle view = m.inverted().transformRect({-1, -1, static_cast<float>(renderer.outputWidth()) + 2,
-                                                               static_cast<float>(renderer.outputHeight()) + 2});
+    const engine::Rectangle view =
+        m.inverted().transformRect({-1, -1, static_cast<float>(renderer.outputWidth()) + 2,
+                                    static_cast<float>(renderer.outputHeight()) + 2});
     if (toOutput) drawSea(support, view, view.width / (static_cast<float>(renderer.outputWidth()) + 2));
     for (int i = 0; i < 4; ++i) {
         if (!_tiles[i]) continue;

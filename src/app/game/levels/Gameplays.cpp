@@ -24,8 +24,7 @@ std::map<std::string, Gameplays::Gameplay>& registry() {
     static std::map<std::string, Gameplays::Gameplay> table = [] {
         auto t = builtIn();
         for (const auto& [name, entry] : t)
-            if (entry.panel)
-                EndPanelTop::add(EndPanelTop::nameFor(name + Level::CLASS_SUFFIX), entry.panel);
+            if (entry.panel) EndPanelTop::add(EndPanelTop::nameFor(name + Level::CLASS_SUFFIX), entry.panel);
         return t;
     }();
     return table;
@@ -43,7 +42,8 @@ void Gameplays::add(const std::string& gameplay, Gameplay entry) {
 }
 
 void Gameplays::remove(const std::string& gameplay) {
-    if (registry().erase(gameplay) != 0) EndPanelTop::remove(EndPanelTop::nameFor(gameplay + Level::CLASS_SUFFIX));
+    if (registry().erase(gameplay) != 0)
+        EndPanelTop::remove(EndPanelTop::nameFor(gameplay + Level::CLASS_SUFFIX));
 }
 
 bool Gameplays::has(const std::string& gameplay) {

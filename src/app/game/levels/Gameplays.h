@@ -19,7 +19,8 @@ class Map;
 /// once, in Gameplays.cpp; adding one is one line there.
 class Gameplays {
 public:
-    using LevelConstructor = std::function<std::shared_ptr<Level>(std::shared_ptr<Map> map, nlohmann::json& record)>;
+    using LevelConstructor =
+        std::function<std::shared_ptr<Level>(std::shared_ptr<Map> map, nlohmann::json& record)>;
     using PanelConstructor = std::function<std::shared_ptr<EndPanelTop>(Level& level)>;
 
     struct Gameplay {

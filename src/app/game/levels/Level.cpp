@@ -89,7 +89,8 @@ void Level::launch(bool showTuto) {
     if (showTuto) _createTuto();
     // 3, 4. READY?/GO!, then play.
     if (!hud) {
-        engine::Log::warning("Level " + std::to_string(_index) + ": no HUD, the play starts without READY/GO");
+        engine::Log::warning("Level " + std::to_string(_index) +
+                             ": no HUD, the play starts without READY/GO");
         _onAlertStartLevelFinished();
         return;
     }

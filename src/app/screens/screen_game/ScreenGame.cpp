@@ -92,13 +92,12 @@ ScreenGame* ScreenGame::current() {
 }
 
 void ScreenGame::installState() {
-    StateParts::add(
-        STATE_KEY,
-        []() -> nlohmann::json {
-            if (ScreenGame* screen = current()) return screen->state();
-            return nullptr;
-        },
-        {});
+    StateParts::add(STATE_KEY,
+                    []() -> nlohmann::json {
+                        if (ScreenGame* screen = current()) return screen->state();
+                        return nullptr;
+                    },
+                    {});
 }
 
 void ScreenGame::initialize() {
@@ -119,8 +118,7 @@ void ScreenGame::_open() {
     nlohmann::json* record = levels().levelRecord(index);
     const std::string gameplay = gameplayOf(record);
     if (!record) return _refuse(index, "is not in the catalogue");
-    if (!Gameplays::has(gameplay))
-        return _refuse(index, "names no known gameplay (\"" + gameplay + "\")");
+    if (!Gameplays::has(gameplay)) return _refuse(index, "names no known gameplay (\"" + gameplay + "\")");
 
     // 2. The map, without its wheel zoom.
     _map = std::make_shared<Map>();
@@ -193,8 +191,8 @@ void ScreenGame::_refuse(int index, const std::string& why) {
     _refused = true;
     engine::Log::warning("Level " + std::to_string(index) + " " + why + ": back to the world map");
     // Not from inside the screen's own showing: at the next frame of the game clock.
-    framework::GameClock::get().delayCall(
-        [this] { dispatchEventWith(GameFlow::BACK_TO_WORLDMAP, true); }, 0, lifetime());
+    framework::GameClock::get().delayCall([this] { dispatchEventWith(GameFlow::BACK_TO_WORLDMAP, true); }, 0,
+                                          lifetime());
 }
 
 void ScreenGame::_onEndLevel(engine::Event& e) {
@@ -255,15 +253,14 @@ void ScreenGame::_onNext() {
     _phase = Phase::FadingOut;
     setTouchable(false);
     _fade = _makeFade(0);
-    framework::GameClock::get().tween(*_fade, FADE_DURATION, {.alpha = 1.0f, .onComplete = [this] {
-                                                                  const auto self = sharedAs<ScreenGame>();
-                                                                  removeChild(_fade.get(), true);
-                                                                  _fade.reset();
-                                                                  dispatchEventWith(_result.gameWin
-                                                                                        ? GameFlow::GAME_WIN
-                                                                                        : GameFlow::FINISH_LEVEL,
-                                                                                    true, _result);
-                                                              }});
+    framework::GameClock::get().tween(
+        *_fade, FADE_DURATION, {.alpha = 1.0f, .onComplete = [this] {
+                                    const auto self = sharedAs<ScreenGame>();
+                                    removeChild(_fade.get(), true);
+                                    _fade.reset();
+                                    dispatchEventWith(_result.gameWin ? GameFlow::GAME_WIN : GameFlow::FINISH_LEVEL,
+                                                      true, _result);
+                                }});
 }
 
 void ScreenGame::_onRetry() {
