@@ -12,14 +12,14 @@
 #include "engine/animation/Tween.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 namespace {
 constexpr int IMAGES = 2000;

@@ -22,12 +22,12 @@
 #include "app/game/geography/Geography.h"
 
 #include "engine/display/Quad.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
 

@@ -28,7 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 

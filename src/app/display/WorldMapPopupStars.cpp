@@ -8,7 +8,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/animation/Tween.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 

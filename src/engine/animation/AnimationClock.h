@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class DisplayObject;
+class ITweenable;
 class Tween;
 
 /// Advances animatable objects: tweens, delayed calls, movie clips, particle systems, child clocks.
@@ -44,16 +44,19 @@ public:
     void add(std::shared_ptr<IAnimatable> object);
     void remove(const IAnimatable* object);
     bool contains(const IAnimatable* object) const;
-    /// Removes every tween animating `target` (a display object or a Tween targetKey).
-    void removeTweens(const void* target);
-    bool containsTweens(const void* target) const;
+    /// Removes every tween animating `target`.
+    void removeTweens(const ITweenable* target);
+    /// Removes every tween made on this targetKey (tweens with custom accessors).
+    void removeTweens(const void* targetKey);
+    bool containsTweens(const ITweenable* target) const;
+    bool containsTweens(const void* targetKey) const;
     /// Removes the delayed calls tied to an owner (the token given to delayCall, e.g. obj.lifetime()).
     void removeDelayedCalls(const LifetimeToken& owner);
     /// Removes everything.
     void purge();
 
-    /// Creates, adds and returns a tween on a display object (held weakly).
-    std::shared_ptr<Tween> tween(DisplayObject& target, double time, const TweenOptions& options);
+    /// Creates, adds and returns a tween on a display object or another tweenable (held weakly).
+    std::shared_ptr<Tween> tween(ITweenable& target, double time, const TweenOptions& options);
     /// Calls `fn` after `delay` seconds of this clock; tied to `owner` when given.
     DelayedCallHandle delayCall(std::function<void()> fn, double delay, LifetimeToken owner = {});
     /// Calls `fn` every `interval` seconds, `repeatCount` times (0 = forever).

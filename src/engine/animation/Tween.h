@@ -6,24 +6,23 @@
 #include <vector>
 
 #include "engine/animation/IAnimatable.h"
+#include "engine/animation/ITweenable.h"
 #include "engine/animation/Transitions.h"
 #include "engine/core/Lifetime.h"
 
 namespace engine {
 
-class DisplayObject;
-
 /// Animates float properties from their values at start to end values over a time. Holds its target
-/// weakly (through the target's lifetime token): once the target is disposed or destroyed the tween is
-/// dropped silently at the next advance, and no callback runs.
+/// weakly (through the target's lifetime token, see ITweenable): once the target is disposed or destroyed the
+/// tween is dropped silently at the next advance, and no callback runs.
 ///
 /// Start values are read when the tween starts (after its delay), like the usual display frameworks.
 class Tween : public IAnimatable, public std::enable_shared_from_this<Tween> {
 public:
-    enum class Property { X, Y, ScaleX, ScaleY, Alpha, Rotation, PivotX, PivotY, Width, Height };
+    using Property = TweenProperty;
 
-    /// Tween on a display object (standard properties and custom accessors).
-    Tween(DisplayObject& target, double time, const std::string& transition = Transitions::LINEAR);
+    /// Tween on a display object or another tweenable (standard properties and custom accessors).
+    Tween(ITweenable& target, double time, const std::string& transition = Transitions::LINEAR);
     /// Tween on anything: only custom accessors; `owner` ties it to the thing's life (untied: lives
     /// until it completes or is removed).
     Tween(LifetimeToken owner, const void* targetKey, double time,
@@ -86,7 +85,7 @@ private:
     void addProp(Prop prop);
     void step(double seconds, double& carryOver);
 
-    DisplayObject* _target = nullptr;
+    ITweenable* _target = nullptr;
     LifetimeToken _owner;
     const void* _targetKey = nullptr;
     double _totalTime;

@@ -149,6 +149,67 @@ LifetimeToken DisplayObject::lifetime() const {
     return _lifetime.token();
 }
 
+float DisplayObject::tweenValue(TweenProperty property) const {
+    switch (property) {
+        case TweenProperty::X:
+            return _x;
+        case TweenProperty::Y:
+            return _y;
+        case TweenProperty::ScaleX:
+            return _scaleX;
+        case TweenProperty::ScaleY:
+            return _scaleY;
+        case TweenProperty::Alpha:
+            return _alpha;
+        case TweenProperty::Rotation:
+            return _rotation;
+        case TweenProperty::PivotX:
+            return _pivotX;
+        case TweenProperty::PivotY:
+            return _pivotY;
+        case TweenProperty::Width:
+            return width();
+        case TweenProperty::Height:
+            return height();
+    }
+    return 0;
+}
+
+void DisplayObject::setTweenValue(TweenProperty property, float value) {
+    switch (property) {
+        case TweenProperty::X:
+            setX(value);
+            break;
+        case TweenProperty::Y:
+            setY(value);
+            break;
+        case TweenProperty::ScaleX:
+            setScaleX(value);
+            break;
+        case TweenProperty::ScaleY:
+            setScaleY(value);
+            break;
+        case TweenProperty::Alpha:
+            setAlpha(value);
+            break;
+        case TweenProperty::Rotation:
+            setRotation(value);
+            break;
+        case TweenProperty::PivotX:
+            setPivotX(value);
+            break;
+        case TweenProperty::PivotY:
+            setPivotY(value);
+            break;
+        case TweenProperty::Width:
+            setWidth(value);
+            break;
+        case TweenProperty::Height:
+            setHeight(value);
+            break;
+    }
+}
+
 ListenerId DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
     return source.addEventListener(type, std::move(listener), lifetime());
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
-#include "engine/render/RenderSupport.h"
 
 namespace engine {
 

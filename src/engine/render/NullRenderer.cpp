@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 

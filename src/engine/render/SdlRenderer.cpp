@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 

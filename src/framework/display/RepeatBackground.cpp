@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <cmath>
 

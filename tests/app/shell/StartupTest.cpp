@@ -4,7 +4,7 @@
 #include "app/game/IGameAssets.h"
 #include "app/screens/ScreenLoading.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include "engine/display/Image.h"
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engine/animation/AnimationClock.h"
-#include "engine/display/Button.h"
 #include "engine/display/Image.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchProcessor.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 
 using namespace engine;
 

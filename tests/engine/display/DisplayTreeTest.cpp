@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/EnterFrameEvent.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 

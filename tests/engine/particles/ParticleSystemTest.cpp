@@ -5,10 +5,10 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Rng.h"
-#include "engine/display/Texture.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 

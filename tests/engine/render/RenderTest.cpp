@@ -15,14 +15,14 @@
 #include "engine/display/DropShadowFilter.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/RenderTexture.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 

@@ -9,13 +9,13 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/animation/AnimationClock.h"
+#include "engine/core/Utf8.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Timer.h"
 #include "engine/text/TextField.h"
-#include "engine/text/Utf8.h"
 
 #include <algorithm>
 

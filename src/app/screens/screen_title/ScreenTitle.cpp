@@ -16,7 +16,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/TextField.h"
 

@@ -8,8 +8,8 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/render/Texture.h"
 
 #include <cmath>
 

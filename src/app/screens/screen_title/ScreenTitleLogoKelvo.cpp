@@ -5,7 +5,7 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "engine/display/Button.h"
+#include "engine/ui/Button.h"
 
 #include <stdexcept>
 
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/input/TouchEvent.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

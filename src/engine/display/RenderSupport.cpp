@@ -1,13 +1,13 @@
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
 
 #include <SDL.h>
 
 #include <cmath>
 
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/FragmentFilter.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
