@@ -12,18 +12,18 @@ constexpr double MIN_TIME = 0.0001;
 constexpr int MAX_STEPS_PER_ADVANCE = 10000;
 }  // namespace
 
-Tween::Tween(ITweenable& target, double time, const std::string& transition)
+Tween::Tween(ITweenable& target, double time, Transition transition)
     : _target(&target),
       _owner(target.lifetime()),
       _targetKey(&target),
       _totalTime(std::max(MIN_TIME, time)),
-      _transition(Transitions::get(transition)) {}
+      _transition(transition) {}
 
-Tween::Tween(LifetimeToken owner, const void* targetKey, double time, const std::string& transition)
+Tween::Tween(LifetimeToken owner, const void* targetKey, double time, Transition transition)
     : _owner(std::move(owner)),
       _targetKey(targetKey),
       _totalTime(std::max(MIN_TIME, time)),
-      _transition(Transitions::get(transition)) {}
+      _transition(transition) {}
 
 Tween::~Tween() = default;
 
@@ -31,10 +31,6 @@ void Tween::setDelay(double seconds) {
     // A tween waits its delay as negative time, as long as it has not started.
     if (_currentCycle < 0) _currentTime = _currentTime + _delay - seconds;
     _delay = seconds;
-}
-
-void Tween::setTransition(const std::string& name) {
-    _transition = Transitions::get(name);
 }
 
 void Tween::addProp(Prop prop) {

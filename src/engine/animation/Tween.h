@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/animation/IAnimatable.h"
@@ -22,11 +21,11 @@ public:
     using Property = TweenProperty;
 
     /// Tween on a display object or another tweenable (standard properties and custom accessors).
-    Tween(ITweenable& target, double time, const std::string& transition = Transitions::LINEAR);
+    Tween(ITweenable& target, double time, Transition transition = Transitions::LINEAR);
     /// Tween on anything: only custom accessors; `owner` ties it to the thing's life (untied: lives
     /// until it completes or is removed).
     Tween(LifetimeToken owner, const void* targetKey, double time,
-          const std::string& transition = Transitions::LINEAR);
+          Transition transition = Transitions::LINEAR);
     ~Tween() override;
 
     void animate(Property property, float endValue);
@@ -45,8 +44,8 @@ public:
     void setReverse(bool reverse) { _reverse = reverse; }
     void setRepeatDelay(double seconds) { _repeatDelay = seconds; }
     void setRoundToInt(bool round) { _roundToInt = round; }
-    void setTransition(const std::string& name);
-    void setTransitionFunction(Transition fn) { _transition = std::move(fn); }
+    void setTransition(Transition transition) { _transition = transition; }
+    Transition transition() const { return _transition; }
     void setOnStart(std::function<void()> fn) { _onStart = std::move(fn); }
     void setOnUpdate(std::function<void()> fn) { _onUpdate = std::move(fn); }
     void setOnRepeat(std::function<void()> fn) { _onRepeat = std::move(fn); }

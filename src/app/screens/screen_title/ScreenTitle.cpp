@@ -111,9 +111,9 @@ void ScreenTitle::initialize() {
 
     // 8. The ships' entrance; the drift runs every frame from now on.
     const std::array<engine::TweenOptions, 3> entrances{{
-        {.transition = "easeOut", .delay = 0.5, .x = 0.0f, .y = 0.67f * H},
-        {.transition = "easeOut", .delay = 0.7, .x = 0.2f * W, .y = 0.45f * H},
-        {.transition = "easeOut", .delay = 1.0, .x = 0.7f * W, .y = 0.7f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 0.5, .x = 0.0f, .y = 0.67f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 0.7, .x = 0.2f * W, .y = 0.45f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 1.0, .x = 0.7f * W, .y = 0.7f * H},
     }};
     const std::array<double, 3> durations{0.4, 0.5, 0.7};
     for (std::size_t i = 0; i < _ships.size(); ++i) clock.tween(*_ships[i], durations[i], entrances[i]);
