@@ -62,7 +62,8 @@ void tapsAt(benchmark::State& state, bool largestZoom) {
     root->addChild(map);
     auto& art = app::MapCountries::instance();
     int touches = 0;
-    art.addEventListener(app::MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; });
+    art.addEventListener(
+        app::MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; }, art.lifetime());
     std::vector<engine::Point> points;
     for (const Place& p : PLACES) {
         const engine::Point local = app::Map::projectLocal(p.longitude, p.latitude);
@@ -112,7 +113,8 @@ void BM_ZoomStep(benchmark::State& state) {
     app::Zoom zoom(target, false);
     zoom.setMaxScale(2);
     int completed = 0;
-    zoom.addEventListener(app::Zoom::ZOOM_COMPLETE, [&completed](engine::Event&) { ++completed; });
+    zoom.addEventListener(
+        app::Zoom::ZOOM_COMPLETE, [&completed](engine::Event&) { ++completed; }, zoom.lifetime());
     bool in = true;
     for (auto _ : state) {
         if (zoom.zooming() == 0) {

@@ -136,19 +136,15 @@ AnimationClock::Census AnimationClock::census() const {
     Census c;
     for (const auto& o : _objects) {
         if (!o || o->isFinished()) continue;
-        if (auto* tween = dynamic_cast<const Tween*>(o.get())) {
+        if (dynamic_cast<const Tween*>(o.get())) {
             ++c.tweens;
-            if (!tween->tiedToTarget()) ++c.untiedTweens;
-        } else if (auto* call = dynamic_cast<const DelayedCall*>(o.get())) {
+        } else if (dynamic_cast<const DelayedCall*>(o.get())) {
             ++c.delayedCalls;
-            if (!call->ownerKey()) ++c.untiedDelayedCalls;
         } else if (auto* child = dynamic_cast<const AnimationClock*>(o.get())) {
             ++c.clocks;
             const Census inner = child->census();
             c.tweens += inner.tweens;
-            c.untiedTweens += inner.untiedTweens;
             c.delayedCalls += inner.delayedCalls;
-            c.untiedDelayedCalls += inner.untiedDelayedCalls;
             c.clocks += inner.clocks;
             c.others += inner.others;
         } else {

@@ -22,8 +22,7 @@ public:
 
     /// Tween on a display object or another tweenable (standard properties and custom accessors).
     Tween(ITweenable& target, double time, Transition transition = Transitions::LINEAR);
-    /// Tween on anything: only custom accessors; `owner` ties it to the thing's life (untied: lives
-    /// until it completes or is removed).
+    /// Tween on anything: only custom accessors; `owner` ties it to the life of what they call into.
     Tween(LifetimeToken owner, const void* targetKey, double time,
           Transition transition = Transitions::LINEAR);
     ~Tween() override;
@@ -60,9 +59,6 @@ public:
     bool isComplete() const { return _done; }
     /// False once the target is gone.
     bool targetAlive() const { return _owner.alive(); }
-    /// False for a tween on anything made with an untied token: nothing drops it if its accessors'
-    /// object goes first.
-    bool tiedToTarget() const { return _owner.tied(); }
     /// The object animated (identity for removeTweens).
     const void* targetKey() const { return _targetKey; }
     double totalTime() const { return _totalTime; }

@@ -24,6 +24,7 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    endLifetime();  // now, not in the base's destructor: nothing tied to this may run while it goes
     if (_livePrev)
         _livePrev->_liveNext = _liveNext;
     else
@@ -139,14 +140,13 @@ void DisplayObject::removeFromParent(bool dispose) {
 void DisplayObject::dispose() {
     if (_disposed) return;
     _disposed = true;
-    _lifetime.end();
+    endLifetime();
     removeEventListeners();
     _filter.reset();
 }
 
 LifetimeToken DisplayObject::lifetime() const {
-    if (_disposed) return LifetimeToken(std::weak_ptr<const void>());
-    return _lifetime.token();
+    return EventDispatcher::lifetime();
 }
 
 float DisplayObject::tweenValue(TweenProperty property) const {
@@ -210,8 +210,8 @@ void DisplayObject::setTweenValue(TweenProperty property, float value) {
     }
 }
 
-ListenerId DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
-    return source.addEventListener(type, std::move(listener), lifetime());
+void DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
+    source.addEventListener(type, std::move(listener), lifetime());
 }
 
 std::string DisplayObject::className() const {

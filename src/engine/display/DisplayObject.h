@@ -106,7 +106,7 @@ public:
     void setTweenValue(TweenProperty property, float value) override;
     /// Listens to another dispatcher for as long as this object lives (the lifetime idiom for a
     /// listener capturing `this`).
-    ListenerId listenTo(EventDispatcher& source, const std::string& type, Listener listener);
+    void listenTo(EventDispatcher& source, const std::string& type, Listener listener);
 
     /// The object's class name for dumps ("engine::Image", "app::Hint").
     std::string className() const;
@@ -137,7 +137,6 @@ private:
     std::string _name;
     DisplayObjectContainer* _parent = nullptr;
     std::shared_ptr<FragmentFilter> _filter;
-    Lifetime _lifetime;
     // Intrusive list of live objects: linking costs two pointer writes, no allocation.
     DisplayObject* _livePrev = nullptr;
     DisplayObject* _liveNext = nullptr;

@@ -520,7 +520,7 @@ bool Host::tapObject(const std::string& name) {
 }
 
 int Host::addStateProvider(const std::string& key, StateProvider provider) {
-    return addStateProvider(key, std::move(provider), LifetimeToken());
+    return addStateProvider(key, std::move(provider), _lifetime.token());
 }
 
 int Host::addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner) {

@@ -99,7 +99,8 @@ public:
     DisplayObject* findAnyObject(const std::string& name) const;
     /// Taps the centre of findObject(name); false when there is none.
     bool tapObject(const std::string& name);
-    /// Registers a part of `dump state` under a key; returns an id for removeStateProvider.
+    /// Registers a part of `dump state` under a key, for as long as the host runs or until
+    /// removeStateProvider(id).
     int addStateProvider(const std::string& key, StateProvider provider);
     /// The same, dropped once `owner` dies (a level or screen registering itself: pass its lifetime()).
     int addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner);
@@ -151,6 +152,7 @@ private:
     double _time = 0;
     long _frameCount = 0;
     bool _quit = false;
+    Lifetime _lifetime;
 };
 
 }  // namespace engine

@@ -10,19 +10,26 @@
 namespace engine {
 
 ScreenNavigator::ScreenNavigator() {
-    addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) {
-        if (e.target() != this) return;
-        Stage* s = stage();
-        if (!s || _backStage == s) return;
-        _backListener = listenTo(*s, KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); });
-        _backStage = s;
-    });
-    addEventListener(Event::REMOVED_FROM_STAGE, [this](Event& e) {
-        if (e.target() != this || !_backStage) return;
-        _backStage->removeEventListener(_backListener);
-        _backStage = nullptr;
-        _backListener = 0;
-    });
+    addEventListener(
+        Event::ADDED_TO_STAGE,
+        [this](Event& e) {
+            if (e.target() != this) return;
+            Stage* s = stage();
+            if (!s || _backStage == s) return;
+            _backKey.end();
+            s->addEventListener(
+                KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); }, _backKey.token());
+            _backStage = s;
+        },
+        lifetime());
+    addEventListener(
+        Event::REMOVED_FROM_STAGE,
+        [this](Event& e) {
+            if (e.target() != this || !_backStage) return;
+            _backKey.end();
+            _backStage = nullptr;
+        },
+        lifetime());
 }
 
 ScreenNavigator::~ScreenNavigator() = default;
@@ -71,8 +78,7 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
     if (isDisposed()) return;
     if (_active) {
         std::shared_ptr<DisplayObject> old = std::move(_active);
-        for (ListenerId l : _activeListeners) old->removeEventListener(l);
-        _activeListeners.clear();
+        _activeScreenListeners.end();
         _activeID.clear();
         removeChild(old.get(), true);
     }
@@ -96,7 +102,7 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
     }
     for (const auto& [type, handler] : item.events) {
         auto h = handler;
-        ListenerId lid = screen->addEventListener(
+        screen->addEventListener(
             type,
             [this, h](Event& e) {
                 ++_handlerDepth;
@@ -111,8 +117,7 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
                     apply(pending);
                 }
             },
-            lifetime());
-        _activeListeners.push_back(lid);
+            _activeScreenListeners.token());
     }
     _active = screen;
     _activeID = *id;
@@ -138,8 +143,9 @@ void ScreenNavigator::dispose() {
     if (isDisposed()) return;
     // The back-key listener is tied to this navigator's lifetime, which dispose ends.
     _backStage = nullptr;
+    _backKey.end();
     _active.reset();
-    _activeListeners.clear();
+    _activeScreenListeners.end();
     Sprite::dispose();
 }
 

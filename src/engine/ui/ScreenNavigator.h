@@ -45,11 +45,12 @@ private:
     std::map<std::string, ScreenNavigatorItem> _items;
     std::shared_ptr<DisplayObject> _active;
     std::string _activeID;
-    std::vector<ListenerId> _activeListeners;
+    // Ends when the active screen leaves: the item's event handlers on it go with it.
+    Lifetime _activeScreenListeners;
     int _handlerDepth = 0;
     bool _hasPending = false;
     std::optional<std::string> _pending;  // nullopt: clear
-    ListenerId _backListener = 0;
+    Lifetime _backKey;  // the back-key listener on the stage, for as long as this is on it
     Stage* _backStage = nullptr;
 };
 

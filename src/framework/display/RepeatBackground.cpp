@@ -29,7 +29,8 @@ RepeatBackground::RepeatBackground(std::shared_ptr<engine::Texture> trunkTexture
     }
     setTouchable(false);
     flatten();
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); });
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); }, lifetime());
 }
 
 RepeatBackground::~RepeatBackground() = default;

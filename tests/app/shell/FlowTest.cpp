@@ -266,7 +266,8 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
         if (c.mutedBefore) sound().muteEngine();
 
         bool fired = false;
-        Game::gameClock().delayCall([&fired] { fired = true; }, 0.5);
+        engine::Lifetime test;
+        Game::gameClock().delayCall([&fired] { fired = true; }, 0.5, test.token());
         host->background();
         host->advanceFrame();
         EXPECT_TRUE(sound().muted());

@@ -36,11 +36,16 @@ TEST(DisplayTree, AddAndRemoveEventsReachDescendantsOnStage) {
     auto leaf = std::make_shared<Quad>(1, 1);
     box->addChild(leaf);
     std::vector<std::string> log;
-    leaf->addEventListener(Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+stage"); });
-    leaf->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-stage"); });
-    box->addEventListener(Event::ADDED, [&](Event& e) {
-        if (e.target() == box.get()) log.push_back("box+");
-    });
+    leaf->addEventListener(
+        Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+stage"); }, leaf->lifetime());
+    leaf->addEventListener(
+        Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-stage"); }, leaf->lifetime());
+    box->addEventListener(
+        Event::ADDED,
+        [&](Event& e) {
+            if (e.target() == box.get()) log.push_back("box+");
+        },
+        box->lifetime());
     stage->addChild(box);
     EXPECT_EQ(log, (std::vector<std::string>{"box+", "leaf+stage"}));
     EXPECT_EQ(leaf->stage(), stage.get());
@@ -75,7 +80,8 @@ TEST(DisplayTree, DisposeIsIdempotentAndReachesChildrenAndListeners) {
     auto child = std::make_shared<Quad>(1, 1);
     parent->addChild(child);
     int calls = 0;
-    child->addEventListener("x", [&](Event&) { ++calls; });
+    child->addEventListener(
+        "x", [&](Event&) { ++calls; }, child->lifetime());
     parent->dispose();
     parent->dispose();
     EXPECT_TRUE(child->isDisposed());
@@ -200,14 +206,19 @@ TEST(Stage, EnterFrameReachesListenersOnStageOnlyAndSurvivesRemovalDuringTheBroa
     std::vector<std::string> seen;
     double passed = 0;
     std::weak_ptr<Quad> weakB = b;
-    a->addEventListener(Event::ENTER_FRAME, [&](Event& e) {
-        seen.push_back("a");
-        passed = static_cast<EnterFrameEvent&>(e).passedTime();
-        a->removeChild(weakB.lock().get(), true);  // b was collected for this frame: it must be skipped
-        a->addChild(std::make_shared<Quad>(1, 1));
-    });
-    b->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("b"); });
-    offStage->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("off"); });
+    a->addEventListener(
+        Event::ENTER_FRAME,
+        [&](Event& e) {
+            seen.push_back("a");
+            passed = static_cast<EnterFrameEvent&>(e).passedTime();
+            a->removeChild(weakB.lock().get(), true);  // b was collected for this frame: it must be skipped
+            a->addChild(std::make_shared<Quad>(1, 1));
+        },
+        a->lifetime());
+    b->addEventListener(
+        Event::ENTER_FRAME, [&](Event&) { seen.push_back("b"); }, b->lifetime());
+    offStage->addEventListener(
+        Event::ENTER_FRAME, [&](Event&) { seen.push_back("off"); }, offStage->lifetime());
     b.reset();
     stage->advanceTime(0.25);
     EXPECT_EQ(seen, (std::vector<std::string>{"a"}));

@@ -39,10 +39,13 @@ protected:
         auto play = std::make_shared<Button>(Texture::fromColor(100, 50, 0x00ff00));
         play->setName("playButton");
         play->setPosition(50, 50);
-        play->addEventListener(Event::TRIGGERED, [this](Event&) {
-            Log::info("play pressed");
-            dispatchEventWith("play", true);
-        });
+        play->addEventListener(
+            Event::TRIGGERED,
+            [this](Event&) {
+                Log::info("play pressed");
+                dispatchEventWith("play", true);
+            },
+            play->lifetime());
         addChild(play);
         auto hidden = std::make_shared<Quad>(10, 10);
         hidden->setName("hiddenThing");
@@ -193,20 +196,24 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
     pad->setName("pad");
     std::vector<std::string> phases;
     int maxFingers = 0, pinchFrames = 0;
-    pad->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
-        auto& te = static_cast<TouchEvent&>(e);
-        auto touches = te.getTouches(pad.get());
-        maxFingers = std::max<int>(maxFingers, static_cast<int>(touches.size()));
-        if (touches.size() == 2 && te.getTouches(pad.get(), TouchPhase::Moved).size() == 2) ++pinchFrames;
-        if (touches.size() == 1) phases.push_back(std::to_string(static_cast<int>(touches[0].phase)));
-    });
+    pad->addEventListener(
+        TouchEvent::TOUCH,
+        [&](Event& e) {
+            auto& te = static_cast<TouchEvent&>(e);
+            auto touches = te.getTouches(pad.get());
+            maxFingers = std::max<int>(maxFingers, static_cast<int>(touches.size()));
+            if (touches.size() == 2 && te.getTouches(pad.get(), TouchPhase::Moved).size() == 2) ++pinchFrames;
+            if (touches.size() == 1) phases.push_back(std::to_string(static_cast<int>(touches[0].phase)));
+        },
+        pad->lifetime());
     nav->clearScreen();
     host->stage().addChild(pad);
     auto native = std::make_shared<Recorder>();
     host->stage().addNativeLayer(native);
     float wheelDelta = 0;
-    host->stage().addEventListener(WheelEvent::WHEEL,
-                                   [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); });
+    host->stage().addEventListener(
+        WheelEvent::WHEEL, [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); },
+        host->stage().lifetime());
 
     EXPECT_EQ(run("touch-down 3 10 10\ntouch-move 3 20 10\ntouch-up 3 20 10\n"
                   "drag 10 10 100 100 0.1\n"
@@ -227,8 +234,10 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
 
 TEST_F(HostScript, AppBackgroundForegroundAndDumps) {
     std::vector<std::string> seen;
-    host->runtime().addEventListener(Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); });
-    host->runtime().addEventListener(Event::ACTIVATE, [&](Event&) { seen.push_back("on"); });
+    host->runtime().addEventListener(
+        Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); }, host->runtime().lifetime());
+    host->runtime().addEventListener(
+        Event::ACTIVATE, [&](Event&) { seen.push_back("on"); }, host->runtime().lifetime());
     EXPECT_EQ(run("app background\napp foreground\ndump state\ndump tree\n"), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"off", "on"}));
     std::string text = out.str();
@@ -256,7 +265,8 @@ TEST(Host, SameSeedAndScriptGiveTheSameRun) {
         Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .seed = seed, .headless = true});
         std::vector<double> values;
         auto root = std::make_shared<Sprite>();
-        root->addEventListener(Event::ENTER_FRAME, [&](Event&) { values.push_back(Rng::random()); });
+        root->addEventListener(
+            Event::ENTER_FRAME, [&](Event&) { values.push_back(Rng::random()); }, root->lifetime());
         host.setRoot(root);
         std::ostringstream out, err;
         EXPECT_EQ(host.runScriptText("frames 5\n", out, err), 0);
@@ -310,7 +320,8 @@ TEST(Host, NonIntegerStageWidthMapsTouchesToDevicePixels) {
     auto target = std::make_shared<Quad>(100, 100);
     target->setPosition(1263.2f, 668);  // the bottom-right corner of the stage
     bool touched = false;
-    target->addEventListener(TouchEvent::TOUCH, [&](Event&) { touched = true; });
+    target->addEventListener(
+        TouchEvent::TOUCH, [&](Event&) { touched = true; }, target->lifetime());
     auto native = std::make_shared<Recorder>();
     host.stage().addNativeLayer(native);
     host.setRoot(target);

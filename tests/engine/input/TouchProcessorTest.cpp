@@ -39,12 +39,15 @@ struct Fixture {
         stage->addChild(left);
         stage->addChild(right);
         for (auto* q : {left.get(), right.get()}) {
-            q->addEventListener(TouchEvent::TOUCH, [this, q](Event& e) {
-                auto& te = static_cast<TouchEvent&>(e);
-                std::string s = q == left.get() ? "L:" : "R:";
-                for (auto& t : te.getTouches(q)) s += std::to_string(t.id) + phaseName(t.phase) + ",";
-                seen.push_back(s);
-            });
+            q->addEventListener(
+                TouchEvent::TOUCH,
+                [this, q](Event& e) {
+                    auto& te = static_cast<TouchEvent&>(e);
+                    std::string s = q == left.get() ? "L:" : "R:";
+                    for (auto& t : te.getTouches(q)) s += std::to_string(t.id) + phaseName(t.phase) + ",";
+                    seen.push_back(s);
+                },
+                q->lifetime());
         }
     }
     void step(int id, TouchPhase p, float x, float y) { touches.enqueue(id, p, x, y, time); }
@@ -70,9 +73,10 @@ TEST(TouchProcessor, PhasesOfOneFingerAndTargetKeptWhenItLeaves) {
 TEST(TouchProcessor, TwoFingersOneMovingReportsTheOtherStationary) {
     Fixture f;
     std::vector<std::vector<Touch>> onLeft;
-    f.left->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
-        onLeft.push_back(static_cast<TouchEvent&>(e).getTouches(f.left.get()));
-    });
+    f.left->addEventListener(
+        TouchEvent::TOUCH,
+        [&](Event& e) { onLeft.push_back(static_cast<TouchEvent&>(e).getTouches(f.left.get())); },
+        f.left->lifetime());
     f.step(1, TouchPhase::Began, 50, 50);
     f.step(2, TouchPhase::Began, 150, 50);
     f.frame();
@@ -94,7 +98,8 @@ TEST(TouchProcessor, FingersOnTwoTargetsEachGetOneEventWithAllTouches) {
     Fixture f;
     std::vector<size_t> counts;
     f.right->addEventListener(
-        TouchEvent::TOUCH, [&](Event& e) { counts.push_back(static_cast<TouchEvent&>(e).touches().size()); });
+        TouchEvent::TOUCH, [&](Event& e) { counts.push_back(static_cast<TouchEvent&>(e).touches().size()); },
+        f.right->lifetime());
     f.step(1, TouchPhase::Began, 50, 50);
     f.frame();
     f.step(2, TouchPhase::Began, 250, 50);
@@ -116,10 +121,13 @@ TEST(TouchProcessor, SeveralChangesOfOneFingerInAFrameAreAllDelivered) {
 TEST(TouchProcessor, TapCountAndStrayEventsAndCancel) {
     Fixture f;
     int lastTapCount = 0;
-    f.left->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
-        if (auto t = static_cast<TouchEvent&>(e).getTouch(f.left.get(), TouchPhase::Began))
-            lastTapCount = t->tapCount;
-    });
+    f.left->addEventListener(
+        TouchEvent::TOUCH,
+        [&](Event& e) {
+            if (auto t = static_cast<TouchEvent&>(e).getTouch(f.left.get(), TouchPhase::Began))
+                lastTapCount = t->tapCount;
+        },
+        f.left->lifetime());
     f.step(0, TouchPhase::Began, 10, 10);
     f.step(0, TouchPhase::Ended, 10, 10);
     f.frame();

@@ -36,7 +36,8 @@ TEST(ParticleSystemTest, EmitsForTheDurationThenStopsAndCompletes) {
     Rng::seed(7);
     auto ps = std::make_shared<ParticleSystem>(still(0.5f), dot());
     int completes = 0;
-    ps->addEventListener(Event::COMPLETE, [&](Event&) { ++completes; });
+    ps->addEventListener(
+        Event::COMPLETE, [&](Event&) { ++completes; }, ps->lifetime());
     ps->start(0.3);
     EXPECT_TRUE(ps->isEmitting());
     run(*ps, 0.3);

@@ -56,7 +56,8 @@ TEST(ScreenNavigator, ShowsReplacesAndClearsScreensBuiltFreshEachTime) {
     f.nav->addScreen("title", {.factory = f.factory("title")});
     f.nav->addScreen("map", {.factory = f.factory("map")});
     int changes = 0;
-    f.nav->addEventListener(Event::CHANGE, [&](Event&) { ++changes; });
+    f.nav->addEventListener(
+        Event::CHANGE, [&](Event&) { ++changes; }, f.nav->lifetime());
     EXPECT_EQ(f.nav->activeScreenID(), "");
     f.nav->showScreen("title");
     EXPECT_EQ(f.nav->activeScreenID(), "title");

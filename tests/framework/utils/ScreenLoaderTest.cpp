@@ -239,8 +239,9 @@ TEST(KelvoScreenTest, DisposingAScreenDisposesItsChildrenFirstToLast) {
     for (const char* name : {"first", "second", "third"}) {
         auto child = std::make_shared<engine::Sprite>();
         child->setName(name);
-        child->addEventListener(engine::Event::REMOVED,
-                                [&order, name](engine::Event&) { order.push_back(name); });
+        child->addEventListener(
+            engine::Event::REMOVED, [&order, name](engine::Event&) { order.push_back(name); },
+            child->lifetime());
         screen->addChild(child);
     }
     std::weak_ptr<engine::DisplayObject> second = screen->childPtrAt(1);

@@ -91,10 +91,13 @@ Notification::Notification(const std::string& title, const std::string& descript
     _content->setPivotY(static_cast<float>(framework::half(h)));
     _content->setPosition(_content->pivotX(), _content->pivotY());
 
-    addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
-        auto& touch = static_cast<engine::TouchEvent&>(e);
-        if (_showing && touch.getTouch(this, engine::TouchPhase::Began)) _hide();
-    });
+    addEventListener(
+        engine::TouchEvent::TOUCH,
+        [this](engine::Event& e) {
+            auto& touch = static_cast<engine::TouchEvent&>(e);
+            if (_showing && touch.getTouch(this, engine::TouchPhase::Began)) _hide();
+        },
+        lifetime());
 }
 
 Notification::~Notification() = default;

@@ -104,9 +104,12 @@ void ScreenTitle::initialize() {
     // 7. The buttons.
     _buttons = std::make_shared<ScreenTitleIntroButtons>();
     _buttons->setPosition(static_cast<float>(framework::half(W)), 0.52f * H);
-    _buttons->addEventListener(ScreenTitleIntroButtons::BUTTON_TOUCHED, [this](engine::Event& e) {
-        if (const auto* name = e.dataAs<std::string>()) _onButtonTouched(*name);
-    });
+    _buttons->addEventListener(
+        ScreenTitleIntroButtons::BUTTON_TOUCHED,
+        [this](engine::Event& e) {
+            if (const auto* name = e.dataAs<std::string>()) _onButtonTouched(*name);
+        },
+        lifetime());
     addChild(_buttons);
 
     // 8. The ships' entrance; the drift runs every frame from now on.
@@ -117,7 +120,8 @@ void ScreenTitle::initialize() {
     }};
     const std::array<double, 3> durations{0.4, 0.5, 0.7};
     for (std::size_t i = 0; i < _ships.size(); ++i) clock.tween(*_ships[i], durations[i], entrances[i]);
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { _drift(); });
+    addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { _drift(); }, lifetime());
 
     // 9. The version, 2 units from the bottom-right corner.
     _version = makeText(VERSION_BOX, VERSION_BOX, GlobalContent::VERSION_NUMBER, Fonts::mini, 10, 0xFFFFFF,
