@@ -15,19 +15,25 @@ ScreenNavigator::ScreenNavigator() {
         [this](Event& e) {
             if (e.target() != this) return;
             Stage* s = stage();
-            if (!s || _backStage == s) return;
-            _backKey.end();
-            s->addEventListener(
-                KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); }, _backKey.token());
-            _backStage = s;
+            if (!s) return;
+            if (_backStage != s) {
+                _backKey.end();
+                s->addEventListener(
+                    KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); }, _backKey.token());
+                _backStage = s;
+            }
+            schedule();
         },
         lifetime());
     addEventListener(
         Event::REMOVED_FROM_STAGE,
         [this](Event& e) {
-            if (e.target() != this || !_backStage) return;
+            if (e.target() != this) return;
             _backKey.end();
             _backStage = nullptr;
+            // A switch waiting for that stage's safe point waits for the next stage instead.
+            _scheduled.end();
+            _scheduledOn = nullptr;
         },
         lifetime());
 }
@@ -54,24 +60,41 @@ std::vector<std::string> ScreenNavigator::screenIDs() const {
     return ids;
 }
 
-DisplayObject* ScreenNavigator::showScreen(const std::string& id) {
+void ScreenNavigator::showScreen(const std::string& id) {
     if (!hasScreen(id)) throw std::invalid_argument("ScreenNavigator: no screen with id " + id);
-    if (_handlerDepth > 0) {
-        _hasPending = true;
-        _pending = id;
-        return nullptr;
-    }
-    apply(id);
-    return _active.get();
+    request(id);
 }
 
 void ScreenNavigator::clearScreen() {
-    if (_handlerDepth > 0) {
-        _hasPending = true;
-        _pending.reset();
-        return;
-    }
-    apply(std::nullopt);
+    request(std::nullopt);
+}
+
+void ScreenNavigator::request(std::optional<std::string> id) {
+    if (isDisposed()) return;
+    _pending = std::move(id);
+    _hasPending = true;
+    schedule();
+}
+
+void ScreenNavigator::schedule() {
+    Stage* s = stage();
+    if (!_hasPending || !s || _scheduledOn == s) return;
+    _scheduled.end();
+    _scheduledOn = s;
+    s->defer(
+        [this] {
+            _scheduledOn = nullptr;
+            applyPending();
+        },
+        _scheduled.token());
+}
+
+void ScreenNavigator::applyPending() {
+    if (!_hasPending) return;
+    _hasPending = false;
+    auto pending = std::move(_pending);
+    _pending.reset();
+    apply(pending);
 }
 
 void ScreenNavigator::apply(const std::optional<std::string>& id) {
@@ -105,16 +128,10 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
         screen->addEventListener(
             type,
             [this, h](Event& e) {
-                ++_handlerDepth;
                 if (const auto* target = std::get_if<std::string>(&h)) {
                     showScreen(*target);
                 } else if (const auto& fn = std::get<std::function<void(Event&)>>(h)) {
                     fn(e);
-                }
-                if (--_handlerDepth == 0 && _hasPending) {
-                    _hasPending = false;
-                    auto pending = _pending;
-                    apply(pending);
                 }
             },
             _activeScreenListeners.token());
@@ -129,14 +146,8 @@ void ScreenNavigator::onBackKey(Event& event) {
     auto* screen = dynamic_cast<Screen*>(_active.get());
     if (!screen || !screen->backButtonHandler || event.isDefaultPrevented()) return;
     event.preventDefault();
-    ++_handlerDepth;
-    auto handler = screen->backButtonHandler;  // the handler may replace the screen
+    auto handler = screen->backButtonHandler;  // the handler may ask for another screen
     handler();
-    if (--_handlerDepth == 0 && _hasPending) {
-        _hasPending = false;
-        auto pending = _pending;
-        apply(pending);
-    }
 }
 
 void ScreenNavigator::dispose() {
@@ -144,6 +155,10 @@ void ScreenNavigator::dispose() {
     // The back-key listener is tied to this navigator's lifetime, which dispose ends.
     _backStage = nullptr;
     _backKey.end();
+    _scheduled.end();
+    _scheduledOn = nullptr;
+    _hasPending = false;
+    _pending.reset();
     _active.reset();
     _activeScreenListeners.end();
     Sprite::dispose();

@@ -85,12 +85,14 @@ TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     const auto* before = nav().activeScreen();
     loader().loadScreen(nullptr, Game::SCREEN_TITLE);
+    host->advanceFrame();
     EXPECT_EQ(screen(), Game::SCREEN_TITLE);
     EXPECT_NE(nav().activeScreen(), before);  // a new instance, no loading screen between
     EXPECT_FALSE(loader().loading());
 
     // From a screen without a list, to a list whose assets are all in the store.
     nav().showScreen(Game::SCREEN_WIN);
+    host->advanceFrame();
     loader().setAssetsForScreen(Game::SCREEN_LOSE, GlobalContent::ASSETS_DATA.at(Game::SCREEN_TITLE));
     loader().loadScreen(nullptr, Game::SCREEN_LOSE);
     host->advanceFrame();

@@ -78,6 +78,7 @@ TEST_F(StartupTest, UpdateShowsTheLeftPartOfTheLitPictureAtItsNaturalSize) {
     ASSERT_TRUE(waitForScreen(app::Game::SCREEN_TITLE));
     if (!app::Game::assets()->getTexture("loading_on")) GTEST_SKIP() << "no loading pictures in this build";
     nav().showScreen(app::Game::SCREEN_LOADING);
+    host->advanceFrame();
     auto* loading = dynamic_cast<app::ScreenLoading*>(nav().activeScreen());
     ASSERT_NE(loading, nullptr);
     auto* on = loading->loadingOn();

@@ -98,6 +98,7 @@ protected:
                                 .events = {{"leave", std::string("menu")}}});
         host->setRoot(nav);
         nav->showScreen("menu");
+        host->advanceFrame();  // the switch happens at the frame's safe point
         host->addStateProvider("score", [this] {
             return nlohmann::json{{"value", score}, {"list", {1, 2, 3}}};
         });
@@ -185,10 +186,12 @@ TEST_F(HostScript, StateProvidersTiedToAnOwnerGoWithIt) {
 }
 
 TEST_F(HostScript, WaitAndFramesAdvanceVirtualTime) {
+    const double time = host->time(), ms = host->runtime().millisecondsSinceStart();
+    const long frames = host->frameCount();
     EXPECT_EQ(run("wait 0.5\nframes 30\n"), 0);
-    EXPECT_NEAR(host->time(), 1.0, 1e-9);
-    EXPECT_EQ(host->frameCount(), 60);
-    EXPECT_NEAR(host->runtime().millisecondsSinceStart(), 1000, 1e-6);
+    EXPECT_NEAR(host->time() - time, 1.0, 1e-9);
+    EXPECT_EQ(host->frameCount() - frames, 60);
+    EXPECT_NEAR(host->runtime().millisecondsSinceStart() - ms, 1000, 1e-6);
 }
 
 TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {

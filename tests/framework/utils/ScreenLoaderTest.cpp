@@ -6,6 +6,7 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
+#include "engine/display/Stage.h"
 #include "engine/ui/ScreenNavigator.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ protected:
         ScreenLoader::destroyInstance();
         engine::Log::clear();
         nav = std::make_shared<engine::ScreenNavigator>();
+        stage->addChild(nav);
         for (const char* id : {"a", "b", "c"})
             nav->addScreen(id, framework::KelvoScreen::createNavigatorItem(
                                    framework::KelvoScreen::factoryOf<framework::KelvoScreen>()));
@@ -115,10 +117,15 @@ protected:
     }
     void load(const std::string& id) {
         loader().loadScreen(nullptr, id);
+        frame();
         if (!store->queue.empty()) store->finish();
         clock->advanceTime(loader().delayBeforeScreen);
+        frame();
     }
+    /// The stage's safe point, where the navigator switches screens.
+    void frame() { stage->advanceTime(0); }
 
+    std::shared_ptr<engine::Stage> stage = std::make_shared<engine::Stage>(100, 100);
     std::shared_ptr<engine::ScreenNavigator> nav;
     std::shared_ptr<FakeStore> store;
     std::shared_ptr<engine::AnimationClock> clock = std::make_shared<engine::AnimationClock>();
@@ -132,6 +139,7 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
     store->textures.insert("cached");
     loader().scaleFactor = 0.5;
     loader().loadScreen(nullptr, "a");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "loading");
     EXPECT_EQ(store->queue, (std::vector<std::string>{
                                 "textures/0.5x/global/interfaces.png", "textures/0.5x/global/interfaces.xml",
@@ -140,8 +148,10 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
     store->finish();
     EXPECT_DOUBLE_EQ(Loading::last, 1.0);
     clock->advanceTime(0.39);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "loading");
     clock->advanceTime(0.02);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "a");
     EXPECT_FALSE(loader().loading());
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"register clic clic", "register music music"}));
@@ -183,6 +193,7 @@ TEST_F(ScreenLoaderTest, NothingToLoadShowsAtOnceWithoutCompletion) {
     load("a");
     EXPECT_EQ(completions, 1);
     loader().loadScreen(nullptr, "b");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "b");
     EXPECT_EQ(loader().lastLoadedScreen(), "b");
     EXPECT_EQ(completions, 1);
@@ -192,9 +203,11 @@ TEST_F(ScreenLoaderTest, InactiveOrLastLoadedTargetsAreShownWithoutTouchingAsset
     init(R"({"a":[{"name":"g/x"}],"b":[{"name":"g/y"}]})");
     load("a");
     loader().loadScreen(nullptr, "a");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "a");
     loader().active = false;
     loader().loadScreen(nullptr, "b");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "b");
     EXPECT_TRUE(store->removed.empty());
     EXPECT_TRUE(store->queue.empty());
