@@ -90,9 +90,10 @@ void EventPump::pump(double time) {
                     deviceFromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                // With no button down the mouse hovers; a finger never does.
                 devicePointer(
-                    0, TouchPhase::Moved,
+                    0, (e.motion.state & SDL_BUTTON_LMASK) ? TouchPhase::Moved : TouchPhase::Hover,
                     deviceFromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
@@ -141,6 +142,9 @@ void EventPump::pump(double time) {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         if (!_headless) call(_handlers.foreground);
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        _touches.enqueueHoverEnd(0, time);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         _stage.setViewport({0, 0, static_cast<float>(_renderer.outputWidth()),

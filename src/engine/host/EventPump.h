@@ -16,7 +16,8 @@ class Stage;
 class TouchProcessor;
 
 /// Turns SDL's events into the game's input, once a frame: pointer presses and releases go to the
-/// stage's native layers (device pixels) and then into the touch queue (stage units); wheel and keys
+/// stage's native layers (device pixels) and then into the touch queue (stage units), the mouse moving
+/// with no button down as a hover (ended when it leaves the window); wheel and keys
 /// are dispatched on the stage at once (Escape and the Android back key as KEY_BACK); window and app
 /// life events become the host's background / foreground and quit.
 class EventPump {

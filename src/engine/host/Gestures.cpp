@@ -24,6 +24,14 @@ void Host::touchUp(int id, float x, float y) {
     _events->pointer(id, TouchPhase::Ended, {x, y}, _stage->stageToDevice({x, y}), _time);
 }
 
+void Host::hover(float x, float y) {
+    _events->pointer(0, TouchPhase::Hover, {x, y}, _stage->stageToDevice({x, y}), _time);
+}
+
+void Host::hoverEnd() {
+    _touches->enqueueHoverEnd(0, _time);
+}
+
 void Host::tap(float x, float y) {
     touchDown(0, x, y);
     advanceFrame();

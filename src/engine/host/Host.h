@@ -81,6 +81,9 @@ public:
     void touchDown(int id, float x, float y);
     void touchMove(int id, float x, float y);
     void touchUp(int id, float x, float y);
+    /// The mouse moving to (x, y) with no button down (a hover on what is under it), and leaving.
+    void hover(float x, float y);
+    void hoverEnd();
     /// Touch began, one frame, touch ended, one frame.
     void tap(float x, float y);
     /// One finger from (x1, y1) to (x2, y2) over `seconds`, one move per frame.

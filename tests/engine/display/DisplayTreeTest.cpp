@@ -165,6 +165,44 @@ TEST(DisplayTree, HitTestsHonourVisibilityTouchabilityOrderAndOverriddenShapes) 
     EXPECT_EQ(stage->hitTest({50, 50}), disc.get());
 }
 
+TEST(DisplayTree, AClipRectCutsHitTestsAndBoundsAndNestedClipsIntersect) {
+    auto stage = std::make_shared<Stage>(200, 200);
+    auto panel = std::make_shared<Sprite>();
+    panel->setPosition(10, 10);
+    panel->setClipRect(Rectangle{0, 0, 50, 50});
+    auto content = std::make_shared<Quad>(100, 30);  // reaches past the clip on the right
+    content->setPosition(20, 10);
+    panel->addChild(content);
+    stage->addChild(panel);
+    struct Case {
+        Point at;
+        DisplayObject* hit;
+    };
+    for (const Case& c : {Case{{40, 30}, content.get()}, Case{{59, 30}, content.get()},
+                          Case{{61, 30}, stage.get()}, Case{{100, 30}, stage.get()}}) {
+        SCOPED_TRACE(std::to_string(c.at.x));
+        EXPECT_EQ(stage->hitTest(c.at), c.hit);
+    }
+    EXPECT_EQ(panel->getBounds(nullptr), (Rectangle{30, 20, 30, 30}));  // the content cut at the clip
+    EXPECT_EQ(panel->getBounds(panel.get()), (Rectangle{20, 10, 30, 30}));
+    EXPECT_EQ(panel->width(), 30);
+
+    // A clip inside a clip: only where both are.
+    auto inner = std::make_shared<Sprite>();
+    inner->setPosition(40, 0);
+    inner->setClipRect(Rectangle{0, 0, 100, 20});
+    auto deep = std::make_shared<Quad>(100, 100);
+    inner->addChild(deep);
+    panel->addChild(inner);
+    EXPECT_EQ(stage->hitTest({55, 15}), deep.get());
+    EXPECT_EQ(stage->hitTest({55, 35}), content.get());  // below the inner clip: the content under it
+    EXPECT_EQ(stage->hitTest({65, 15}), stage.get());    // right of the panel's
+    panel->setClipRect(std::nullopt);
+    EXPECT_EQ(stage->hitTest({100, 40}), content.get());
+    EXPECT_EQ(panel->getBounds(nullptr).right(), 150);
+    EXPECT_EQ(stage->hitTest({65, 15}), deep.get());
+}
+
 TEST(Texture, ScaleGivesLogicalSizeAndSubTexturesMapOntoTheRoot) {
     std::vector<std::uint8_t> pixels(200 * 100 * 4, 255);
     auto atlas = Texture::fromPixels(pixels.data(), 200, 100, {.scale = 0.5f});

@@ -21,6 +21,7 @@
 #include "engine/host/ScriptRunner.h"
 #include "engine/input/KeyboardEvent.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/input/TouchProcessor.h"
 #include "engine/input/WheelEvent.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
@@ -233,6 +234,56 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
     ASSERT_GE(native->events.size(), 2u);
     EXPECT_EQ(native->events[0], "down 3 10 10");  // device pixels (the stage is 1:1 here)
     EXPECT_EQ(native->events[1], "up 3");
+}
+
+TEST_F(HostScript, TheMouseWithNoButtonDownHoversAndLeavingTheWindowEndsIt) {
+    auto left = std::make_shared<Quad>(200, 300);
+    auto right = std::make_shared<Quad>(200, 300);
+    right->setX(200);
+    std::vector<std::string> seen;
+    for (auto* q : {left.get(), right.get()}) {
+        q->addEventListener(
+            TouchEvent::TOUCH,
+            [&seen, q, l = left.get()](Event& e) {
+                auto t = static_cast<TouchEvent&>(e).getTouch(q);
+                seen.push_back(std::string(q == l ? "L" : "R") +
+                               (t ? std::to_string(static_cast<int>(t->phase)) : "-"));
+            },
+            q->lifetime());
+    }
+    nav->clearScreen();
+    host->stage().addChild(left);
+    host->stage().addChild(right);
+    auto motion = [](int x, int y, Uint32 buttons) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = 0;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = buttons;
+        SDL_PushEvent(&e);
+    };
+    motion(50, 50, 0);
+    host->advanceFrame();
+    motion(300, 50, 0);
+    host->advanceFrame();
+    motion(310, 60, SDL_BUTTON_LMASK);  // a button down with no press seen: neither a hover nor a drag
+    host->advanceFrame();
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    host->advanceFrame();
+    const std::string hover = std::to_string(static_cast<int>(TouchPhase::Hover));
+    EXPECT_EQ(seen, (std::vector<std::string>{"L" + hover, "L-", "R" + hover, "R-"}));
+    EXPECT_FALSE(host->touchProcessor().hover());
+
+    seen.clear();
+    host->hover(100, 100);  // the same from the C++ API
+    host->advanceFrame();
+    host->tap(100, 100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"L" + hover, "L0", "L3"}));
+    EXPECT_FALSE(host->touchProcessor().hover());  // the press ended it
 }
 
 TEST_F(HostScript, AppBackgroundForegroundAndDumps) {
