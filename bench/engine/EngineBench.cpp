@@ -60,7 +60,8 @@ struct Scene {
             img->setPosition(float((i * 37) % 1000 + 12), float((i * 53) % 740 + 14));
             img->setScale(0.5f);
             root->addChild(img);
-            auto t = std::make_shared<engine::Tween>(*img, 2.0 + (i % 7) * 0.25, engine::Transitions::EASE_IN_OUT);
+            auto t =
+                std::make_shared<engine::Tween>(*img, 2.0 + (i % 7) * 0.25, engine::Transitions::EASE_IN_OUT);
             t->animate(engine::Tween::Property::Rotation, 3.0f);
             t->animate(engine::Tween::Property::Alpha, 0.4f);
             t->setRepeatCount(0);

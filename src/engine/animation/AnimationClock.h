@@ -57,7 +57,8 @@ public:
     /// obj.lifetime()) is gone by then.
     DelayedCallHandle delayCall(std::function<void()> fn, double delay, LifetimeToken owner);
     /// Calls `fn` every `interval` seconds, `repeatCount` times (0 = forever), while `owner` lives.
-    DelayedCallHandle repeatCall(std::function<void()> fn, double interval, int repeatCount, LifetimeToken owner);
+    DelayedCallHandle repeatCall(std::function<void()> fn, double interval, int repeatCount,
+                                 LifetimeToken owner);
 
     void advanceTime(double seconds) override;
     /// Seconds this clock has advanced in total.

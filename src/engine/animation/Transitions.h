@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <numbers>
 #include <type_traits>
@@ -80,8 +81,8 @@ public:
         if (!std::is_constant_evaluated() && !f) _fn = &easing::linear;
     }
     Transition(std::nullptr_t) = delete;
-    template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Function> && std::is_convertible_v<F, Function>)
+    /// A captureless lambda.
+    template <std::convertible_to<Function> F>
     constexpr Transition(F f) noexcept : Transition(static_cast<Function>(f)) {}
 
     constexpr double operator()(double ratio) const { return _fn(ratio); }
@@ -102,7 +103,8 @@ struct Transitions {
     static constexpr Transition EASE_OUT_IN{&easing::combined<&easing::easeOut, &easing::easeIn>};
     static constexpr Transition EASE_IN_BACK{&easing::easeInBack};
     static constexpr Transition EASE_OUT_BACK{&easing::easeOutBack};
-    static constexpr Transition EASE_IN_OUT_BACK{&easing::combined<&easing::easeInBack, &easing::easeOutBack>};
+    static constexpr Transition EASE_IN_OUT_BACK{
+        &easing::combined<&easing::easeInBack, &easing::easeOutBack>};
     static constexpr Transition EASE_IN_BOUNCE{&easing::easeInBounce};
     static constexpr Transition EASE_OUT_BOUNCE{&easing::easeOutBounce};
     static constexpr Transition EASE_IN_OUT_BOUNCE{

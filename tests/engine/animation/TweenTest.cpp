@@ -32,10 +32,10 @@ TEST(Transitions, ShapesInBetween) {
         double at;
         double expected;
     };
-    for (const Case& c : {Case{Transitions::LINEAR, 0.25, 0.25}, Case{Transitions::EASE_IN, 0.5, 0.125},
-                          Case{Transitions::EASE_OUT, 0.5, 0.875}, Case{Transitions::EASE_IN_OUT, 0.5, 0.5},
-                          Case{Transitions::EASE_IN_OUT, 0.25, 0.0625},
-                          Case{Transitions::EASE_OUT_BOUNCE, 0.5, 0.765625}}) {
+    for (const Case& c :
+         {Case{Transitions::LINEAR, 0.25, 0.25}, Case{Transitions::EASE_IN, 0.5, 0.125},
+          Case{Transitions::EASE_OUT, 0.5, 0.875}, Case{Transitions::EASE_IN_OUT, 0.5, 0.5},
+          Case{Transitions::EASE_IN_OUT, 0.25, 0.0625}, Case{Transitions::EASE_OUT_BOUNCE, 0.5, 0.765625}}) {
         SCOPED_TRACE(std::string(Easing{.curve = c.transition}.name()) + "@" + std::to_string(c.at));
         EXPECT_NEAR(c.transition(c.at), c.expected, 1e-9);
     }

@@ -13,8 +13,8 @@ TEST(FixedStep, TheGameRunsAtSixtyStepsASecondWhateverTheDisplaysRate) {
         double hz;
         int maxStepsInAFrame;
     };
-    for (const Case& c : {Case{30, 2}, Case{50, 2}, Case{60, 1}, Case{75, 1}, Case{120, 1}, Case{144, 1},
-                          Case{240, 1}}) {
+    for (const Case& c :
+         {Case{30, 2}, Case{50, 2}, Case{60, 1}, Case{75, 1}, Case{120, 1}, Case{144, 1}, Case{240, 1}}) {
         SCOPED_TRACE(c.hz);
         FixedStep clock;
         int steps = 0, most = 0;
@@ -43,7 +43,8 @@ TEST(FixedStep, AStallIsDroppedBeyondAFewStepsAndBadTimesCountAsNone) {
     EXPECT_EQ(clock.advance(1.0 / 60), 1);  // the stall is not caught up on later
     EXPECT_EQ(clock.advance(0.004), 0);
     EXPECT_NEAR(clock.pending(), 0.004, 1e-9);
-    for (double bad : {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_EQ(clock.advance(bad), 0) << bad;
     }
     EXPECT_NEAR(clock.pending(), 0.004, 1e-9);
