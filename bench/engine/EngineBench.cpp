@@ -12,14 +12,14 @@
 #include "engine/animation/Tween.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 namespace {
 constexpr int IMAGES = 2000;
@@ -60,7 +60,8 @@ struct Scene {
             img->setPosition(float((i * 37) % 1000 + 12), float((i * 53) % 740 + 14));
             img->setScale(0.5f);
             root->addChild(img);
-            auto t = std::make_shared<engine::Tween>(*img, 2.0 + (i % 7) * 0.25, "easeInOut");
+            auto t =
+                std::make_shared<engine::Tween>(*img, 2.0 + (i % 7) * 0.25, engine::Transitions::EASE_IN_OUT);
             t->animate(engine::Tween::Property::Rotation, 3.0f);
             t->animate(engine::Tween::Property::Alpha, 0.4f);
             t->setRepeatCount(0);

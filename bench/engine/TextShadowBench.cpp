@@ -9,10 +9,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/display/FragmentFilter.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/text/TextField.h"

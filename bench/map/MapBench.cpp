@@ -23,12 +23,12 @@
 #include "framework/utils/StageDescription.h"
 
 #include "engine/display/Quad.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,8 @@ void tapsAt(benchmark::State& state, bool largestZoom) {
     root->addChild(map);
     auto& art = app::MapCountries::instance();
     int touches = 0;
-    art.addEventListener(app::MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; });
+    art.addEventListener(
+        app::MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; }, art.lifetime());
     std::vector<engine::Point> points;
     for (const Place& p : PLACES) {
         const engine::Point local = app::Map::projectLocal(p.longitude, p.latitude);
@@ -111,7 +112,8 @@ void BM_ZoomStep(benchmark::State& state) {
     app::Zoom zoom(target, false);
     zoom.setMaxScale(2);
     int completed = 0;
-    zoom.addEventListener(app::Zoom::ZOOM_COMPLETE, [&completed](engine::Event&) { ++completed; });
+    zoom.addEventListener(
+        app::Zoom::ZOOM_COMPLETE, [&completed](engine::Event&) { ++completed; }, zoom.lifetime());
     bool in = true;
     for (auto _ : state) {
         if (zoom.zooming() == 0) {

@@ -18,7 +18,7 @@
 
 #include "engine/display/Stage.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScreenNavigator.h"

@@ -28,7 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 
@@ -244,9 +244,12 @@ void Game::registerScreens() {
     if (!_firstScreen.id.empty() && !nav.hasScreen(_firstScreen.id))
         nav.addScreen(_firstScreen.id, _firstScreen.item);
 
-    addEventListener(GAME_WIN, [this](engine::Event&) { onGameWin(); });
-    addEventListener(GAME_LOSE, [this](engine::Event&) { onGameLose(); });
-    addEventListener(LEAVE_GAME, [this](engine::Event&) { onLeaveGame(); });
+    addEventListener(
+        GAME_WIN, [this](engine::Event&) { onGameWin(); }, lifetime());
+    addEventListener(
+        GAME_LOSE, [this](engine::Event&) { onGameLose(); }, lifetime());
+    addEventListener(
+        LEAVE_GAME, [this](engine::Event&) { onLeaveGame(); }, lifetime());
 }
 
 void Game::loadScreen(const std::string& id) {

@@ -29,19 +29,21 @@ void LevelShortcut::_onFrame() {
     engine::ScreenNavigator* nav = _game.navigator();
     if (!nav || !framework::ScreenLoader::hasInstance()) return;
     auto& loader = framework::ScreenLoader::instance();
-    if (loader.loading()) return;
-    if (!_asked) {
-        if (nav->activeScreenID() != Game::SCREEN_WORLDMAP || !nav->activeScreen()) return;
-        _asked = true;
-        // The world map's own request: Game answers it (or logs that the level is locked).
-        nav->activeScreen()->dispatchEventWith(Game::CHOOSE_LEVEL, true, ChooseLevelData{_level});
-        if (loader.lastLoadedScreen() != Game::SCREEN_GAME) {
-            _outcome = Outcome::Refused;
-            _host.requestQuit();
-        }
+    // Asked: the game screen counts as entered as soon as it is the active screen, even if a refused
+    // level has already asked the loader for the world map again.
+    if (_asked) {
+        if (nav->activeScreenID() == Game::SCREEN_GAME) _outcome = Outcome::Entered;
         return;
     }
-    if (nav->activeScreenID() == Game::SCREEN_GAME) _outcome = Outcome::Entered;
+    if (loader.loading()) return;
+    if (nav->activeScreenID() != Game::SCREEN_WORLDMAP || !nav->activeScreen()) return;
+    _asked = true;
+    // The world map's own request: Game answers it (or logs that the level is locked).
+    nav->activeScreen()->dispatchEventWith(Game::CHOOSE_LEVEL, true, ChooseLevelData{_level});
+    if (loader.lastLoadedScreen() != Game::SCREEN_GAME) {
+        _outcome = Outcome::Refused;
+        _host.requestQuit();
+    }
 }
 
 int LevelShortcut::finish(int code) {

@@ -29,10 +29,10 @@
 #include "engine/core/Event.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 

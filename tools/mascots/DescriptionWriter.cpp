@@ -84,7 +84,7 @@ std::string DescriptionWriter::text() const {
                                 {"rotation", tidy(k.rotation)},
                                 {"scaleX", tidy(k.scaleX)},
                                 {"scaleY", tidy(k.scaleY)},
-                                {"easing", easingName(k.easing)}});
+                                {"easing", std::string(k.easing.name())}});
             }
             boneTimelines[bone] = list;
         }
@@ -97,7 +97,7 @@ std::string DescriptionWriter::text() const {
                                 {"display", displayOf(slot, k.display)},
                                 {"visible", k.visible},
                                 {"alpha", tidy(k.alpha)},
-                                {"easing", easingName(k.easing)}});
+                                {"easing", std::string(k.easing.name())}});
             }
             slotTimelines[slotName] = list;
         }

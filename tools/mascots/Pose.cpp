@@ -39,7 +39,7 @@ BoneValues Pose::sample(const std::vector<BoneKey>& keys, double t) {
     const BoneKey& a = keys[std::max(i, 0)];
     if (i < 0 || i + 1 >= static_cast<int>(keys.size())) return {a.x, a.y, a.rotation, a.scaleX, a.scaleY};
     const BoneKey& b = keys[i + 1];
-    const double u = ease(a.easing, (t - a.time) / (b.time - a.time));
+    const double u = a.easing.apply((t - a.time) / (b.time - a.time));
     return {lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.rotation, b.rotation, u),
             lerp(a.scaleX, b.scaleX, u), lerp(a.scaleY, b.scaleY, u)};
 }
@@ -49,7 +49,7 @@ SlotValues Pose::sample(const std::vector<SlotKey>& keys, double t) {
     const SlotKey& a = keys[std::max(i, 0)];
     if (i < 0 || i + 1 >= static_cast<int>(keys.size())) return {a.display, a.visible, a.alpha};
     const SlotKey& b = keys[i + 1];
-    return {a.display, a.visible, lerp(a.alpha, b.alpha, ease(a.easing, (t - a.time) / (b.time - a.time)))};
+    return {a.display, a.visible, lerp(a.alpha, b.alpha, a.easing.apply((t - a.time) / (b.time - a.time)))};
 }
 
 void Pose::computeWorld(const Rig& rig) {

@@ -62,12 +62,12 @@ void point(const json& v, double& x, double& y, const std::string& file, const s
     y = v[1].get<double>();
 }
 
-Easing easing(const json& j, const std::string& file, const std::string& where) {
-    if (!j.contains("easing")) return Easing::LINEAR;
+engine::Easing easing(const json& j, const std::string& file, const std::string& where) {
+    if (!j.contains("easing")) return {};
     const std::string name = text(j, "easing", file, where);
-    Easing e;
-    if (!parseEasing(name, e)) fail(file, where + ": unknown easing \"" + name + "\"");
-    return e;
+    const auto e = engine::Easing::named(name);
+    if (!e) fail(file, where + ": unknown easing \"" + name + "\"");
+    return *e;
 }
 
 void checkTime(double t, double& last, bool first, double duration, const std::string& path,
@@ -314,7 +314,7 @@ struct Builder {
             for (auto& [slotName, keys] : p.slotKeys) {
                 RigSlot& slot = rig.slots[rig.slotIndex(slotName)];
                 const std::string where = "animation \"" + p.animation.name + "\", slot \"" + slotName + "\"";
-                SlotKey held{0, slot.display, slot.visible, slot.alpha, Easing::LINEAR};
+                SlotKey held{0, slot.display, slot.visible, slot.alpha, engine::Easing{}};
                 std::vector<SlotKey> out;
                 for (const auto& k : keys) {
                     SlotKey key = held;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Easing.h"
+#include "engine/skeleton/Easing.h"
 
 namespace mascots {
 
@@ -33,7 +33,7 @@ struct RigSlot {
 struct BoneKey {
     double time = 0;
     double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
-    Easing easing = Easing::LINEAR;
+    engine::Easing easing{};
 };
 
 /// A slot keyframe: display and visible are held, alpha is interpolated.
@@ -42,7 +42,7 @@ struct SlotKey {
     int display = 0;  ///< index into the slot's displays, -1 for none
     bool visible = true;
     double alpha = 1;
-    Easing easing = Easing::LINEAR;
+    engine::Easing easing{};
 };
 
 struct RigAnimation {

@@ -2,7 +2,7 @@
 
 #include "app/display/UiTexture.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace app {
 

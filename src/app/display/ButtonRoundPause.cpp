@@ -6,7 +6,7 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include "framework/display/GameClock.h"
 
 #include "engine/animation/AnimationClock.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 #include "engine/animation/Transitions.h"
 #include "engine/core/Event.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/host/Host.h"
 
 #include <nlohmann/json.hpp>
@@ -80,7 +80,7 @@ EndLevelPopup::EndLevelPopup(int stars) : _stars(std::clamp(stars, 0, 3)) {
 
     addEventListener(engine::Event::ADDED_TO_STAGE, [this](engine::Event&) {
         if (_phase == Phase::Folded) _unfold();
-    });
+    }, lifetime());
 
     auto& live = livePopups();
     std::erase_if(live, [](const LivePopup& p) { return !p.alive.alive(); });

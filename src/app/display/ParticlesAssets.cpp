@@ -2,7 +2,7 @@
 
 #include "app/embedded/EmbeddedData.h"
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/particles/ParticleSystem.h"
 
 #include <SDL.h>

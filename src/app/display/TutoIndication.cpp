@@ -9,7 +9,7 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <stdexcept>
 

@@ -8,7 +8,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/animation/Tween.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ void WorldMapPopupStars::fadeIn() {
 }
 
 void WorldMapPopupStars::_step(int n) {
-    auto tween = std::make_shared<engine::Tween>(*this, STEP_DURATION, "easeIn");
+    auto tween = std::make_shared<engine::Tween>(*this, STEP_DURATION, engine::Transitions::EASE_IN);
     tween->animate([this] { return _ratio; }, [this](float v) { setRatio(v); },
                    STEP_RATIOS[static_cast<std::size_t>(n)]);
     // The tween is tied to this meter: once it is disposed nothing below runs.

@@ -4,7 +4,7 @@
 #include "engine/assets/TextureAtlas.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 
 #include <SDL.h>

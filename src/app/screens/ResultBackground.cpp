@@ -7,7 +7,7 @@
 #include "framework/display/ScrollingBG.h"
 
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "framework/utils/StageDescription.h"
 #include "app/game/GameContext.h"
 

@@ -14,7 +14,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 

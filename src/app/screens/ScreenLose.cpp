@@ -16,7 +16,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/animation/Transitions.h"
 #include "engine/core/Event.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/input/TouchEvent.h"
 #include "framework/utils/StageDescription.h"
 

@@ -25,7 +25,7 @@ ScreenResultWord::ScreenResultWord(const std::string& text, const std::string& n
     addChild(_field);
     setTouchable(false);
     setScale(0);
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { sway(); });
+    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { sway(); }, lifetime());
 }
 
 ScreenResultWord::~ScreenResultWord() = default;

@@ -18,4 +18,8 @@ void StateParts::add(const std::string& key, Provider provider, engine::Lifetime
     if (g_host) g_host->addStateProvider(key, std::move(provider), std::move(owner));
 }
 
+void StateParts::add(const std::string& key, Provider provider) {
+    if (g_host) g_host->addStateProvider(key, std::move(provider));
+}
+
 }  // namespace app

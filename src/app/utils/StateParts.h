@@ -25,6 +25,8 @@ public:
     static void setHost(engine::Host* host);
     /// Adds `key`, dropped by the host once `owner` dies.
     static void add(const std::string& key, Provider provider, engine::LifetimeToken owner);
+    /// Adds `key` for the whole run: the host drops it when it goes.
+    static void add(const std::string& key, Provider provider);
 };
 
 }  // namespace app

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/animation/Tween.h"
-#include "engine/display/DisplayObject.h"
 
 namespace engine {
 
@@ -25,6 +24,14 @@ void AnimationClock::remove(const IAnimatable* object) {
 bool AnimationClock::contains(const IAnimatable* object) const {
     return object && std::any_of(_objects.begin(), _objects.end(),
                                  [object](const auto& o) { return o.get() == object; });
+}
+
+void AnimationClock::removeTweens(const ITweenable* target) {
+    removeTweens(static_cast<const void*>(target));
+}
+
+bool AnimationClock::containsTweens(const ITweenable* target) const {
+    return containsTweens(static_cast<const void*>(target));
 }
 
 void AnimationClock::removeTweens(const void* target) {
@@ -56,7 +63,7 @@ void AnimationClock::purge() {
     if (_advanceDepth == 0) _objects.clear();
 }
 
-std::shared_ptr<Tween> AnimationClock::tween(DisplayObject& target, double time, const TweenOptions& o) {
+std::shared_ptr<Tween> AnimationClock::tween(ITweenable& target, double time, const TweenOptions& o) {
     auto t = std::make_shared<Tween>(target, time, o.transition);
     t->setDelay(o.delay);
     t->setRepeatCount(o.repeatCount);
@@ -129,19 +136,15 @@ AnimationClock::Census AnimationClock::census() const {
     Census c;
     for (const auto& o : _objects) {
         if (!o || o->isFinished()) continue;
-        if (auto* tween = dynamic_cast<const Tween*>(o.get())) {
+        if (dynamic_cast<const Tween*>(o.get())) {
             ++c.tweens;
-            if (!tween->tiedToTarget()) ++c.untiedTweens;
-        } else if (auto* call = dynamic_cast<const DelayedCall*>(o.get())) {
+        } else if (dynamic_cast<const DelayedCall*>(o.get())) {
             ++c.delayedCalls;
-            if (!call->ownerKey()) ++c.untiedDelayedCalls;
         } else if (auto* child = dynamic_cast<const AnimationClock*>(o.get())) {
             ++c.clocks;
             const Census inner = child->census();
             c.tweens += inner.tweens;
-            c.untiedTweens += inner.untiedTweens;
             c.delayedCalls += inner.delayedCalls;
-            c.untiedDelayedCalls += inner.untiedDelayedCalls;
             c.clocks += inner.clocks;
             c.others += inner.others;
         } else {

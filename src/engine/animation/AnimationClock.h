@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class DisplayObject;
+class ITweenable;
 class Tween;
 
 /// Advances animatable objects: tweens, delayed calls, movie clips, particle systems, child clocks.
@@ -26,11 +26,7 @@ public:
     /// What a clock and its child clocks still hold that may run, for leak checks.
     struct Census {
         int tweens = 0;
-        /// Tweens tied to no target's life (custom accessors on an untied token).
-        int untiedTweens = 0;
         int delayedCalls = 0;
-        /// Delayed calls tied to no owner: nothing drops them if what they call into goes first.
-        int untiedDelayedCalls = 0;
         int clocks = 0;
         /// Movie clips, particle systems, skeletons and other animatables.
         int others = 0;
@@ -44,21 +40,25 @@ public:
     void add(std::shared_ptr<IAnimatable> object);
     void remove(const IAnimatable* object);
     bool contains(const IAnimatable* object) const;
-    /// Removes every tween animating `target` (a display object or a Tween targetKey).
-    void removeTweens(const void* target);
-    bool containsTweens(const void* target) const;
+    /// Removes every tween animating `target`.
+    void removeTweens(const ITweenable* target);
+    /// Removes every tween made on this targetKey (tweens with custom accessors).
+    void removeTweens(const void* targetKey);
+    bool containsTweens(const ITweenable* target) const;
+    bool containsTweens(const void* targetKey) const;
     /// Removes the delayed calls tied to an owner (the token given to delayCall, e.g. obj.lifetime()).
     void removeDelayedCalls(const LifetimeToken& owner);
     /// Removes everything.
     void purge();
 
-    /// Creates, adds and returns a tween on a display object (held weakly).
-    std::shared_ptr<Tween> tween(DisplayObject& target, double time, const TweenOptions& options);
-    /// Calls `fn` after `delay` seconds of this clock; tied to `owner` when given.
-    DelayedCallHandle delayCall(std::function<void()> fn, double delay, LifetimeToken owner = {});
-    /// Calls `fn` every `interval` seconds, `repeatCount` times (0 = forever).
-    DelayedCallHandle repeatCall(std::function<void()> fn, double interval, int repeatCount = 0,
-                                 LifetimeToken owner = {});
+    /// Creates, adds and returns a tween on a display object or another tweenable (held weakly).
+    std::shared_ptr<Tween> tween(ITweenable& target, double time, const TweenOptions& options);
+    /// Calls `fn` after `delay` seconds of this clock, unless `owner` (what `fn` calls into, e.g.
+    /// obj.lifetime()) is gone by then.
+    DelayedCallHandle delayCall(std::function<void()> fn, double delay, LifetimeToken owner);
+    /// Calls `fn` every `interval` seconds, `repeatCount` times (0 = forever), while `owner` lives.
+    DelayedCallHandle repeatCall(std::function<void()> fn, double interval, int repeatCount,
+                                 LifetimeToken owner);
 
     void advanceTime(double seconds) override;
     /// Seconds this clock has advanced in total.

@@ -12,7 +12,7 @@ namespace engine {
 /// (0 = forever). Tied to an owner's lifetime: dropped silently when the owner is gone.
 class DelayedCall : public IAnimatable {
 public:
-    DelayedCall(std::function<void()> call, double delay, LifetimeToken owner = {});
+    DelayedCall(std::function<void()> call, double delay, LifetimeToken owner);
 
     void advanceTime(double seconds) override;
     bool isFinished() const override { return _done || _cancelled || !_owner.alive(); }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/DisplayObject.h"
-
 namespace engine {
 
 namespace {
@@ -14,18 +12,18 @@ constexpr double MIN_TIME = 0.0001;
 constexpr int MAX_STEPS_PER_ADVANCE = 10000;
 }  // namespace
 
-Tween::Tween(DisplayObject& target, double time, const std::string& transition)
+Tween::Tween(ITweenable& target, double time, Transition transition)
     : _target(&target),
       _owner(target.lifetime()),
       _targetKey(&target),
       _totalTime(std::max(MIN_TIME, time)),
-      _transition(Transitions::get(transition)) {}
+      _transition(transition) {}
 
-Tween::Tween(LifetimeToken owner, const void* targetKey, double time, const std::string& transition)
+Tween::Tween(LifetimeToken owner, const void* targetKey, double time, Transition transition)
     : _owner(std::move(owner)),
       _targetKey(targetKey),
       _totalTime(std::max(MIN_TIME, time)),
-      _transition(Transitions::get(transition)) {}
+      _transition(transition) {}
 
 Tween::~Tween() = default;
 
@@ -35,62 +33,17 @@ void Tween::setDelay(double seconds) {
     _delay = seconds;
 }
 
-void Tween::setTransition(const std::string& name) {
-    _transition = Transitions::get(name);
-}
-
 void Tween::addProp(Prop prop) {
     _props.push_back(std::move(prop));
 }
 
 void Tween::animate(Property property, float endValue) {
-    DisplayObject* t = _target;
-    if (!t) return;  // standard properties need a display object
+    ITweenable* t = _target;
+    if (!t) return;  // standard properties need a tweenable target
     Prop p;
+    p.get = [t, property] { return t->tweenValue(property); };
+    p.set = [t, property](float v) { t->setTweenValue(property, v); };
     p.end = endValue;
-    switch (property) {
-        case Property::X:
-            p.get = [t] { return t->x(); };
-            p.set = [t](float v) { t->setX(v); };
-            break;
-        case Property::Y:
-            p.get = [t] { return t->y(); };
-            p.set = [t](float v) { t->setY(v); };
-            break;
-        case Property::ScaleX:
-            p.get = [t] { return t->scaleX(); };
-            p.set = [t](float v) { t->setScaleX(v); };
-            break;
-        case Property::ScaleY:
-            p.get = [t] { return t->scaleY(); };
-            p.set = [t](float v) { t->setScaleY(v); };
-            break;
-        case Property::Alpha:
-            p.get = [t] { return t->alpha(); };
-            p.set = [t](float v) { t->setAlpha(v); };
-            break;
-        case Property::Rotation:
-            // Stored unnormalised while tweening so a full turn is a full turn.
-            p.get = [t] { return t->rotation(); };
-            p.set = [t](float v) { t->setRotation(v); };
-            break;
-        case Property::PivotX:
-            p.get = [t] { return t->pivotX(); };
-            p.set = [t](float v) { t->setPivotX(v); };
-            break;
-        case Property::PivotY:
-            p.get = [t] { return t->pivotY(); };
-            p.set = [t](float v) { t->setPivotY(v); };
-            break;
-        case Property::Width:
-            p.get = [t] { return t->width(); };
-            p.set = [t](float v) { t->setWidth(v); };
-            break;
-        case Property::Height:
-            p.get = [t] { return t->height(); };
-            p.set = [t](float v) { t->setHeight(v); };
-            break;
-    }
     addProp(std::move(p));
 }
 

@@ -2,32 +2,29 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/animation/IAnimatable.h"
+#include "engine/animation/ITweenable.h"
 #include "engine/animation/Transitions.h"
 #include "engine/core/Lifetime.h"
 
 namespace engine {
 
-class DisplayObject;
-
 /// Animates float properties from their values at start to end values over a time. Holds its target
-/// weakly (through the target's lifetime token): once the target is disposed or destroyed the tween is
-/// dropped silently at the next advance, and no callback runs.
+/// weakly (through the target's lifetime token, see ITweenable): once the target is disposed or destroyed the
+/// tween is dropped silently at the next advance, and no callback runs.
 ///
 /// Start values are read when the tween starts (after its delay), like the usual display frameworks.
 class Tween : public IAnimatable, public std::enable_shared_from_this<Tween> {
 public:
-    enum class Property { X, Y, ScaleX, ScaleY, Alpha, Rotation, PivotX, PivotY, Width, Height };
+    using Property = TweenProperty;
 
-    /// Tween on a display object (standard properties and custom accessors).
-    Tween(DisplayObject& target, double time, const std::string& transition = Transitions::LINEAR);
-    /// Tween on anything: only custom accessors; `owner` ties it to the thing's life (untied: lives
-    /// until it completes or is removed).
+    /// Tween on a display object or another tweenable (standard properties and custom accessors).
+    Tween(ITweenable& target, double time, Transition transition = Transitions::LINEAR);
+    /// Tween on anything: only custom accessors; `owner` ties it to the life of what they call into.
     Tween(LifetimeToken owner, const void* targetKey, double time,
-          const std::string& transition = Transitions::LINEAR);
+          Transition transition = Transitions::LINEAR);
     ~Tween() override;
 
     void animate(Property property, float endValue);
@@ -46,8 +43,8 @@ public:
     void setReverse(bool reverse) { _reverse = reverse; }
     void setRepeatDelay(double seconds) { _repeatDelay = seconds; }
     void setRoundToInt(bool round) { _roundToInt = round; }
-    void setTransition(const std::string& name);
-    void setTransitionFunction(Transition fn) { _transition = std::move(fn); }
+    void setTransition(Transition transition) { _transition = transition; }
+    Transition transition() const { return _transition; }
     void setOnStart(std::function<void()> fn) { _onStart = std::move(fn); }
     void setOnUpdate(std::function<void()> fn) { _onUpdate = std::move(fn); }
     void setOnRepeat(std::function<void()> fn) { _onRepeat = std::move(fn); }
@@ -62,9 +59,6 @@ public:
     bool isComplete() const { return _done; }
     /// False once the target is gone.
     bool targetAlive() const { return _owner.alive(); }
-    /// False for a tween on anything made with an untied token: nothing drops it if its accessors'
-    /// object goes first.
-    bool tiedToTarget() const { return _owner.tied(); }
     /// The object animated (identity for removeTweens).
     const void* targetKey() const { return _targetKey; }
     double totalTime() const { return _totalTime; }
@@ -86,7 +80,7 @@ private:
     void addProp(Prop prop);
     void step(double seconds, double& carryOver);
 
-    DisplayObject* _target = nullptr;
+    ITweenable* _target = nullptr;
     LifetimeToken _owner;
     const void* _targetKey = nullptr;
     double _totalTime;

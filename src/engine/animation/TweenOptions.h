@@ -2,15 +2,16 @@
 
 #include <functional>
 #include <optional>
-#include <string>
+
+#include "engine/animation/Transitions.h"
 
 namespace engine {
 
 /// Everything AnimationClock::tween takes, for designated initializers:
-/// `clock.tween(image, 0.5, {.transition = "easeOut", .x = 100, .alpha = 0})`.
+/// `clock.tween(image, 0.5, {.transition = Transitions::EASE_OUT, .x = 100, .alpha = 0})`.
 /// Fields must be written in this order.
 struct TweenOptions {
-    std::string transition = "linear";
+    Transition transition = Transitions::LINEAR;
     double delay = 0;
     int repeatCount = 1;  ///< 0 = forever
     bool reverse = false;

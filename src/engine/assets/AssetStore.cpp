@@ -17,7 +17,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/BitmapFontData.h"

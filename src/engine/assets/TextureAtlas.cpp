@@ -7,8 +7,8 @@
 
 #include "engine/assets/TextureAtlasData.h"
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
-#include "engine/display/SubTexture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/SubTexture.h"
 
 namespace engine {
 

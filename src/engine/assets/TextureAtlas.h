@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/Texture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 struct SDL_Surface;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/assets/XmlElement.h"
-#include "engine/assets/XmlNumbers.h"
+#include "engine/core/XmlElement.h"
+#include "engine/core/XmlNumbers.h"
 
 namespace engine {
 

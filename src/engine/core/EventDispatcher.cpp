@@ -4,45 +4,36 @@
 
 namespace engine {
 
-namespace {
-ListenerId g_nextListenerId = 1;
-}
-
 EventDispatcher::EventDispatcher() : _alive(std::make_shared<bool>(true)) {}
 
 EventDispatcher::~EventDispatcher() = default;
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener) {
-    return addEventListener(type, std::move(listener), LifetimeToken());
+void EventDispatcher::addEventListener(const std::string& type, Listener listener, LifetimeToken owner) {
+    add(type, std::move(listener), std::move(owner), false);
 }
 
-ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener,
-                                             LifetimeToken owner) {
-    if (!listener) return 0;
+void EventDispatcher::once(const std::string& type, Listener listener, LifetimeToken owner) {
+    add(type, std::move(listener), std::move(owner), true);
+}
+
+LifetimeToken EventDispatcher::lifetime() const {
+    return _lifetimeEnded ? LifetimeToken::expired() : _lifetime.token();
+}
+
+void EventDispatcher::endLifetime() {
+    _lifetimeEnded = true;
+    _lifetime.end();
+}
+
+void EventDispatcher::add(const std::string& type, Listener listener, LifetimeToken owner, bool once) {
+    if (!listener || !owner.alive()) return;
     // Drop listeners whose owner died: a long-lived dispatcher (the stage, the runtime) that rarely
     // dispatches must not keep their closures, and what those hold, for ever.
     if (_dispatchDepth == 0) {
         std::erase_if(_entries, [](const Entry& e) { return e.removed || !e.owner.alive(); });
         _needsCompact = false;
     }
-    ListenerId id = g_nextListenerId++;
-    _entries.push_back(Entry{id, type, std::make_shared<Listener>(std::move(listener)), std::move(owner)});
-    return id;
-}
-
-Connection EventDispatcher::connect(const std::string& type, Listener listener) {
-    ListenerId id = addEventListener(type, std::move(listener));
-    return Connection(weak_from_this(), id);
-}
-
-void EventDispatcher::removeEventListener(ListenerId id) {
-    for (auto& e : _entries) {
-        if (e.id == id && !e.removed) {
-            e.removed = true;
-            _needsCompact = true;
-        }
-    }
-    compact();
+    _entries.push_back(Entry{type, std::make_shared<Listener>(std::move(listener)), std::move(owner), once});
 }
 
 void EventDispatcher::removeEventListeners(const std::string& type) {
@@ -98,6 +89,10 @@ void EventDispatcher::invokeListeners(Event& event) {
             continue;
         }
         std::shared_ptr<Listener> fn = e.fn;
+        if (e.once) {
+            e.removed = true;  // before the call, so a dispatch from inside it does not run it again
+            _needsCompact = true;
+        }
         (*fn)(event);
         if (alive.expired()) return;  // the listener destroyed this dispatcher
         if (event.stopsImmediatePropagation()) break;

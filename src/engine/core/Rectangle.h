@@ -33,6 +33,12 @@ struct Rectangle {
         float r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return {l, t, r - l, b - t};
     }
+    /// The part both hold; where they do not meet, a rectangle of no size (isEmpty) at the nearest point.
+    Rectangle intersection(const Rectangle& o) const {
+        float l = std::max(x, o.x), t = std::max(y, o.y);
+        float r = std::max(l, std::min(right(), o.right())), b = std::max(t, std::min(bottom(), o.bottom()));
+        return {l, t, r - l, b - t};
+    }
     bool operator==(const Rectangle&) const = default;
 };
 

@@ -24,6 +24,7 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    endLifetime();  // now, not in the base's destructor: nothing tied to this may run while it goes
     if (_livePrev)
         _livePrev->_liveNext = _liveNext;
     else
@@ -139,18 +140,78 @@ void DisplayObject::removeFromParent(bool dispose) {
 void DisplayObject::dispose() {
     if (_disposed) return;
     _disposed = true;
-    _lifetime.end();
+    endLifetime();
     removeEventListeners();
     _filter.reset();
 }
 
 LifetimeToken DisplayObject::lifetime() const {
-    if (_disposed) return LifetimeToken(std::weak_ptr<const void>());
-    return _lifetime.token();
+    return EventDispatcher::lifetime();
 }
 
-ListenerId DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
-    return source.addEventListener(type, std::move(listener), lifetime());
+float DisplayObject::tweenValue(TweenProperty property) const {
+    switch (property) {
+        case TweenProperty::X:
+            return _x;
+        case TweenProperty::Y:
+            return _y;
+        case TweenProperty::ScaleX:
+            return _scaleX;
+        case TweenProperty::ScaleY:
+            return _scaleY;
+        case TweenProperty::Alpha:
+            return _alpha;
+        case TweenProperty::Rotation:
+            return _rotation;
+        case TweenProperty::PivotX:
+            return _pivotX;
+        case TweenProperty::PivotY:
+            return _pivotY;
+        case TweenProperty::Width:
+            return width();
+        case TweenProperty::Height:
+            return height();
+    }
+    return 0;
+}
+
+void DisplayObject::setTweenValue(TweenProperty property, float value) {
+    switch (property) {
+        case TweenProperty::X:
+            setX(value);
+            break;
+        case TweenProperty::Y:
+            setY(value);
+            break;
+        case TweenProperty::ScaleX:
+            setScaleX(value);
+            break;
+        case TweenProperty::ScaleY:
+            setScaleY(value);
+            break;
+        case TweenProperty::Alpha:
+            setAlpha(value);
+            break;
+        case TweenProperty::Rotation:
+            setRotation(value);
+            break;
+        case TweenProperty::PivotX:
+            setPivotX(value);
+            break;
+        case TweenProperty::PivotY:
+            setPivotY(value);
+            break;
+        case TweenProperty::Width:
+            setWidth(value);
+            break;
+        case TweenProperty::Height:
+            setHeight(value);
+            break;
+    }
+}
+
+void DisplayObject::listenTo(EventDispatcher& source, const std::string& type, Listener listener) {
+    source.addEventListener(type, std::move(listener), lifetime());
 }
 
 std::string DisplayObject::className() const {

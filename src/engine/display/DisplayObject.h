@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/ITweenable.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Matrix.h"
@@ -19,7 +20,7 @@ class Stage;
 /// Base of everything on the display tree. Owned by its parent through std::shared_ptr (always create
 /// with std::make_shared); the parent pointer is a plain back pointer cleared on removal.
 /// Transform order: pivot, scale, rotation (radians, clockwise), then position.
-class DisplayObject : public EventDispatcher {
+class DisplayObject : public EventDispatcher, public ITweenable {
 public:
     DisplayObject();
     ~DisplayObject() override;
@@ -100,10 +101,12 @@ public:
 
     /// Token of this object's life: tie tweens, delayed calls and listeners that call into it to this.
     /// Expired once disposed.
-    LifetimeToken lifetime() const;
+    LifetimeToken lifetime() const override;
+    float tweenValue(TweenProperty property) const override;
+    void setTweenValue(TweenProperty property, float value) override;
     /// Listens to another dispatcher for as long as this object lives (the lifetime idiom for a
     /// listener capturing `this`).
-    ListenerId listenTo(EventDispatcher& source, const std::string& type, Listener listener);
+    void listenTo(EventDispatcher& source, const std::string& type, Listener listener);
 
     /// The object's class name for dumps ("engine::Image", "app::Hint").
     std::string className() const;
@@ -134,7 +137,6 @@ private:
     std::string _name;
     DisplayObjectContainer* _parent = nullptr;
     std::shared_ptr<FragmentFilter> _filter;
-    Lifetime _lifetime;
     // Intrusive list of live objects: linking costs two pointer writes, no allocation.
     DisplayObject* _livePrev = nullptr;
     DisplayObject* _liveNext = nullptr;

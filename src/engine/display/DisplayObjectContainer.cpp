@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
-#include "engine/render/RenderSupport.h"
 
 namespace engine {
 
@@ -133,7 +133,18 @@ bool DisplayObjectContainer::contains(const DisplayObject* object) const {
 }
 
 Rectangle DisplayObjectContainer::getBounds(const DisplayObject* targetSpace) const {
+    if (_clipRect) {
+        // The content in local units, cut at the clip, then taken to the target space.
+        const Rectangle local = _children.empty() ? Rectangle{_clipRect->x, _clipRect->y, 0, 0}
+                                                  : childrenBounds(this).intersection(*_clipRect);
+        if (targetSpace == this) return local;
+        return getTransformationMatrix(targetSpace).transformRect(local);
+    }
     if (_children.empty()) return DisplayObject::getBounds(targetSpace);
+    return childrenBounds(targetSpace);
+}
+
+Rectangle DisplayObjectContainer::childrenBounds(const DisplayObject* targetSpace) const {
     bool first = true;
     Rectangle r;
     for (auto& c : _children) {
@@ -152,6 +163,7 @@ Rectangle DisplayObjectContainer::getBounds(const DisplayObject* targetSpace) co
 
 DisplayObject* DisplayObjectContainer::hitTest(Point localPoint) {
     if (!hitTestable()) return nullptr;
+    if (_clipRect && !_clipRect->contains(localPoint)) return nullptr;
     for (int i = numChildren() - 1; i >= 0; --i) {
         DisplayObject* child = _children[i].get();
         if (!child->hitTestable()) continue;
@@ -165,6 +177,7 @@ void DisplayObjectContainer::render(RenderSupport& support) {
     // A snapshot: a child removed while drawing (a filter's callback, say) stays alive until done.
     const size_t n = _children.size();
     if (n == 0) return;
+    if (_clipRect) support.pushClipRect(*_clipRect);
     if (n <= 64) {
         std::shared_ptr<DisplayObject> local[64];
         for (size_t i = 0; i < n; ++i) local[i] = _children[i];
@@ -173,6 +186,7 @@ void DisplayObjectContainer::render(RenderSupport& support) {
         auto snapshot = _children;
         for (auto& c : snapshot) support.renderChild(*c);
     }
+    if (_clipRect) support.popClipRect();
 }
 
 void DisplayObjectContainer::dispose() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/display/DisplayObject.h"
@@ -40,6 +41,13 @@ public:
     bool contains(const DisplayObject* object) const;
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return _children; }
 
+    /// Clips the children to a rectangle in this container's units (a mask for a bar's fill, a list,
+    /// a panel): nothing of them is drawn outside it, touches outside it miss them, and the bounds
+    /// stop at it. Clips of nested containers intersect. Under a rotation the clip drawn is the
+    /// rectangle's axis-aligned bounding box on screen. nullopt (the default): no clip.
+    void setClipRect(std::optional<Rectangle> clip) { _clipRect = clip; }
+    const std::optional<Rectangle>& clipRect() const { return _clipRect; }
+
     Rectangle getBounds(const DisplayObject* targetSpace) const override;
     DisplayObject* hitTest(Point localPoint) override;
     void render(RenderSupport& support) override;
@@ -49,7 +57,11 @@ public:
     void broadcastEvent(Event& event);
 
 private:
+    /// The union of the children's bounds (there is at least one).
+    Rectangle childrenBounds(const DisplayObject* targetSpace) const;
+
     std::vector<std::shared_ptr<DisplayObject>> _children;
+    std::optional<Rectangle> _clipRect;
 };
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 

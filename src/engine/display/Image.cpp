@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/display/Texture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

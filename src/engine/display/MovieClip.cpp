@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/display/Quad.h"
 
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
 
 namespace engine {
 

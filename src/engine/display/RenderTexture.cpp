@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/ConcreteTexture.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/ConcreteTexture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 

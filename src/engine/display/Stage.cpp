@@ -29,6 +29,10 @@ float Stage::contentScaleFactor() const {
 }
 
 void Stage::advanceTime(double seconds) {
+    // A deferred action may release the last reference to the stage.
+    std::shared_ptr<EventDispatcher> keep = weak_from_this().lock();
+    _deferred.run();
+    if (isDisposed()) return;
     _clock->advanceTime(seconds);
     broadcastEnterFrame(seconds);
 }

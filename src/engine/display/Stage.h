@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/DeferredActions.h"
 #include "engine/display/DisplayObjectContainer.h"
 
 namespace engine {
@@ -12,7 +13,8 @@ class AnimationClock;
 class NativeLayer;
 
 /// The root of the display tree: a logical size in stage units (may be non-integer, e.g. 1363.2 x 768)
-/// shown on a viewport in device pixels. Owns the stage clock, advanced every frame.
+/// shown on a viewport in device pixels. Owns the stage clock, advanced every frame, and the frame's
+/// safe point: the actions deferred to it run before the clock, after input, timers and frame tasks.
 class Stage : public DisplayObjectContainer {
 public:
     Stage(float width, float height, std::uint32_t color = 0x000000);
@@ -34,8 +36,17 @@ public:
     AnimationClock& clock() { return *_clock; }
     const std::shared_ptr<AnimationClock>& clockPtr() const { return _clock; }
 
-    /// One frame of logic: advances the clock, then broadcasts ENTER_FRAME.
+    /// One frame of logic: runs the deferred actions (the safe point), advances the clock, then
+    /// broadcasts ENTER_FRAME.
     void advanceTime(double seconds);
+    /// Runs `action` at the next safe point unless `owner` is gone by then: how whatever changes the
+    /// tree under running code (a screen switch asked from a tween, a listener or a touch) waits until
+    /// no dispatch, tween or touch is under way. Deferred while the safe point runs: the next frame's.
+    void defer(std::function<void()> action, LifetimeToken owner) {
+        _deferred.defer(std::move(action), std::move(owner));
+    }
+    /// Deferred actions still to run.
+    int deferredCount() const { return _deferred.pending(); }
     /// Sends an EnterFrameEvent to each object on the stage that listens to it (a snapshot is taken
     /// first, so objects added meanwhile wait for the next frame).
     void broadcastEnterFrame(double seconds);
@@ -58,6 +69,7 @@ private:
     Rectangle _viewport;
     std::shared_ptr<AnimationClock> _clock;
     std::vector<std::shared_ptr<NativeLayer>> _nativeLayers;
+    DeferredActions _deferred;
 };
 
 }  // namespace engine

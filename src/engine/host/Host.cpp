@@ -13,65 +13,25 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
-#include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/NativeLayer.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/RenderTexture.h"
 #include "engine/display/Stage.h"
+#include "engine/host/EventPump.h"
+#include "engine/host/FixedStep.h"
 #include "engine/host/ScriptRunner.h"
-#include "engine/input/KeyboardEvent.h"
 #include "engine/input/TouchProcessor.h"
-#include "engine/input/WheelEvent.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/ui/ScreenNavigator.h"
 
 namespace engine {
 
 namespace {
-// Interactive frames longer than this (a debugger stop, a slow load) count as this much.
-constexpr double MAX_FRAME_TIME = 0.1;
 // Headless runs without --seed still give the same run every time.
 constexpr std::uint64_t DEFAULT_HEADLESS_SEED = 1;
 constexpr int DEFAULT_WIDTH = 1024;
 constexpr int DEFAULT_HEIGHT = 768;
-
-bool effectivelyShown(const DisplayObject* d, bool needTouchable) {
-    for (; d; d = d->parent()) {
-        if (!d->visible() || d->alpha() <= 0) return false;
-        if (needTouchable && !d->touchable()) return false;
-    }
-    return true;
-}
-
-template <class Pred>
-DisplayObject* findFirst(DisplayObject* d, const Pred& pred) {
-    if (!d) return nullptr;
-    if (pred(d)) return d;
-    if (auto* c = dynamic_cast<DisplayObjectContainer*>(d)) {
-        for (int i = 0; i < c->numChildren(); ++i) {
-            if (DisplayObject* r = findFirst(c->getChildAt(i), pred)) return r;
-        }
-    }
-    return nullptr;
-}
-
-std::string fmt(float v) {
-    std::ostringstream s;
-    s << std::round(v * 1000) / 1000;
-    return s.str();
-}
-
-void dumpObject(const DisplayObject* d, int depth, std::ostringstream& out) {
-    out << std::string(static_cast<size_t>(depth) * 2, ' ') << d->className() << " name=\"" << d->name()
-        << "\" x=" << fmt(d->x()) << " y=" << fmt(d->y()) << " scaleX=" << fmt(d->scaleX())
-        << " scaleY=" << fmt(d->scaleY()) << " alpha=" << fmt(d->alpha())
-        << " visible=" << (d->visible() ? "true" : "false") << "\n";
-    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(d)) {
-        for (auto& child : c->children()) dumpObject(child.get(), depth + 1, out);
-    }
-}
 }  // namespace
 
 Host::Host(int argc, const char* const* argv) {
@@ -166,6 +126,11 @@ void Host::start() {
     _stage = std::make_shared<Stage>(static_cast<float>(ow), static_cast<float>(oh));
     _stage->setViewport({0, 0, static_cast<float>(ow), static_cast<float>(oh)});
     _touches = std::make_unique<TouchProcessor>(*_stage);
+    _events = std::make_unique<EventPump>(*_stage, *_touches, *_renderer, _window, _options.headless,
+                                          EventPump::Handlers{.quit = [this] { _quit = true; },
+                                                              .background = [this] { background(); },
+                                                              .foreground = [this] { foreground(); }});
+    _inspector.setStage(_stage.get());
     _ok = true;
 }
 
@@ -176,10 +141,12 @@ void Host::shutdown() {
     }
     if (_stage) {
         _stage->dispose();
+        _events.reset();
         _touches.reset();
+        _inspector.setStage(nullptr);
         _stage.reset();
     }
-    _providers.clear();
+    _inspector.clearStateProviders();
     _runtime.reset();
     if (Renderer::current() == _renderer.get()) Renderer::setCurrent(nullptr);
     _renderer.reset();
@@ -231,13 +198,17 @@ int Host::run(const RootFactory& rootFactory) {
 }
 
 void Host::runInteractive() {
+    FixedStep steps;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!_quit) {
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::min(MAX_FRAME_TIME, (now - last) / freq);
+        const double dt = (now - last) / freq;
         last = now;
-        advanceFrame(dt);
+        pumpEvents();
+        const int n = steps.advance(dt);
+        for (int i = 0; i < n && !_quit; ++i) step(steps.step());
+        // In the background nothing is drawn: the display framework is stopped.
         if (_runtime->isActive()) render(true);
         // Without vsync, do not spin faster than the frame rate.
         double spent = (SDL_GetPerformanceCounter() - now) / freq;
@@ -250,6 +221,12 @@ void Host::advanceFrame(double seconds) {
     if (!_ok) return;
     if (seconds < 0) seconds = frameTime();
     pumpEvents();
+    step(seconds);
+    if (!_options.headless && !_options.nullRenderer && !_options.script.empty() && _runtime->isActive())
+        render(true);
+}
+
+void Host::step(double seconds) {
     _touches->advance(_time);
     if (_runtime->virtualTime()) _runtime->advanceVirtualTime(seconds);
     _runtime->runDueTimers();
@@ -258,8 +235,6 @@ void Host::advanceFrame(double seconds) {
     if (_runtime->isActive()) _stage->advanceTime(seconds);
     _time += seconds;
     ++_frameCount;
-    if (!_options.headless && !_options.nullRenderer && !_options.script.empty() && _runtime->isActive())
-        render(true);
 }
 
 void Host::advanceFrames(int count) {
@@ -272,134 +247,7 @@ void Host::advanceTime(double seconds) {
 }
 
 void Host::pumpEvents() {
-    if (!_sdlStarted) return;
-    SDL_Event e;
-    auto deviceFromWindow = [this](float wx, float wy) {
-        int ww = 0, wh = 0;
-        if (_window) SDL_GetWindowSize(_window, &ww, &wh);
-        float sx = ww > 0 ? static_cast<float>(_renderer->outputWidth()) / ww : 1;
-        float sy = wh > 0 ? static_cast<float>(_renderer->outputHeight()) / wh : 1;
-        return Point{wx * sx, wy * sy};
-    };
-    // Touch ids stay small and stable: the lowest free one from 1 (0 is the mouse).
-    auto fingerId = [this](SDL_FingerID f, bool create) {
-        for (auto& [sdl, id] : _fingers) {
-            if (sdl == static_cast<long long>(f)) return id;
-        }
-        if (!create) return -1;
-        int id = 1;
-        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& p) { return p.second == id; }))
-            ++id;
-        _fingers.emplace_back(static_cast<long long>(f), id);
-        return id;
-    };
-    auto pointer = [this](int id, TouchPhase phase, Point device) {
-        if (phase == TouchPhase::Began || phase == TouchPhase::Ended) {
-            auto layers = _stage->nativeLayers();
-            for (auto& l : layers) {
-                if (phase == TouchPhase::Began)
-                    l->onDevicePointerDown(id, device.x, device.y);
-                else
-                    l->onDevicePointerUp(id, device.x, device.y);
-            }
-        }
-        Point p = _stage->deviceToStage(device);
-        _touches->enqueue(id, phase, p.x, p.y, _time);
-    };
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                _quit = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                pointer(0, e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                        deviceFromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-                pointer(0, TouchPhase::Moved,
-                        deviceFromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-                if (id < 0) break;
-                Point d{e.tfinger.x * _renderer->outputWidth(), e.tfinger.y * _renderer->outputHeight()};
-                TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                         : TouchPhase::Moved;
-                pointer(id, ph, d);
-                if (e.type == SDL_FINGERUP) {
-                    std::erase_if(_fingers, [&](const auto& p) {
-                        return p.first == static_cast<long long>(e.tfinger.fingerId);
-                    });
-                }
-                break;
-            }
-            case SDL_MOUSEWHEEL: {
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
-                Point p =
-                    _stage->deviceToStage(deviceFromWindow(static_cast<float>(mx), static_cast<float>(my)));
-                float delta = e.wheel.preciseY, deltaX = e.wheel.preciseX;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-                    delta = -delta;
-                    deltaX = -deltaX;
-                }
-                wheel(p.x, p.y, delta, deltaX);
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                SDL_Keycode k = e.key.keysym.sym;
-                int code =
-                    (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyboardEvent::KEY_BACK : static_cast<int>(k);
-                KeyboardEvent ke(e.type == SDL_KEYDOWN ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP,
-                                 code);
-                _stage->dispatchEvent(ke);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        if (!_options.headless) background();
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        if (!_options.headless) foreground();
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        _stage->setViewport({0, 0, static_cast<float>(_renderer->outputWidth()),
-                                             static_cast<float>(_renderer->outputHeight())});
-                        _stage->dispatchEventWith(Event::RESIZE);
-                        break;
-                    }
-                    default:
-                        break;
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND:
-                background();
-                break;
-            case SDL_APP_WILLENTERFOREGROUND:
-            case SDL_APP_DIDENTERFOREGROUND:
-                foreground();
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                Log::warning("Render device reset: textures are lost");
-                break;
-            default:
-                break;
-        }
-    }
+    if (_sdlStarted && _events) _events->pump(_time);
 }
 
 void Host::render(bool present) {
@@ -425,147 +273,12 @@ void Host::render(bool present) {
     if (present) r.present();
 }
 
-void Host::touchDown(int id, float x, float y) {
-    Point d = _stage->stageToDevice({x, y});
-    for (auto& l : std::vector(_stage->nativeLayers())) l->onDevicePointerDown(id, d.x, d.y);
-    _touches->enqueue(id, TouchPhase::Began, x, y, _time);
-}
-
-void Host::touchMove(int id, float x, float y) {
-    _touches->enqueue(id, TouchPhase::Moved, x, y, _time);
-}
-
-void Host::touchUp(int id, float x, float y) {
-    Point d = _stage->stageToDevice({x, y});
-    for (auto& l : std::vector(_stage->nativeLayers())) l->onDevicePointerUp(id, d.x, d.y);
-    _touches->enqueue(id, TouchPhase::Ended, x, y, _time);
-}
-
-void Host::tap(float x, float y) {
-    touchDown(0, x, y);
-    advanceFrame();
-    touchUp(0, x, y);
-    advanceFrame();
-}
-
-void Host::drag(float x1, float y1, float x2, float y2, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
-    touchDown(0, x1, y1);
-    advanceFrame();
-    for (int i = 1; i <= frames; ++i) {
-        float t = static_cast<float>(i) / frames;
-        touchMove(0, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
-        advanceFrame();
-    }
-    touchUp(0, x2, y2);
-    advanceFrame();
-}
-
-void Host::pinch(float x, float y, float from, float to, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
-    touchDown(1, x - from / 2, y);
-    touchDown(2, x + from / 2, y);
-    advanceFrame();
-    for (int i = 1; i <= frames; ++i) {
-        float d = from + (to - from) * static_cast<float>(i) / frames;
-        touchMove(1, x - d / 2, y);
-        touchMove(2, x + d / 2, y);
-        advanceFrame();
-    }
-    touchUp(1, x - to / 2, y);
-    touchUp(2, x + to / 2, y);
-    advanceFrame();
-}
-
-void Host::wheel(float x, float y, float delta, float deltaX) {
-    WheelEvent e(delta, x, y, deltaX);
-    _stage->dispatchEvent(e);
-}
-
-void Host::keyBack() {
-    KeyboardEvent down(KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_BACK);
-    _stage->dispatchEvent(down);
-    KeyboardEvent up(KeyboardEvent::KEY_UP, KeyboardEvent::KEY_BACK);
-    _stage->dispatchEvent(up);
-}
-
-void Host::background() {
-    if (!_runtime->isActive()) return;
-    _touches->cancelAll(_time);
-    _runtime->setActive(false);
-}
-
-void Host::foreground() {
-    _runtime->setActive(true);
-}
-
-DisplayObject* Host::findObject(const std::string& name) const {
-    if (!_stage) return nullptr;
-    return findFirst(_stage.get(),
-                     [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, true); });
-}
-
-DisplayObject* Host::findVisibleObject(const std::string& name) const {
-    if (!_stage) return nullptr;
-    return findFirst(_stage.get(),
-                     [&](DisplayObject* d) { return d->name() == name && effectivelyShown(d, false); });
-}
-
-DisplayObject* Host::findAnyObject(const std::string& name) const {
-    if (!_stage) return nullptr;
-    return findFirst(_stage.get(), [&](DisplayObject* d) { return d->name() == name; });
-}
-
-bool Host::tapObject(const std::string& name) {
-    DisplayObject* d = findObject(name);
-    if (!d) return false;
-    Rectangle b = d->getBounds(nullptr);
-    tap(b.x + b.width / 2, b.y + b.height / 2);
-    return true;
-}
-
 int Host::addStateProvider(const std::string& key, StateProvider provider) {
-    return addStateProvider(key, std::move(provider), LifetimeToken());
-}
-
-int Host::addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner) {
-    std::erase_if(_providers, [](const Provider& p) { return !p.owner.alive(); });
-    int id = _nextProvider++;
-    _providers.push_back(Provider{id, key, std::move(provider), std::move(owner)});
-    return id;
-}
-
-void Host::removeStateProvider(int id) {
-    std::erase_if(_providers, [id](const Provider& p) { return p.id == id; });
+    return addStateProvider(key, std::move(provider), _lifetime.token());
 }
 
 nlohmann::json Host::state() const {
-    nlohmann::json j = nlohmann::json::object();
-    auto providers = _providers;  // a provider may register or remove others
-    for (auto& p : providers) {
-        if (!p.owner.alive()) continue;
-        try {
-            j[p.key] = p.fn ? p.fn() : nullptr;
-        } catch (const std::exception& e) {
-            j[p.key] = std::string("error: ") + e.what();
-        }
-    }
-    if (!j.contains("screen")) {
-        std::string id = activeScreenID();
-        j["screen"] = id.empty() ? nlohmann::json(nullptr) : nlohmann::json(id);
-    }
-    return j;
-}
-
-std::string Host::activeScreenID() const {
-    for (auto& p : _providers) {
-        if (p.key != "screen" || !p.fn || !p.owner.alive()) continue;
-        nlohmann::json v = p.fn();
-        return v.is_string() ? v.get<std::string>() : "";
-    }
-    auto* nav = dynamic_cast<ScreenNavigator*>(findFirst(
-        _stage.get(), [](DisplayObject* d) { return dynamic_cast<ScreenNavigator*>(d) != nullptr; }));
-    return nav ? nav->activeScreenID() : "";
+    return _inspector.state();
 }
 
 std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> Host::capture() {
@@ -586,12 +299,6 @@ bool Host::screenshot(const std::string& path) {
     render(false);
     SurfacePtr pixels = _renderer->readPixels();
     return RenderTexture::savePng(pixels.get(), path);
-}
-
-std::string Host::dumpTree() const {
-    std::ostringstream out;
-    if (_stage) dumpObject(_stage.get(), 0, out);
-    return out.str();
 }
 
 int Host::runScript(std::istream& in, const std::string& sourceName, std::ostream& out, std::ostream& err) {

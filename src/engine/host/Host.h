@@ -4,12 +4,12 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Lifetime.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/Inspector.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -17,6 +17,7 @@ struct SDL_Window;
 namespace engine {
 
 class DisplayObject;
+class EventPump;
 class Renderer;
 class Runtime;
 class Stage;
@@ -25,17 +26,19 @@ class TouchProcessor;
 /// Runs the game: SDL, window (or none when headless), renderer, runtime, stage and the frame loop.
 /// The same object is the C++ API of scenario tests and the engine of the script language.
 ///
-/// Each frame: SDL events -> input (native layers first) -> due timers -> frame tasks -> stage clock ->
-/// ENTER_FRAME -> render; while the application is in the background (runtime inactive) the stage
-/// clock, ENTER_FRAME and rendering are skipped. Headless runs use a fixed step of 1/fps seconds of
-/// virtual time and draw only when a screenshot is asked for.
+/// Each frame: SDL events -> input (native layers first) -> due timers -> frame tasks -> the safe point
+/// (deferred actions such as screen switches) -> stage clock -> ENTER_FRAME -> render. Interactive runs
+/// advance the game in fixed steps of 1/60 s, as many as the measured time holds (FixedStep), and draw
+/// once per displayed frame; while the application is in the background (runtime inactive) the stage
+/// clock, ENTER_FRAME and rendering are skipped; headless runs use one step of 1/fps seconds of virtual time a frame and
+/// draw only when a screenshot is asked for.
 ///
 ///     engine::Host host(argc, argv);
 ///     return host.run([](engine::Host& h) { return std::make_shared<Game>(h); });
 class Host {
 public:
     using RootFactory = std::function<std::shared_ptr<DisplayObject>(Host&)>;
-    using StateProvider = std::function<nlohmann::json()>;
+    using StateProvider = Inspector::StateProvider;
 
     /// Parses the command line; a bad option makes run() print the usage and return 2.
     Host(int argc, const char* const* argv);
@@ -65,7 +68,7 @@ public:
     DisplayObject* root() const { return _root.get(); }
 
     // --- time ---
-    /// One frame of `1/fps` seconds (or `seconds` when given).
+    /// One frame of `1/fps` seconds (or `seconds` when given): SDL events, then one step of the game.
     void advanceFrame(double seconds = -1);
     void advanceFrames(int count);
     /// Advances whole frames until `seconds` have passed.
@@ -79,6 +82,9 @@ public:
     void touchDown(int id, float x, float y);
     void touchMove(int id, float x, float y);
     void touchUp(int id, float x, float y);
+    /// The mouse moving to (x, y) with no button down (a hover on what is under it), and leaving.
+    void hover(float x, float y);
+    void hoverEnd();
     /// Touch began, one frame, touch ended, one frame.
     void tap(float x, float y);
     /// One finger from (x1, y1) to (x2, y2) over `seconds`, one move per frame.
@@ -92,29 +98,29 @@ public:
     void background();
     void foreground();
 
-    // --- inspection ---
-    /// First visible, touchable object with that name (depth first, children in order); null if none.
-    DisplayObject* findObject(const std::string& name) const;
-    /// First object with that name that is shown (it and its parents visible), touchable or not.
-    DisplayObject* findVisibleObject(const std::string& name) const;
-    /// Like findObject but ignoring visibility and touchability.
-    DisplayObject* findAnyObject(const std::string& name) const;
+    // --- inspection (see Inspector) ---
+    DisplayObject* findObject(const std::string& name) const { return _inspector.findObject(name); }
+    DisplayObject* findVisibleObject(const std::string& name) const {
+        return _inspector.findVisibleObject(name);
+    }
+    DisplayObject* findAnyObject(const std::string& name) const { return _inspector.findAnyObject(name); }
     /// Taps the centre of findObject(name); false when there is none.
     bool tapObject(const std::string& name);
-    /// Registers a part of `dump state` under a key; returns an id for removeStateProvider.
+    /// Registers a part of `dump state` under a key, for as long as the host runs or until
+    /// removeStateProvider(id).
     int addStateProvider(const std::string& key, StateProvider provider);
     /// The same, dropped once `owner` dies (a level or screen registering itself: pass its lifetime()).
-    int addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner);
-    void removeStateProvider(int id);
+    int addStateProvider(const std::string& key, StateProvider provider, LifetimeToken owner) {
+        return _inspector.addStateProvider(key, std::move(provider), std::move(owner));
+    }
+    void removeStateProvider(int id) { _inspector.removeStateProvider(id); }
     nlohmann::json state() const;
-    /// The "screen" state, or the active id of the first ScreenNavigator on stage; "" for none.
-    std::string activeScreenID() const;
+    std::string activeScreenID() const { return _inspector.activeScreenID(); }
     /// Draws a frame and returns its pixels (RGBA32); nullptr under the null renderer.
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> capture();
     /// Draws a frame and saves it as PNG; false (and a log line) on failure.
     bool screenshot(const std::string& path);
-    /// The display tree, one object a line, indented by depth.
-    std::string dumpTree() const;
+    std::string dumpTree() const { return _inspector.dumpTree(); }
 
     // --- scripts ---
     /// Runs script lines; returns the exit code (0 ok, 1 failed expect or time-out, 2 bad command).
@@ -128,6 +134,9 @@ private:
     void start();
     void shutdown();
     void pumpEvents();
+    /// One step of the game: touches, virtual time, timers, frame tasks, then the stage (safe point,
+    /// clocks, ENTER_FRAME).
+    void step(double seconds);
     void render(bool present);
     void runInteractive();
 
@@ -140,19 +149,13 @@ private:
     std::unique_ptr<Runtime> _runtime;
     std::shared_ptr<Stage> _stage;
     std::unique_ptr<TouchProcessor> _touches;
+    std::unique_ptr<EventPump> _events;
     std::shared_ptr<DisplayObject> _root;
-    struct Provider {
-        int id;
-        std::string key;
-        StateProvider fn;
-        LifetimeToken owner;
-    };
-    std::vector<Provider> _providers;
-    int _nextProvider = 1;
-    std::vector<std::pair<long long, int>> _fingers;  // SDL finger id -> our touch id
+    Inspector _inspector;
     double _time = 0;
     long _frameCount = 0;
     bool _quit = false;
+    Lifetime _lifetime;
 };
 
 }  // namespace engine

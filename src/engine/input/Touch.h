@@ -8,10 +8,11 @@ namespace engine {
 
 class DisplayObject;
 
-enum class TouchPhase { Began, Moved, Stationary, Ended };
+/// Hover: the mouse moving with no button down, over the target (never part of a press or a drag).
+enum class TouchPhase { Began, Moved, Stationary, Ended, Hover };
 
 /// One finger (or the mouse) in stage units. The target is fixed when the touch begins and stays for
-/// its whole life, even when the finger leaves it.
+/// its whole life, even when the finger leaves it; a hover's target is whatever is under the pointer.
 struct Touch {
     int id = 0;
     float globalX = 0, globalY = 0;

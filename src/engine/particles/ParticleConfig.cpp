@@ -4,8 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "engine/assets/XmlElement.h"
-#include "engine/assets/XmlNumbers.h"
+#include "engine/core/XmlElement.h"
+#include "engine/core/XmlNumbers.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/core/Rng.h"
-#include "engine/display/Texture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

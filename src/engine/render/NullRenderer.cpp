@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
-#include "engine/display/ConcreteTexture.h"
+#include <algorithm>
+
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 
@@ -10,14 +12,37 @@ NullRenderer::~NullRenderer() {
     if (Renderer::current() == this) Renderer::setCurrent(nullptr);
 }
 
-void NullRenderer::drawTriangles(const ConcreteTexture*, const Vertex*, int, const int*, int numIndices,
-                                 BlendMode) {
+void NullRenderer::drawTriangles(const ConcreteTexture*, const Vertex* vertices, int numVertices,
+                                 const int* indices, int numIndices, BlendMode) {
     stats().drawCalls++;
-    stats().triangles += numIndices / 3;
+    const std::optional<Rectangle>& clip = clipRect();
+    if (!clip) {
+        stats().triangles += numIndices / 3;
+        return;
+    }
+    for (int i = 0; i + 2 < numIndices; i += 3) {
+        float l = 0, t = 0, r = 0, b = 0;
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+            const int idx = indices[i + k];
+            if (idx < 0 || idx >= numVertices) {
+                valid = false;
+                break;
+            }
+            const Vertex& v = vertices[idx];
+            l = k ? std::min(l, v.x) : v.x;
+            t = k ? std::min(t, v.y) : v.y;
+            r = k ? std::max(r, v.x) : v.x;
+            b = k ? std::max(b, v.y) : v.y;
+        }
+        if (valid && l < clip->right() && r > clip->x && t < clip->bottom() && b > clip->y)
+            stats().triangles++;
+    }
 }
 
 bool NullRenderer::setRenderTarget(ConcreteTexture* target) {
     _target = target;
+    setClipRect(std::nullopt);
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-/// Draws nothing, counts calls: for logic tests and runs without any video driver.
+/// Draws nothing, counts calls and triangles: for logic tests and runs without any video driver. A
+/// triangle entirely outside the clip rectangle is not counted, as a clipping backend would not draw it.
 class NullRenderer : public Renderer {
 public:
     NullRenderer(int width, int height) : _width(width), _height(height) {}

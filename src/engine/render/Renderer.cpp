@@ -4,7 +4,7 @@
 
 #include <unordered_set>
 
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Rectangle.h"
@@ -50,6 +51,14 @@ public:
     /// Reads pixels of the current target (RGBA32, straight alpha); rect in pixels, empty = whole target.
     virtual SurfacePtr readPixels(const Rectangle& rect = {}) = 0;
 
+    /// Restricts drawing on the current target to a rectangle of its pixels (whole pixels; an empty one
+    /// draws nothing); nullopt: the whole target. Making a target current lifts the clip.
+    void setClipRect(const std::optional<Rectangle>& pixels) {
+        _clip = pixels;
+        applyClipRect(_clip);
+    }
+    const std::optional<Rectangle>& clipRect() const { return _clip; }
+
     /// Creates the native texture of a ConcreteTexture from its pixels (called on upload).
     virtual void upload(ConcreteTexture& texture) = 0;
     /// Releases the native texture (called by the texture's destructor or when the renderer goes).
@@ -70,9 +79,12 @@ public:
 protected:
     /// Forgets every texture's native handle; called by backends before they destroy their device.
     void releaseAllTextures();
+    /// Makes the backend clip to `pixels` (see setClipRect).
+    virtual void applyClipRect(const std::optional<Rectangle>& pixels) { (void)pixels; }
 
 private:
     RenderStats _stats;
+    std::optional<Rectangle> _clip;
 };
 
 }  // namespace engine

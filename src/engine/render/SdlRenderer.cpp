@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 
@@ -103,7 +104,19 @@ bool SdlRenderer::setRenderTarget(ConcreteTexture* target) {
         return false;
     }
     _target = target;
+    setClipRect(std::nullopt);  // each target starts whole; SDL would bring back the output's old clip
     return true;
+}
+
+void SdlRenderer::applyClipRect(const std::optional<Rectangle>& pixels) {
+    if (!pixels) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const SDL_Rect r{static_cast<int>(pixels->x), static_cast<int>(pixels->y),
+                     std::max(0, static_cast<int>(pixels->width)),
+                     std::max(0, static_cast<int>(pixels->height))};
+    SDL_RenderSetClipRect(_renderer, &r);
 }
 
 SurfacePtr SdlRenderer::readPixels(const Rectangle& rect) {

@@ -32,6 +32,9 @@ public:
 
     SDL_Renderer* sdlRenderer() const { return _renderer; }
 
+protected:
+    void applyClipRect(const std::optional<Rectangle>& pixels) override;
+
 private:
     SDL_Renderer* _renderer = nullptr;
     ConcreteTexture* _target = nullptr;

@@ -72,7 +72,7 @@ public:
     bool isActive() const { return _active; }
 
     /// Runs `task` once per frame (after timers, before the clocks) while `owner` lives.
-    int addFrameTask(std::function<void()> task, LifetimeToken owner = {});
+    int addFrameTask(std::function<void()> task, LifetimeToken owner);
     void removeFrameTask(int id);
     /// Frame tasks that will still run (removed ones and dead owners' not counted), for leak checks.
     int frameTaskCount() const;

@@ -31,7 +31,7 @@ public:
     void setRepeatCount(int count) { _repeatCount = count; }
 
     /// A one-shot call after `delayMs`, dropped when `owner` dies; keep the returned timer to cancel it.
-    static std::shared_ptr<Timer> once(double delayMs, std::function<void()> fn, LifetimeToken owner = {});
+    static std::shared_ptr<Timer> once(double delayMs, std::function<void()> fn, LifetimeToken owner);
 
 private:
     friend class Runtime;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/skeleton/ArmatureDisplay.h"
 
 namespace engine {

@@ -74,11 +74,9 @@ public:
     Easing easing(const json& o, const std::string& where) const {
         if (!o.contains("easing")) return {};
         if (!o["easing"].is_string()) fail(where, "\"easing\" is not a string");
-        try {
-            return Easing::named(o["easing"].get<std::string>());
-        } catch (const std::invalid_argument&) {
-            fail(where, "unknown easing \"" + o["easing"].get<std::string>() + "\"");
-        }
+        const std::string name = o["easing"].get<std::string>();
+        if (auto e = Easing::named(name)) return *e;
+        fail(where, "unknown easing \"" + name + "\"");
     }
     void checkTimes(double time, double previous, double duration, bool first,
                     const std::string& where) const {
@@ -208,23 +206,6 @@ private:
 };
 
 }  // namespace
-
-double Easing::apply(double ratio) const {
-    if (step) return ratio >= 1 ? 1 : 0;
-    return curve ? curve(ratio) : ratio;
-}
-
-Easing Easing::named(const std::string& name) {
-    Easing e;
-    if (name == "linear") return e;
-    if (name == "step") {
-        e.step = true;
-        return e;
-    }
-    if (!Transitions::has(name)) throw std::invalid_argument("unknown easing " + name);
-    e.curve = Transitions::get(name);
-    return e;
-}
 
 const AnimationData* ArmatureData::animation(const std::string& animationName) const {
     for (const auto& a : animations)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/Transitions.h"
+#include "engine/skeleton/Easing.h"
 
 namespace engine {
 
@@ -14,15 +14,6 @@ namespace engine {
 /// are added to the setup pose and the scales multiply it.
 struct BoneTransform {
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
-};
-
-/// The curve from one keyframe to the next.
-struct Easing {
-    bool step = false;
-    Transition curve;  ///< empty: linear
-    double apply(double ratio) const;
-    /// "linear", "step" or a Transitions name; throws std::invalid_argument for anything else.
-    static Easing named(const std::string& name);
 };
 
 struct BoneKeyframe {

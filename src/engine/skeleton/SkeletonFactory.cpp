@@ -4,8 +4,8 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
-#include "engine/display/SubTexture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/SubTexture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/PngText.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/assets/XmlElement.h"
-#include "engine/assets/XmlNumbers.h"
+#include "engine/core/XmlElement.h"
+#include "engine/core/XmlNumbers.h"
 
 namespace engine {
 

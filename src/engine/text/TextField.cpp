@@ -7,14 +7,13 @@
 #include <limits>
 #include <set>
 
-#include "engine/display/Button.h"
-#include "engine/display/ConcreteTexture.h"
+#include "engine/core/Utf8.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/SystemFont.h"
-#include "engine/text/Utf8.h"
 
 namespace engine {
 
@@ -152,16 +151,6 @@ void TextField::setContentScale(float scale) {
 }
 float TextField::contentScale() {
     return g_contentScale;
-}
-
-void TextField::installButtonLabels(TextFormat format) {
-    Button::setLabelFactory([format](Button& button,
-                                     const std::string& text) -> std::shared_ptr<DisplayObject> {
-        const auto& up = button.upState();
-        auto tf = std::make_shared<TextField>(up ? up->width() : 100, up ? up->height() : 40, text, format);
-        tf->setTouchable(false);
-        return tf;
-    });
 }
 
 std::u32string TextField::missingGlyphs(const std::string& text, const std::string& fontName, bool bold) {

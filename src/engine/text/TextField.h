@@ -89,8 +89,6 @@ public:
     /// out at 1 and rendered at its stage's device scale (in steps of 0.5, at most 4).
     static void setContentScale(float scale);
     static float contentScale();
-    /// Makes buttons label their text with text fields of this format.
-    static void installButtonLabels(TextFormat format);
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;
     DisplayObject* hitTest(Point localPoint) override;

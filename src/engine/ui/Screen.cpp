@@ -5,9 +5,12 @@
 namespace engine {
 
 Screen::Screen() {
-    addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) {
-        if (e.target() == this) onAddedToStage();
-    });
+    addEventListener(
+        Event::ADDED_TO_STAGE,
+        [this](Event& e) {
+            if (e.target() == this) onAddedToStage();
+        },
+        lifetime());
 }
 
 Screen::~Screen() = default;

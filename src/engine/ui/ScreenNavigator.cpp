@@ -10,19 +10,32 @@
 namespace engine {
 
 ScreenNavigator::ScreenNavigator() {
-    addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) {
-        if (e.target() != this) return;
-        Stage* s = stage();
-        if (!s || _backStage == s) return;
-        _backListener = listenTo(*s, KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); });
-        _backStage = s;
-    });
-    addEventListener(Event::REMOVED_FROM_STAGE, [this](Event& e) {
-        if (e.target() != this || !_backStage) return;
-        _backStage->removeEventListener(_backListener);
-        _backStage = nullptr;
-        _backListener = 0;
-    });
+    addEventListener(
+        Event::ADDED_TO_STAGE,
+        [this](Event& e) {
+            if (e.target() != this) return;
+            Stage* s = stage();
+            if (!s) return;
+            if (_backStage != s) {
+                _backKey.end();
+                s->addEventListener(
+                    KeyboardEvent::KEY_DOWN, [this](Event& ev) { onBackKey(ev); }, _backKey.token());
+                _backStage = s;
+            }
+            schedule();
+        },
+        lifetime());
+    addEventListener(
+        Event::REMOVED_FROM_STAGE,
+        [this](Event& e) {
+            if (e.target() != this) return;
+            _backKey.end();
+            _backStage = nullptr;
+            // A switch waiting for that stage's safe point waits for the next stage instead.
+            _scheduled.end();
+            _scheduledOn = nullptr;
+        },
+        lifetime());
 }
 
 ScreenNavigator::~ScreenNavigator() = default;
@@ -47,32 +60,48 @@ std::vector<std::string> ScreenNavigator::screenIDs() const {
     return ids;
 }
 
-DisplayObject* ScreenNavigator::showScreen(const std::string& id) {
+void ScreenNavigator::showScreen(const std::string& id) {
     if (!hasScreen(id)) throw std::invalid_argument("ScreenNavigator: no screen with id " + id);
-    if (_handlerDepth > 0) {
-        _hasPending = true;
-        _pending = id;
-        return nullptr;
-    }
-    apply(id);
-    return _active.get();
+    request(id);
 }
 
 void ScreenNavigator::clearScreen() {
-    if (_handlerDepth > 0) {
-        _hasPending = true;
-        _pending.reset();
-        return;
-    }
-    apply(std::nullopt);
+    request(std::nullopt);
+}
+
+void ScreenNavigator::request(std::optional<std::string> id) {
+    if (isDisposed()) return;
+    _pending = std::move(id);
+    _hasPending = true;
+    schedule();
+}
+
+void ScreenNavigator::schedule() {
+    Stage* s = stage();
+    if (!_hasPending || !s || _scheduledOn == s) return;
+    _scheduled.end();
+    _scheduledOn = s;
+    s->defer(
+        [this] {
+            _scheduledOn = nullptr;
+            applyPending();
+        },
+        _scheduled.token());
+}
+
+void ScreenNavigator::applyPending() {
+    if (!_hasPending) return;
+    _hasPending = false;
+    auto pending = std::move(_pending);
+    _pending.reset();
+    apply(pending);
 }
 
 void ScreenNavigator::apply(const std::optional<std::string>& id) {
     if (isDisposed()) return;
     if (_active) {
         std::shared_ptr<DisplayObject> old = std::move(_active);
-        for (ListenerId l : _activeListeners) old->removeEventListener(l);
-        _activeListeners.clear();
+        _activeScreenListeners.end();
         _activeID.clear();
         removeChild(old.get(), true);
     }
@@ -96,23 +125,16 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
     }
     for (const auto& [type, handler] : item.events) {
         auto h = handler;
-        ListenerId lid = screen->addEventListener(
+        screen->addEventListener(
             type,
             [this, h](Event& e) {
-                ++_handlerDepth;
                 if (const auto* target = std::get_if<std::string>(&h)) {
                     showScreen(*target);
                 } else if (const auto& fn = std::get<std::function<void(Event&)>>(h)) {
                     fn(e);
                 }
-                if (--_handlerDepth == 0 && _hasPending) {
-                    _hasPending = false;
-                    auto pending = _pending;
-                    apply(pending);
-                }
             },
-            lifetime());
-        _activeListeners.push_back(lid);
+            _activeScreenListeners.token());
     }
     _active = screen;
     _activeID = *id;
@@ -124,22 +146,21 @@ void ScreenNavigator::onBackKey(Event& event) {
     auto* screen = dynamic_cast<Screen*>(_active.get());
     if (!screen || !screen->backButtonHandler || event.isDefaultPrevented()) return;
     event.preventDefault();
-    ++_handlerDepth;
-    auto handler = screen->backButtonHandler;  // the handler may replace the screen
+    auto handler = screen->backButtonHandler;  // the handler may ask for another screen
     handler();
-    if (--_handlerDepth == 0 && _hasPending) {
-        _hasPending = false;
-        auto pending = _pending;
-        apply(pending);
-    }
 }
 
 void ScreenNavigator::dispose() {
     if (isDisposed()) return;
     // The back-key listener is tied to this navigator's lifetime, which dispose ends.
     _backStage = nullptr;
+    _backKey.end();
+    _scheduled.end();
+    _scheduledOn = nullptr;
+    _hasPending = false;
+    _pending.reset();
     _active.reset();
-    _activeListeners.clear();
+    _activeScreenListeners.end();
     Sprite::dispose();
 }
 

@@ -9,7 +9,8 @@ BackgroundImage::BackgroundImage(std::shared_ptr<engine::Texture> texture, doubl
     : FitScreenImage(std::move(texture), stageWidth, stageHeight, fill) {
     setTouchable(false);
     if (opaque) setBlendMode(engine::BlendMode::None);
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); });
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); }, lifetime());
 }
 
 BackgroundImage::~BackgroundImage() = default;

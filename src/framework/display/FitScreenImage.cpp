@@ -2,7 +2,7 @@
 
 #include "framework/display/Half.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include "framework/display/Half.h"
 
 #include "engine/animation/AnimationClock.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace framework {
 

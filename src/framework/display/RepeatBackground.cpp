@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <cmath>
 
@@ -29,7 +29,8 @@ RepeatBackground::RepeatBackground(std::shared_ptr<engine::Texture> trunkTexture
     }
     setTouchable(false);
     flatten();
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); });
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); }, lifetime());
 }
 
 RepeatBackground::~RepeatBackground() = default;

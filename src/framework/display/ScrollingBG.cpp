@@ -12,7 +12,8 @@ ScrollingBG::ScrollingBG(std::shared_ptr<engine::Texture> trunkTexture, double s
         addTile(_positiveScroll ? -scaledTileWidth() + 1 : rowWidth() - 1);
         flatten();
     }
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); });
+    addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); }, lifetime());
 }
 
 ScrollingBG::~ScrollingBG() = default;

@@ -19,7 +19,8 @@ SkeletonClip::SkeletonClip(std::vector<std::uint8_t> packedData, std::string arm
     _factory->decode(std::move(packedData), _armatureName, [this, token](bool ok) {
         if (token.alive()) _onDecoded(ok);
     });
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { _release(); });
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { _release(); }, lifetime());
 }
 
 SkeletonClip::~SkeletonClip() = default;
@@ -36,13 +37,16 @@ void SkeletonClip::_onDecoded(bool ok) {
     const auto names = animation.animationNames();
     if (!names.empty()) _idleState = names.front();
     setScale(static_cast<float>(1.0 / _scaleFactor));
-    _loopListener = _armature->addEventListener(
+    _armature->addEventListener(
         engine::AnimationController::LOOP_COMPLETE, [this](engine::Event&) { _onLoopComplete(); },
-        lifetime());
-    _frameListener = addEventListener(engine::Event::ENTER_FRAME, [](engine::Event&) {
-        // Every clip asks; the shared clock moves once per instant, by real time.
-        engine::SkeletonWorldClock::shared().advanceToNow();
-    });
+        _armatureListeners.token());
+    addEventListener(
+        engine::Event::ENTER_FRAME,
+        [](engine::Event&) {
+            // Every clip asks; the shared clock moves once per instant, by real time.
+            engine::SkeletonWorldClock::shared().advanceToNow();
+        },
+        _armatureListeners.token());
 }
 
 engine::AnimationController* SkeletonClip::armature() const {
@@ -77,12 +81,10 @@ void SkeletonClip::_release() {
     if (_released) return;
     _released = true;
     _waitingForLoop = false;
-    if (_frameListener) removeEventListener(_frameListener);
-    _frameListener = 0;
+    _armatureListeners.end();
     removeChildren(true);
     if (_armature) {
         engine::SkeletonWorldClock::shared().remove(_armature.get());
-        if (_loopListener) _armature->removeEventListener(_loopListener);
         _armature->dispose();
         _armature.reset();
     }

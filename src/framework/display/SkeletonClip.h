@@ -59,8 +59,8 @@ private:
     double _scaleFactor;
     bool _waitingForLoop = false;
     bool _released = false;
-    engine::ListenerId _frameListener = 0;
-    engine::ListenerId _loopListener = 0;
+    // The armature's loop listener and the frame listener, ended when the clip is released.
+    engine::Lifetime _armatureListeners;
 
     void _onDecoded(bool ok);
     void _onLoopComplete();

@@ -44,36 +44,31 @@ void WheelHandler::attach() {
     if (!target) return;
     engine::Stage* stage = target->stage();
     if (!stage) {
-        if (!_addedListener)
-            _addedListener = target->addEventListener(
+        if (!_waitingForStage) {
+            _waitingForStage = true;
+            target->addEventListener(
                 engine::Event::ADDED_TO_STAGE,
                 [this](engine::Event&) {
                     if (_enabled && !_stage) attach();
                 },
-                _lifetime.token());
+                _addedListener.token());
+        }
         return;
     }
-    if (_addedListener) {
-        target->removeEventListener(_addedListener);
-        _addedListener = 0;
-    }
+    _addedListener.end();
+    _waitingForStage = false;
     // One handler at a time: the first one enabled keeps the wheel until it lets go.
     if (stage->hasEventListener(engine::WheelEvent::WHEEL)) return;
-    _listener = stage->addEventListener(
-        engine::WheelEvent::WHEEL, [this](engine::Event& e) { onWheel(e); }, _lifetime.token());
+    stage->addEventListener(
+        engine::WheelEvent::WHEEL, [this](engine::Event& e) { onWheel(e); }, _stageListener.token());
     _stage = stage;
-    _stageRef = stage->sharedAs<engine::DisplayObject>();
 }
 
 void WheelHandler::detach() {
-    if (_addedListener) {
-        if (auto target = _target.lock()) target->removeEventListener(_addedListener);
-        _addedListener = 0;
-    }
-    if (_stage && !_stageRef.expired()) _stage->removeEventListener(_listener);
+    _addedListener.end();
+    _waitingForStage = false;
+    _stageListener.end();
     _stage = nullptr;
-    _stageRef.reset();
-    _listener = 0;
 }
 
 void WheelHandler::onWheel(engine::Event& e) {

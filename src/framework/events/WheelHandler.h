@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Connection.h"
 #include "engine/core/Lifetime.h"
 
 #include <memory>
@@ -37,10 +36,9 @@ private:
     std::weak_ptr<engine::DisplayObject> _target;
     bool _enabled = false;
     engine::Stage* _stage = nullptr;
-    std::weak_ptr<engine::DisplayObject> _stageRef;  // the stage we listen to, to remove safely
-    engine::ListenerId _listener = 0;
-    engine::ListenerId _addedListener = 0;
-    engine::Lifetime _lifetime;
+    bool _waitingForStage = false;
+    engine::Lifetime _stageListener;  // the wheel listener on the stage, while listening
+    engine::Lifetime _addedListener;  // the target's ADDED_TO_STAGE listener, while waiting for it
 };
 
 }  // namespace framework

@@ -9,7 +9,8 @@ ExtendedTimer::ExtendedTimer(double delayMs, int repeatCount)
     : engine::Timer(delayMs, repeatCount), _initialDelay(delay()) {
     // Added first, so it runs before any owner's listener: an owner that pauses
     // from its tick handler measures from this tick.
-    addEventListener(engine::Event::TIMER, [this](engine::Event&) { _onTick(); });
+    addEventListener(
+        engine::Event::TIMER, [this](engine::Event&) { _onTick(); }, lifetime());
 }
 
 ExtendedTimer::~ExtendedTimer() = default;

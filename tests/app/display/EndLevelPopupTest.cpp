@@ -10,7 +10,7 @@
 #include "framework/display/Half.h"
 
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <sstream>
 #include "app/game/GameContext.h"

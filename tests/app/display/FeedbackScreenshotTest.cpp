@@ -14,7 +14,7 @@
 #include "framework/utils/T.h"
 
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <cstdlib>
 

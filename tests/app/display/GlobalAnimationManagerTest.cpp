@@ -10,7 +10,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "app/game/GameContext.h"
 
 using app::Game;

@@ -15,6 +15,7 @@
 #include "engine/display/Quad.h"
 #include "engine/text/TextField.h"
 #include "app/game/GameContext.h"
+#include "app/support/TestOwner.h"
 
 using app::Hint;
 using framework::DragEvent;
@@ -167,8 +168,8 @@ TEST_F(HintTest, ADraggedHintTakesTheDraggedStateThenNormalAgain) {
 
     // Whoever made it draggable listens after the hint: at its DRAG_START the state is set.
     std::vector<std::string> seen;
-    flag->addEventListener(DragEvent::DRAG_START, [&](engine::Event&) { seen.push_back(flag->state()); });
-    flag->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { seen.push_back(flag->state()); });
+    flag->addEventListener(DragEvent::DRAG_START, [&](engine::Event&) { seen.push_back(flag->state()); }, testOwner());
+    flag->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { seen.push_back(flag->state()); }, testOwner());
     const engine::Point from = centreOf(*flag);
     down(0, from);
     EXPECT_TRUE(flag->dragHandler()->isDragged());
@@ -182,7 +183,7 @@ TEST_F(HintTest, ADraggedHintTakesTheDraggedStateThenNormalAgain) {
 
     // Made undraggable by another DRAG_END listener (as the drag level does): the city still leaves
     // the dragged state and its enlargement.
-    city->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { city->setDraggable(false); });
+    city->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { city->setDraggable(false); }, testOwner());
     down(1, centreOf(*city));
     EXPECT_NEAR(city->scaleX() / cityScale, 1.1, 1e-4);
     move(1, {650, 450});
@@ -218,7 +219,7 @@ TEST_F(HintTest, PauseEndsTheDragOnTheSnapPointAndIgnoresTheFingerUntilResume) {
     layer->addChildAt(snap, 0);
     flag->dragHandler()->addTarget(snap);
     int dropped = 0;
-    snap->addEventListener(DragEvent::DROP_ON, [&](engine::Event&) { ++dropped; });
+    snap->addEventListener(DragEvent::DROP_ON, [&](engine::Event&) { ++dropped; }, testOwner());
     down(0, centreOf(*flag));
     move(0, {400, 200});
     flag->pause();
@@ -271,7 +272,7 @@ TEST_F(HintTest, FadeInTakesSixTenthsOfASecondThenSaysSo) {
     h->addEventListener(Hint::FADE_IN_COMPLETE, [&](engine::Event& e) {
         EXPECT_FALSE(e.bubbles());
         ++complete;
-    });
+    }, testOwner());
     h->fadeIn();
     EXPECT_FLOAT_EQ(h->alpha(), 0);
     host->advanceTime(0.3);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/text/TextField.h"
+#include "app/support/TestOwner.h"
 
 using app::Hint;
 using app::HintsContainer;
@@ -209,7 +210,7 @@ TEST_F(SnapPointAndTrayTest, TheValidateButtonSlidesInAndRaisesValidateAnswerOnc
         EXPECT_TRUE(e.bubbles());
         EXPECT_EQ(e.target(), t.get());
         ++validated;
-    });
+    }, testOwner());
     t->showValidateButton();
     EXPECT_TRUE(t->touchable());
     EXPECT_TRUE(t->validateButtonShown());

@@ -102,10 +102,13 @@ protected:
 
     /// Listens for completions; returns the payloads seen.
     std::vector<ElementRequestListPtr>& listen() {
-        geo().addEventListener(Geography::ELEMENT_LOADING_COMPLETE, [this](engine::Event& e) {
-            const auto* list = e.dataAs<ElementRequestListPtr>();
-            completions.push_back(list ? *list : nullptr);
-        });
+        geo().addEventListener(
+            Geography::ELEMENT_LOADING_COMPLETE,
+            [this](engine::Event& e) {
+                const auto* list = e.dataAs<ElementRequestListPtr>();
+                completions.push_back(list ? *list : nullptr);
+            },
+            geo().lifetime());
         return completions;
     }
 

@@ -183,6 +183,7 @@ TEST_F(LevelFlowTest, TheResultOfAPlayLeadsWhereTheTableSays) {
         reachPlay();
         answer(c.right);
         ASSERT_TRUE(waitUntil([&] { return phase() == "result" || screen() != Game::SCREEN_GAME; }, 3));
+        host->advanceFrame();  // a screen switch applies at the next frame's safe point
         const std::vector<std::string> playing = sound().playingTags();
         const bool winSound = std::find(playing.begin(), playing.end(), "snd_game_win") != playing.end();
         EXPECT_EQ(app::LevelManager::instance().getLevelScore(c.level), c.storedAfter);
@@ -413,8 +414,10 @@ TEST_F(LevelFlowTest, TheBackgroundWhilePausedOpensNoSecondMenuAndCountsNoTime) 
 }
 
 TEST_F(LevelFlowTest, ALevelWhoseGameplayIsUnknownIsRefusedBackToTheWorldMap) {
-    enter(probe::UNKNOWN_GAMEPLAY);
-    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP, 5));
+    // The game screen shows for one frame only: it refuses the level as it opens.
+    bootLevel(probe::UNKNOWN_GAMEPLAY, probe::progress(probe::UNKNOWN_GAMEPLAY));
+    ASSERT_TRUE(waitUntil([&] { return logCount("Level 2 names no known gameplay (\"Mystery\")") > 0; }, 30));
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP, 30));
     EXPECT_EQ(logCount("Level 2 names no known gameplay (\"Mystery\")"), 1);
     EXPECT_TRUE(state()["level"].is_null());
     EXPECT_EQ(app::GameContext::hud(), nullptr);

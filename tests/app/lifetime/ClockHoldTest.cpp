@@ -4,9 +4,9 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
-#include "engine/display/Texture.h"
 #include "engine/particles/ParticleConfig.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -56,8 +56,6 @@ protected:
 
     void expectSameFigures(const Census& reference, const Census& now) {
         EXPECT_EQ(now.disposedAlive, 0) << now;
-        EXPECT_EQ(now.clock.untiedTweens, 0) << now;
-        EXPECT_EQ(now.clock.untiedDelayedCalls, 0) << now;
         EXPECT_TRUE(now.sameObjectsAs(reference)) << reference << "\n"
                                                   << now << "\n"
                                                   << classDifference(reference, now);

@@ -47,8 +47,7 @@ struct Census {
 
 inline std::ostream& operator<<(std::ostream& out, const Census& c) {
     out << "objects " << c.displayObjects << " (disposed but alive " << c.disposedAlive << "), tweens "
-        << c.clock.tweens << " (untied " << c.clock.untiedTweens << "), delayed calls "
-        << c.clock.delayedCalls << " (untied " << c.clock.untiedDelayedCalls << "), clocks " << c.clock.clocks
+        << c.clock.tweens << ", delayed calls " << c.clock.delayedCalls << ", clocks " << c.clock.clocks
         << ", other animatables " << c.clock.others << ", stage listeners " << c.stageListeners
         << ", runtime listeners " << c.runtimeListeners << ", frame tasks " << c.frameTasks << ", timers "
         << c.timers << "; assets: textures " << c.textures << ", atlases " << c.atlases << ", sounds "

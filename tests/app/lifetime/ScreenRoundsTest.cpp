@@ -71,11 +71,6 @@ TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
         EXPECT_TRUE(r.title.sameAssetsAs(reference.title)) << reference.title << "\n" << r.title;
         EXPECT_EQ(r.title.disposedAlive, 0) << r.title;
         EXPECT_EQ(r.worldMap.disposedAlive, 0) << r.worldMap;
-        // Whatever is still scheduled once the screens have settled is tied to an owner.
-        for (const Census* c : {&r.title, &r.worldMap}) {
-            EXPECT_EQ(c->clock.untiedTweens, 0) << *c;
-            EXPECT_EQ(c->clock.untiedDelayedCalls, 0) << *c;
-        }
     }
     // The title's own assets went while the world map showed, and came back with it.
     EXPECT_TRUE(GameContext::assets()->hasTextureAtlas("title"));
@@ -110,8 +105,6 @@ TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
         EXPECT_TRUE(level.expired()) << "the game screen outlived its departure";
         const Census map = census();
         EXPECT_EQ(map.disposedAlive, 0) << map;
-        EXPECT_EQ(map.clock.untiedTweens, 0) << map;
-        EXPECT_EQ(map.clock.untiedDelayedCalls, 0) << map;
         if (i == 0) {
             reference = map;
             continue;

@@ -60,6 +60,7 @@ protected:
 
 TEST_F(WorldMapLifetimeTest, LeftInTheMiddleOfTheirAnimationsTheyLeaveNothingBehind) {
     boot();
+    useEmptyGameScreen();
     ASSERT_TRUE(toTitle());
     settle();
     round();
@@ -73,8 +74,6 @@ TEST_F(WorldMapLifetimeTest, LeftInTheMiddleOfTheirAnimationsTheyLeaveNothingBeh
             << "then: " << reference << "\nnow:  " << c << "\n"
             << classDifference(reference, c);
         EXPECT_EQ(c.disposedAlive, 0) << c;
-        EXPECT_EQ(c.clock.untiedTweens, 0) << c;
-        EXPECT_EQ(c.clock.untiedDelayedCalls, 0) << c;
     }
     EXPECT_FALSE(host->state().contains("worldMap"));
 }

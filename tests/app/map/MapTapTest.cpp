@@ -1,7 +1,7 @@
 #include "MapWorld.h"
 
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <SDL.h>
 

@@ -49,10 +49,13 @@ public:
         host.setStageSize(static_cast<float>(framework::StageDescription::current().width), 768);
         root = std::make_shared<engine::Sprite>();
         host.setRoot(root);
-        root->addEventListener(app::Map::GAME_MAP_TOUCHED, [this](engine::Event& e) {
-            if (auto* t = dynamic_cast<app::MapTouchEvent*>(&e))
-                touches.push_back({t->position(), t->country()});
-        });
+        root->addEventListener(
+            app::Map::GAME_MAP_TOUCHED,
+            [this](engine::Event& e) {
+                if (auto* t = dynamic_cast<app::MapTouchEvent*>(&e))
+                    touches.push_back({t->position(), t->country()});
+            },
+            root->lifetime());
         map = std::make_shared<app::Map>(app::EarthMap::Tiles{});
         root->addChild(map);
         map->setTouchable(touchable);
@@ -100,7 +103,8 @@ class EventLog {
 public:
     void listen(engine::EventDispatcher& d, const std::vector<const char*>& types) {
         for (const char* t : types)
-            d.addEventListener(t, [n = _names](engine::Event& e) { n->push_back(e.type()); });
+            d.addEventListener(
+                t, [n = _names](engine::Event& e) { n->push_back(e.type()); }, d.lifetime());
     }
     int count(const std::string& type) const {
         int n = 0;

@@ -9,7 +9,7 @@
 #include "app/screens/pause/Credits.h"
 #include "app/screens/pause/PauseMenu.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include "app/game/GameContext.h"

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include "framework/utils/StageDescription.h"
 #include "app/game/GameContext.h"
+#include "app/support/TestOwner.h"
 
 using app::Game;
 using app::PauseMenu;
@@ -221,7 +222,7 @@ TEST_F(PauseMenuTest, TheCreditsTakeTheButtonsPlaceUntilTheyAreTouched) {
     std::vector<std::string> heard;
     for (const char* type : {app::Credits::CREDITS_DISPLAYED, app::Credits::CREDITS_REMOVED})
         app::GameContext::overlay()->addEventListener(type,
-                                                      [&heard, type](engine::Event&) { heard.emplace_back(type); });
+                                                      [&heard, type](engine::Event&) { heard.emplace_back(type); }, testOwner());
     level()->requestPause();
     host->advanceFrame();
     EXPECT_FALSE(shows("creditsPanel"));

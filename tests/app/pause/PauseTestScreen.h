@@ -95,7 +95,7 @@ protected:
             ++resumeAnswers;
             dispatchEventWith(app::Game::RESUME_GAME, true);
             setBackBtnHandler([this] { requestPause(); });
-        });
+        }, lifetime());
     }
 
 private:

@@ -88,6 +88,7 @@ TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
     // the new one's, so the lifetime says it, not the address).
     std::weak_ptr<engine::DisplayObject> before = nav().activeScreen()->sharedAs();
     loader().loadScreen(nullptr, Game::SCREEN_TITLE);
+    host->advanceFrame();
     EXPECT_EQ(screen(), Game::SCREEN_TITLE);
     EXPECT_TRUE(before.expired());
     ASSERT_NE(nav().activeScreen(), nullptr);
@@ -95,6 +96,7 @@ TEST_F(FlowTest, TheLastLoadedScreenShowsAtOnceAndAnAllCachedLoadStillWaits) {
 
     // From a screen without a list, to a list whose assets are all in the store.
     nav().showScreen(Game::SCREEN_WIN);
+    host->advanceFrame();
     loader().setAssetsForScreen(Game::SCREEN_LOSE, GlobalContent::ASSETS_DATA.at(Game::SCREEN_TITLE));
     loader().loadScreen(nullptr, Game::SCREEN_LOSE);
     host->advanceFrame();
@@ -309,6 +311,7 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
     };
     for (const Case c : {Case{false}, Case{true}}) {
         boot();
+        useEmptyGameScreen();
         ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
         raise(Game::SELECT_GAME_MODE);
         ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
@@ -317,7 +320,8 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
         if (c.mutedBefore) sound().muteEngine();
 
         bool fired = false;
-        GameContext::gameClock().delayCall([&fired] { fired = true; }, 0.5);
+        engine::Lifetime test;
+        GameContext::gameClock().delayCall([&fired] { fired = true; }, 0.5, test.token());
         host->background();
         host->advanceFrame();
         EXPECT_TRUE(sound().muted());
@@ -344,7 +348,9 @@ TEST_F(FlowTest, BackgroundDuringALoadStopsItUntilForeground) {
     host->background();
     host->advanceTime(3);
     EXPECT_TRUE(GameContext::assets()->loadingPaused());
-    EXPECT_EQ(screen(), Game::SCREEN_LOADING);
+    EXPECT_TRUE(loader().loading());
+    // Nothing advances in the background, the screen switch included: the map waits for the return.
+    EXPECT_NE(screen(), Game::SCREEN_WORLDMAP);
     host->foreground();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP));
 }

@@ -4,7 +4,7 @@
 #include "app/game/IGameAssets.h"
 #include "app/screens/ScreenLoading.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include "engine/display/Image.h"
 
@@ -79,6 +79,7 @@ TEST_F(StartupTest, UpdateShowsTheLeftPartOfTheLitPictureAtItsNaturalSize) {
     if (!app::GameContext::assets()->getTexture("loading_on"))
         GTEST_SKIP() << "no loading pictures in this build";
     nav().showScreen(app::Game::SCREEN_LOADING);
+    host->advanceFrame();
     auto* loading = dynamic_cast<app::ScreenLoading*>(nav().activeScreen());
     ASSERT_NE(loading, nullptr);
     auto* on = loading->loadingOn();

@@ -9,10 +9,10 @@
 #include "app/screens/explore/ScreenExploreMap.h"
 
 #include "engine/core/Rectangle.h"
-#include "engine/display/Button.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
+#include "engine/ui/Button.h"
 
 #include <nlohmann/json.hpp>
 

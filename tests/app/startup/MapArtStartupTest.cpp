@@ -67,7 +67,8 @@ TEST_F(MapArtStartupTest, TheArtIsReadHiddenAndOnTheNativeLayerBeforeGameStarts)
     // No map on the title: the art stays hidden and a tap on France's place reaches nobody.
     EXPECT_FALSE(art().visible());
     int touches = 0;
-    art().addEventListener(MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; });
+    art().addEventListener(
+        MapCountries::TOUCH, [&touches](engine::Event&) { ++touches; }, art().lifetime());
     art().setPlacement(8, 0, 0.2457f);
     host->tap(517.87f, 346.54f);
     host->advanceFrame();

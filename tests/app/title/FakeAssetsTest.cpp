@@ -10,8 +10,8 @@
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 #include <gtest/gtest.h>

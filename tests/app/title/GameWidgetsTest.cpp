@@ -11,7 +11,7 @@
 
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 using app::Game;

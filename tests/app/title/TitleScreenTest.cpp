@@ -27,7 +27,8 @@ protected:
     ScreenTitle& title() { return *dynamic_cast<ScreenTitle*>(game().navigator()->activeScreen()); }
     int selectGameMode = 0;
     void countSelections() {
-        game().addEventListener(Game::SELECT_GAME_MODE, [this](engine::Event&) { ++selectGameMode; });
+        game().addEventListener(
+            Game::SELECT_GAME_MODE, [this](engine::Event&) { ++selectGameMode; }, game().lifetime());
     }
     engine::Point playCentre() {
         auto* play = host->findObject(ScreenTitleIntroButtons::BUTTON_PLAY);

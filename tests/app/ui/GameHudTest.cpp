@@ -16,7 +16,7 @@
 #include "framework/display/Half.h"
 #include "framework/display/SkeletonClip.h"
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/skeleton/AnimationController.h"
 #include "engine/text/TextField.h"
 

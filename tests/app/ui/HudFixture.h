@@ -21,6 +21,7 @@
 #include <vector>
 #include "framework/utils/StageDescription.h"
 #include "app/game/GameContext.h"
+#include "app/support/TestOwner.h"
 
 /// A screen for the HUD's tests alone: the world map on the game screen's assets, nothing else, so a
 /// HUD can be put over it as the game screen does.
@@ -80,7 +81,7 @@ protected:
                 ++counter->count;
                 counter->times.push_back(app::GameContext::gameClock().elapsedTime());
             }
-        });
+        }, testOwner());
         return c;
     }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include "app/game/GameContext.h"
+#include "app/support/TestOwner.h"
 
 using app::Game;
 using app::TimeBar;
@@ -55,11 +56,11 @@ TEST_F(TimeBarTest, WarnsOnceAtFifteenSecondsLeftOnlyWhenTheLimitIsLongerAndTime
         auto elapsed = count(*bar, TimeBar::TIME_ELAPSED);
         int leftAtWarning = -1, leftAtTimeUp = -1;
         bar->addEventListener(TimeBar::TIME_ALMOST_ELAPSED,
-                              [&, b = bar.get()](engine::Event&) { leftAtWarning = b->millisecondsToGo(); });
+                              [&, b = bar.get()](engine::Event&) { leftAtWarning = b->millisecondsToGo(); }, testOwner());
         bar->addEventListener(TimeBar::TIME_ELAPSED, [&, b = bar.get()](engine::Event&) {
             leftAtTimeUp = b->millisecondsToGo();
             EXPECT_TRUE(b->timeUp());
-        });
+        }, testOwner());
         EXPECT_EQ(bar->millisecondsToGo(), c.limit);
         EXPECT_FALSE(bar->enabled());
         bar->start();

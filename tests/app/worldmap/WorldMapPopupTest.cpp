@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include "framework/utils/StageDescription.h"
+#include "app/support/TestOwner.h"
 
 using app::Game;
 using app::ScreenWorldMap;
@@ -163,7 +164,7 @@ TEST_F(WorldMapPopupTest, PlayFadesToBlackThenAsksForTheLevel) {
     std::vector<int> chosen;
     game().addEventListener(Game::CHOOSE_LEVEL, [&](engine::Event& e) {
         if (auto* d = e.dataAs<app::ChooseLevelData>()) chosen.push_back(d->levelIndex);
-    });
+    }, testOwner());
     open(1);
     ASSERT_TRUE(host->tapObject("popupPlayButton"));
     EXPECT_TRUE(playing("clic"));

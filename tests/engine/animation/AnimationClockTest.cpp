@@ -17,7 +17,7 @@ TEST(AnimationClock, DetachingAChildClockFreezesItAndReattachingResumesExactly) 
     auto q = std::make_shared<Quad>(1, 1);
     game->tween(*q, 1.0, {.x = 100});
     int calls = 0;
-    game->delayCall([&] { ++calls; }, 0.5);
+    game->delayCall([&] { ++calls; }, 0.5, q->lifetime());
 
     stageClock.advanceTime(0.25);
     EXPECT_NEAR(q->x(), 25, 1e-4);
@@ -38,9 +38,10 @@ TEST(AnimationClock, DetachingAChildClockFreezesItAndReattachingResumesExactly) 
 TEST(AnimationClock, DelayedCallsOnceRepeatingAndCancelled) {
     AnimationClock clock;
     std::vector<int> fired;
-    auto h1 = clock.delayCall([&] { fired.push_back(1); }, 1.0);
-    auto h2 = clock.delayCall([&] { fired.push_back(2); }, 1.0);
-    auto h3 = clock.repeatCall([&] { fired.push_back(3); }, 0.4, 3);
+    Lifetime test;
+    auto h1 = clock.delayCall([&] { fired.push_back(1); }, 1.0, test.token());
+    auto h2 = clock.delayCall([&] { fired.push_back(2); }, 1.0, test.token());
+    auto h3 = clock.repeatCall([&] { fired.push_back(3); }, 0.4, 3, test.token());
     EXPECT_TRUE(h1.pending());
     h2.cancel();
     EXPECT_FALSE(h2.pending());
@@ -61,13 +62,14 @@ TEST(AnimationClock, DelayedCallThatDestroysItsClockOwnerAndAddsCalls) {
     AnimationClock parent;
     parent.add(clock);
     int later = 0;
+    Lifetime test;
     clock->delayCall(
         [&] {
-            clock->delayCall([&] { ++later; }, 0.1);
+            clock->delayCall([&] { ++later; }, 0.1, test.token());
             parent.remove(weak.lock().get());
             clock.reset();  // parent held the other reference: the clock is now only kept by its own advance
         },
-        0.1);
+        0.1, test.token());
     parent.advanceTime(0.2);
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(later, 0);
@@ -80,12 +82,16 @@ TEST(AnimationClock, CallsTiedToAnOwnerDieWithIt) {
     auto h = clock.delayCall([&] { ++calls; }, 0.1, owner->token());
     auto q = std::make_shared<Quad>(1, 1);
     clock.delayCall([&] { ++calls; }, 0.1, q->lifetime());
-    clock.delayCall([&] { calls += 10; }, 0.1);
+    Lifetime living;
+    clock.delayCall([&] { calls += 10; }, 0.1, living.token());
     clock.removeDelayedCalls(q->lifetime());
     owner.reset();
     EXPECT_FALSE(h.pending());
+    auto disposed = std::make_shared<Quad>(1, 1);
+    disposed->dispose();
+    clock.delayCall([&] { calls += 100; }, 0.1, disposed->lifetime());  // its owner is gone already
     clock.advanceTime(1);
-    EXPECT_EQ(calls, 10);  // only the untied call ran
+    EXPECT_EQ(calls, 10);  // only the call whose owner lives ran
 }
 
 TEST(AnimationClock, TimeScaleAndPurge) {

@@ -10,36 +10,67 @@
 #include "engine/animation/Tween.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
+#include "engine/skeleton/Easing.h"
 
 using namespace engine;
 
-TEST(Transitions, EveryEasingStartsAtZeroAndEndsAtOne) {
-    for (const char* name : {"linear", "easeIn", "easeOut", "easeInOut", "easeOutIn", "easeInBack",
-                             "easeOutBack", "easeInOutBack", "easeInBounce", "easeOutBounce",
-                             "easeInOutBounce", "easeInElastic", "easeOutElastic", "easeInOutElastic"}) {
-        SCOPED_TRACE(name);
-        const Transition& t = Transitions::get(name);
-        EXPECT_NEAR(t(0.0), 0.0, 1e-9);
-        EXPECT_NEAR(t(1.0), 1.0, 1e-9);
+TEST(Transitions, EveryEasingStartsAtZeroAndEndsAtOneAndHasItsName) {
+    ASSERT_EQ(std::size(TRANSITION_NAMES), 14u);
+    for (const NamedTransition& n : TRANSITION_NAMES) {
+        SCOPED_TRACE(std::string(n.name));
+        EXPECT_NEAR(n.transition(0.0), 0.0, 1e-9);
+        EXPECT_NEAR(n.transition(1.0), 1.0, 1e-9);
+        ASSERT_TRUE(Easing::named(n.name));
+        EXPECT_EQ(Easing::named(n.name)->curve, n.transition);
+        EXPECT_EQ(Easing{.curve = n.transition}.name(), n.name);
     }
-    EXPECT_THROW(Transitions::get("easeSideways"), std::invalid_argument);
 }
 
 TEST(Transitions, ShapesInBetween) {
     struct Case {
-        const char* name;
+        Transition transition;
         double at;
         double expected;
     };
-    for (const Case& c : {Case{"linear", 0.25, 0.25}, Case{"easeIn", 0.5, 0.125}, Case{"easeOut", 0.5, 0.875},
-                          Case{"easeInOut", 0.5, 0.5}, Case{"easeInOut", 0.25, 0.0625},
-                          Case{"easeOutBounce", 0.5, 0.765625}}) {
-        SCOPED_TRACE(std::string(c.name) + "@" + std::to_string(c.at));
-        EXPECT_NEAR(Transitions::get(c.name)(c.at), c.expected, 1e-9);
+    for (const Case& c :
+         {Case{Transitions::LINEAR, 0.25, 0.25}, Case{Transitions::EASE_IN, 0.5, 0.125},
+          Case{Transitions::EASE_OUT, 0.5, 0.875}, Case{Transitions::EASE_IN_OUT, 0.5, 0.5},
+          Case{Transitions::EASE_IN_OUT, 0.25, 0.0625}, Case{Transitions::EASE_OUT_BOUNCE, 0.5, 0.765625}}) {
+        SCOPED_TRACE(std::string(Easing{.curve = c.transition}.name()) + "@" + std::to_string(c.at));
+        EXPECT_NEAR(c.transition(c.at), c.expected, 1e-9);
     }
-    EXPECT_LT(Transitions::get("easeInBack")(0.2), 0.0);       // pulls back first
-    EXPECT_GT(Transitions::get("easeOutBack")(0.8), 1.0);      // overshoots
-    EXPECT_GT(Transitions::get("easeOutElastic")(0.15), 1.0);  // springs past the end
+    EXPECT_LT(Transitions::EASE_IN_BACK(0.2), 0.0);       // pulls back first
+    EXPECT_GT(Transitions::EASE_OUT_BACK(0.8), 1.0);      // overshoots
+    EXPECT_GT(Transitions::EASE_OUT_ELASTIC(0.15), 1.0);  // springs past the end
+    // The polynomial curves are values the compiler can evaluate.
+    static_assert(Transitions::EASE_IN(0.5) == 0.125);
+    static_assert(Transitions::EASE_OUT_BOUNCE(1.0) == 1.0);
+    static_assert(Transition{} == Transitions::LINEAR);
+}
+
+TEST(Transitions, AnyCaptureLessFunctionIsATransition) {
+    AnimationClock clock;
+    auto q = std::make_shared<Quad>(10, 10);
+    clock.tween(*q, 1.0, {.transition = [](double r) { return r * r; }, .x = 100});
+    clock.advanceTime(0.5);
+    EXPECT_FLOAT_EQ(q->x(), 25);
+}
+
+TEST(Easing, DataNamesAStepOrACurveAndUnknownNamesAreRefused) {
+    const auto step = Easing::named("step");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->apply(0.99), 0);  // holds until the next key
+    EXPECT_EQ(step->apply(1), 1);
+    EXPECT_EQ(step->name(), "step");
+    EXPECT_EQ(Easing::named("linear"), Easing{});
+    EXPECT_FALSE(Easing::named("easeSideways"));
+    EXPECT_FALSE(Easing::named(""));
+    // Outside its segment a key holds the nearest end, whatever its curve would do there.
+    const Easing elastic{.curve = Transitions::EASE_OUT_ELASTIC};
+    EXPECT_EQ(elastic.apply(-0.5), 0);
+    EXPECT_EQ(elastic.apply(1.5), 1);
+    // A curve that no data names is written as linear.
+    EXPECT_EQ(Easing{.curve = [](double r) { return r * r; }}.name(), "linear");
 }
 
 TEST(Tween, TimingDelayAndCallbacksInOrder) {

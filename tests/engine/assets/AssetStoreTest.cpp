@@ -15,8 +15,8 @@
 #include "engine/assets/TextureAtlas.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/Log.h"
-#include "engine/display/ConcreteTexture.h"
-#include "engine/display/Texture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/BitmapFont.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/assets/TextureAtlasData.h"
-#include "engine/assets/XmlElement.h"
+#include "engine/core/XmlElement.h"
 
 using engine::TextureAtlasData;
 using engine::XmlElement;

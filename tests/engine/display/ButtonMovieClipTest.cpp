@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engine/animation/AnimationClock.h"
-#include "engine/display/Button.h"
 #include "engine/display/Image.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchProcessor.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 
 using namespace engine;
 
@@ -26,10 +26,13 @@ TEST(Button, TriggersOnAReleaseOverItOnly) {
     button->setPosition(100, 100);
     stage->addChild(button);
     int triggered = 0;
-    stage->addEventListener(Event::TRIGGERED, [&](Event& e) {
-        EXPECT_EQ(e.target(), button.get());
-        ++triggered;
-    });
+    stage->addEventListener(
+        Event::TRIGGERED,
+        [&](Event& e) {
+            EXPECT_EQ(e.target(), button.get());
+            ++triggered;
+        },
+        stage->lifetime());
 
     touches.enqueue(0, TouchPhase::Began, 150, 120, 0);
     touches.advance(0);
@@ -63,7 +66,8 @@ TEST(Button, ListenerThatDisposesTheButtonOnTrigger) {
     auto button = std::make_shared<Button>(solid(100, 50), "", solid(100, 50));
     stage->addChild(button);
     std::weak_ptr<Button> weak = button;
-    button->addEventListener(Event::TRIGGERED, [&](Event&) { stage->removeChild(weak.lock().get(), true); });
+    button->addEventListener(
+        Event::TRIGGERED, [&](Event&) { stage->removeChild(weak.lock().get(), true); }, button->lifetime());
     button.reset();
     touches.enqueue(0, TouchPhase::Began, 10, 10, 0);
     touches.enqueue(0, TouchPhase::Ended, 10, 10, 0);
@@ -78,7 +82,8 @@ TEST(MovieClip, ShowsFramesAtItsRateAndCompletes) {
     AnimationClock clock;
     clock.add(clip);
     int completes = 0;
-    clip->addEventListener(Event::COMPLETE, [&](Event&) { ++completes; });
+    clip->addEventListener(
+        Event::COMPLETE, [&](Event&) { ++completes; }, clip->lifetime());
     clock.advanceTime(0.15);
     EXPECT_EQ(clip->currentFrame(), 1);
     EXPECT_EQ(clip->texture(), frames[1]);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/EnterFrameEvent.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -36,11 +36,16 @@ TEST(DisplayTree, AddAndRemoveEventsReachDescendantsOnStage) {
     auto leaf = std::make_shared<Quad>(1, 1);
     box->addChild(leaf);
     std::vector<std::string> log;
-    leaf->addEventListener(Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+stage"); });
-    leaf->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-stage"); });
-    box->addEventListener(Event::ADDED, [&](Event& e) {
-        if (e.target() == box.get()) log.push_back("box+");
-    });
+    leaf->addEventListener(
+        Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+stage"); }, leaf->lifetime());
+    leaf->addEventListener(
+        Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-stage"); }, leaf->lifetime());
+    box->addEventListener(
+        Event::ADDED,
+        [&](Event& e) {
+            if (e.target() == box.get()) log.push_back("box+");
+        },
+        box->lifetime());
     stage->addChild(box);
     EXPECT_EQ(log, (std::vector<std::string>{"box+", "leaf+stage"}));
     EXPECT_EQ(leaf->stage(), stage.get());
@@ -75,7 +80,8 @@ TEST(DisplayTree, DisposeIsIdempotentAndReachesChildrenAndListeners) {
     auto child = std::make_shared<Quad>(1, 1);
     parent->addChild(child);
     int calls = 0;
-    child->addEventListener("x", [&](Event&) { ++calls; });
+    child->addEventListener(
+        "x", [&](Event&) { ++calls; }, child->lifetime());
     parent->dispose();
     parent->dispose();
     EXPECT_TRUE(child->isDisposed());
@@ -159,6 +165,44 @@ TEST(DisplayTree, HitTestsHonourVisibilityTouchabilityOrderAndOverriddenShapes) 
     EXPECT_EQ(stage->hitTest({50, 50}), disc.get());
 }
 
+TEST(DisplayTree, AClipRectCutsHitTestsAndBoundsAndNestedClipsIntersect) {
+    auto stage = std::make_shared<Stage>(200, 200);
+    auto panel = std::make_shared<Sprite>();
+    panel->setPosition(10, 10);
+    panel->setClipRect(Rectangle{0, 0, 50, 50});
+    auto content = std::make_shared<Quad>(100, 30);  // reaches past the clip on the right
+    content->setPosition(20, 10);
+    panel->addChild(content);
+    stage->addChild(panel);
+    struct Case {
+        Point at;
+        DisplayObject* hit;
+    };
+    for (const Case& c : {Case{{40, 30}, content.get()}, Case{{59, 30}, content.get()},
+                          Case{{61, 30}, stage.get()}, Case{{100, 30}, stage.get()}}) {
+        SCOPED_TRACE(std::to_string(c.at.x));
+        EXPECT_EQ(stage->hitTest(c.at), c.hit);
+    }
+    EXPECT_EQ(panel->getBounds(nullptr), (Rectangle{30, 20, 30, 30}));  // the content cut at the clip
+    EXPECT_EQ(panel->getBounds(panel.get()), (Rectangle{20, 10, 30, 30}));
+    EXPECT_EQ(panel->width(), 30);
+
+    // A clip inside a clip: only where both are.
+    auto inner = std::make_shared<Sprite>();
+    inner->setPosition(40, 0);
+    inner->setClipRect(Rectangle{0, 0, 100, 20});
+    auto deep = std::make_shared<Quad>(100, 100);
+    inner->addChild(deep);
+    panel->addChild(inner);
+    EXPECT_EQ(stage->hitTest({55, 15}), deep.get());
+    EXPECT_EQ(stage->hitTest({55, 35}), content.get());  // below the inner clip: the content under it
+    EXPECT_EQ(stage->hitTest({65, 15}), stage.get());    // right of the panel's
+    panel->setClipRect(std::nullopt);
+    EXPECT_EQ(stage->hitTest({100, 40}), content.get());
+    EXPECT_EQ(panel->getBounds(nullptr).right(), 150);
+    EXPECT_EQ(stage->hitTest({65, 15}), deep.get());
+}
+
 TEST(Texture, ScaleGivesLogicalSizeAndSubTexturesMapOntoTheRoot) {
     std::vector<std::uint8_t> pixels(200 * 100 * 4, 255);
     auto atlas = Texture::fromPixels(pixels.data(), 200, 100, {.scale = 0.5f});
@@ -200,14 +244,19 @@ TEST(Stage, EnterFrameReachesListenersOnStageOnlyAndSurvivesRemovalDuringTheBroa
     std::vector<std::string> seen;
     double passed = 0;
     std::weak_ptr<Quad> weakB = b;
-    a->addEventListener(Event::ENTER_FRAME, [&](Event& e) {
-        seen.push_back("a");
-        passed = static_cast<EnterFrameEvent&>(e).passedTime();
-        a->removeChild(weakB.lock().get(), true);  // b was collected for this frame: it must be skipped
-        a->addChild(std::make_shared<Quad>(1, 1));
-    });
-    b->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("b"); });
-    offStage->addEventListener(Event::ENTER_FRAME, [&](Event&) { seen.push_back("off"); });
+    a->addEventListener(
+        Event::ENTER_FRAME,
+        [&](Event& e) {
+            seen.push_back("a");
+            passed = static_cast<EnterFrameEvent&>(e).passedTime();
+            a->removeChild(weakB.lock().get(), true);  // b was collected for this frame: it must be skipped
+            a->addChild(std::make_shared<Quad>(1, 1));
+        },
+        a->lifetime());
+    b->addEventListener(
+        Event::ENTER_FRAME, [&](Event&) { seen.push_back("b"); }, b->lifetime());
+    offStage->addEventListener(
+        Event::ENTER_FRAME, [&](Event&) { seen.push_back("off"); }, offStage->lifetime());
     b.reset();
     stage->advanceTime(0.25);
     EXPECT_EQ(seen, (std::vector<std::string>{"a"}));

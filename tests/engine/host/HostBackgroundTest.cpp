@@ -23,15 +23,16 @@ namespace {
 TEST(HostBackground, NothingOnTheDisplayTreeAdvancesWhileTheApplicationIsAway) {
     Log::setEcho(false);
     Host host(HostOptions{.screenWidth = 200, .screenHeight = 100, .headless = true, .nullRenderer = true});
+    Lifetime test;
     auto root = std::make_shared<Sprite>();
     auto fading = std::make_shared<Quad>(10, 10);
     root->addChild(fading);
     int frames = 0;
-    root->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+    root->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; }, test.token());
     host.setRoot(root);
     host.stage().clock().tween(*fading, 2, {.alpha = 0.0f});
     int timerTicks = 0;
-    host.runtime().addFrameTask([&] { ++timerTicks; });
+    host.runtime().addFrameTask([&] { ++timerTicks; }, test.token());
 
     host.advanceTime(0.5);
     const float alpha = fading->alpha();
@@ -81,9 +82,10 @@ TEST(HostLevelOption, TakesALevelIndex) {
 TEST(HostScriptEnd, AScriptStopsWhenTheGameEndsTheRun) {
     Log::setEcho(false);
     Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .headless = true, .nullRenderer = true});
+    Lifetime test;
     auto root = std::make_shared<Sprite>();
     host.setRoot(root);
-    host.stage().clock().delayCall([&host] { host.requestQuit(); }, 0.5);
+    host.stage().clock().delayCall([&host] { host.requestQuit(); }, 0.5, test.token());
     std::ostringstream out, err;
     EXPECT_EQ(host.runScriptText("wait 1\ndump state\n", out, err), 0) << err.str();
     EXPECT_EQ(out.str(), "") << "nothing after the end of the run";

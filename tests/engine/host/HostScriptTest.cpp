@@ -13,18 +13,19 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
-#include "engine/display/Button.h"
 #include "engine/display/NativeLayer.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
 #include "engine/host/ScriptRunner.h"
 #include "engine/input/KeyboardEvent.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/input/TouchProcessor.h"
 #include "engine/input/WheelEvent.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScreenNavigator.h"
 
@@ -39,10 +40,13 @@ protected:
         auto play = std::make_shared<Button>(Texture::fromColor(100, 50, 0x00ff00));
         play->setName("playButton");
         play->setPosition(50, 50);
-        play->addEventListener(Event::TRIGGERED, [this](Event&) {
-            Log::info("play pressed");
-            dispatchEventWith("play", true);
-        });
+        play->addEventListener(
+            Event::TRIGGERED,
+            [this](Event&) {
+                Log::info("play pressed");
+                dispatchEventWith("play", true);
+            },
+            play->lifetime());
         addChild(play);
         auto hidden = std::make_shared<Quad>(10, 10);
         hidden->setName("hiddenThing");
@@ -95,6 +99,7 @@ protected:
                                 .events = {{"leave", std::string("menu")}}});
         host->setRoot(nav);
         nav->showScreen("menu");
+        host->advanceFrame();  // the switch happens at the frame's safe point
         host->addStateProvider("score", [this] {
             return nlohmann::json{{"value", score}, {"list", {1, 2, 3}}};
         });
@@ -182,10 +187,12 @@ TEST_F(HostScript, StateProvidersTiedToAnOwnerGoWithIt) {
 }
 
 TEST_F(HostScript, WaitAndFramesAdvanceVirtualTime) {
+    const double time = host->time(), ms = host->runtime().millisecondsSinceStart();
+    const long frames = host->frameCount();
     EXPECT_EQ(run("wait 0.5\nframes 30\n"), 0);
-    EXPECT_NEAR(host->time(), 1.0, 1e-9);
-    EXPECT_EQ(host->frameCount(), 60);
-    EXPECT_NEAR(host->runtime().millisecondsSinceStart(), 1000, 1e-6);
+    EXPECT_NEAR(host->time() - time, 1.0, 1e-9);
+    EXPECT_EQ(host->frameCount() - frames, 60);
+    EXPECT_NEAR(host->runtime().millisecondsSinceStart() - ms, 1000, 1e-6);
 }
 
 TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
@@ -193,20 +200,24 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
     pad->setName("pad");
     std::vector<std::string> phases;
     int maxFingers = 0, pinchFrames = 0;
-    pad->addEventListener(TouchEvent::TOUCH, [&](Event& e) {
-        auto& te = static_cast<TouchEvent&>(e);
-        auto touches = te.getTouches(pad.get());
-        maxFingers = std::max<int>(maxFingers, static_cast<int>(touches.size()));
-        if (touches.size() == 2 && te.getTouches(pad.get(), TouchPhase::Moved).size() == 2) ++pinchFrames;
-        if (touches.size() == 1) phases.push_back(std::to_string(static_cast<int>(touches[0].phase)));
-    });
+    pad->addEventListener(
+        TouchEvent::TOUCH,
+        [&](Event& e) {
+            auto& te = static_cast<TouchEvent&>(e);
+            auto touches = te.getTouches(pad.get());
+            maxFingers = std::max<int>(maxFingers, static_cast<int>(touches.size()));
+            if (touches.size() == 2 && te.getTouches(pad.get(), TouchPhase::Moved).size() == 2) ++pinchFrames;
+            if (touches.size() == 1) phases.push_back(std::to_string(static_cast<int>(touches[0].phase)));
+        },
+        pad->lifetime());
     nav->clearScreen();
     host->stage().addChild(pad);
     auto native = std::make_shared<Recorder>();
     host->stage().addNativeLayer(native);
     float wheelDelta = 0;
-    host->stage().addEventListener(WheelEvent::WHEEL,
-                                   [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); });
+    host->stage().addEventListener(
+        WheelEvent::WHEEL, [&](Event& e) { wheelDelta = static_cast<WheelEvent&>(e).delta(); },
+        host->stage().lifetime());
 
     EXPECT_EQ(run("touch-down 3 10 10\ntouch-move 3 20 10\ntouch-up 3 20 10\n"
                   "drag 10 10 100 100 0.1\n"
@@ -225,10 +236,62 @@ TEST_F(HostScript, TouchDragPinchWheelAndTheNativeLayer) {
     EXPECT_EQ(native->events[1], "up 3");
 }
 
+TEST_F(HostScript, TheMouseWithNoButtonDownHoversAndLeavingTheWindowEndsIt) {
+    auto left = std::make_shared<Quad>(200, 300);
+    auto right = std::make_shared<Quad>(200, 300);
+    right->setX(200);
+    std::vector<std::string> seen;
+    for (auto* q : {left.get(), right.get()}) {
+        q->addEventListener(
+            TouchEvent::TOUCH,
+            [&seen, q, l = left.get()](Event& e) {
+                auto t = static_cast<TouchEvent&>(e).getTouch(q);
+                seen.push_back(std::string(q == l ? "L" : "R") +
+                               (t ? std::to_string(static_cast<int>(t->phase)) : "-"));
+            },
+            q->lifetime());
+    }
+    nav->clearScreen();
+    host->stage().addChild(left);
+    host->stage().addChild(right);
+    auto motion = [](int x, int y, Uint32 buttons) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = 0;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = buttons;
+        SDL_PushEvent(&e);
+    };
+    motion(50, 50, 0);
+    host->advanceFrame();
+    motion(300, 50, 0);
+    host->advanceFrame();
+    motion(310, 60, SDL_BUTTON_LMASK);  // a button down with no press seen: neither a hover nor a drag
+    host->advanceFrame();
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    host->advanceFrame();
+    const std::string hover = std::to_string(static_cast<int>(TouchPhase::Hover));
+    EXPECT_EQ(seen, (std::vector<std::string>{"L" + hover, "L-", "R" + hover, "R-"}));
+    EXPECT_FALSE(host->touchProcessor().hover());
+
+    seen.clear();
+    host->hover(100, 100);  // the same from the C++ API
+    host->advanceFrame();
+    host->tap(100, 100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"L" + hover, "L0", "L3"}));
+    EXPECT_FALSE(host->touchProcessor().hover());  // the press ended it
+}
+
 TEST_F(HostScript, AppBackgroundForegroundAndDumps) {
     std::vector<std::string> seen;
-    host->runtime().addEventListener(Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); });
-    host->runtime().addEventListener(Event::ACTIVATE, [&](Event&) { seen.push_back("on"); });
+    host->runtime().addEventListener(
+        Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); }, host->runtime().lifetime());
+    host->runtime().addEventListener(
+        Event::ACTIVATE, [&](Event&) { seen.push_back("on"); }, host->runtime().lifetime());
     EXPECT_EQ(run("app background\napp foreground\ndump state\ndump tree\n"), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"off", "on"}));
     std::string text = out.str();
@@ -256,7 +319,8 @@ TEST(Host, SameSeedAndScriptGiveTheSameRun) {
         Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .seed = seed, .headless = true});
         std::vector<double> values;
         auto root = std::make_shared<Sprite>();
-        root->addEventListener(Event::ENTER_FRAME, [&](Event&) { values.push_back(Rng::random()); });
+        root->addEventListener(
+            Event::ENTER_FRAME, [&](Event&) { values.push_back(Rng::random()); }, root->lifetime());
         host.setRoot(root);
         std::ostringstream out, err;
         EXPECT_EQ(host.runScriptText("frames 5\n", out, err), 0);
@@ -310,7 +374,8 @@ TEST(Host, NonIntegerStageWidthMapsTouchesToDevicePixels) {
     auto target = std::make_shared<Quad>(100, 100);
     target->setPosition(1263.2f, 668);  // the bottom-right corner of the stage
     bool touched = false;
-    target->addEventListener(TouchEvent::TOUCH, [&](Event&) { touched = true; });
+    target->addEventListener(
+        TouchEvent::TOUCH, [&](Event&) { touched = true; }, target->lifetime());
     auto native = std::make_shared<Recorder>();
     host.stage().addNativeLayer(native);
     host.setRoot(target);

@@ -5,10 +5,10 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Rng.h"
-#include "engine/display/Texture.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -36,7 +36,8 @@ TEST(ParticleSystemTest, EmitsForTheDurationThenStopsAndCompletes) {
     Rng::seed(7);
     auto ps = std::make_shared<ParticleSystem>(still(0.5f), dot());
     int completes = 0;
-    ps->addEventListener(Event::COMPLETE, [&](Event&) { ++completes; });
+    ps->addEventListener(
+        Event::COMPLETE, [&](Event&) { ++completes; }, ps->lifetime());
     ps->start(0.3);
     EXPECT_TRUE(ps->isEmitting());
     run(*ps, 0.3);

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +14,9 @@
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
 #include "engine/render/BlendMode.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -67,9 +67,12 @@ TEST_P(FullScreenPictureTest, DrawsItsOwnPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullScreenPictureTest,
-                         ::testing::Values(Case{1024, 768, BlendMode::Normal}, Case{1366, 768, BlendMode::Normal},
-                                           Case{2048, 1536, BlendMode::Normal}, Case{480, 320, BlendMode::Add}),
+                         ::testing::Values(Case{1024, 768, BlendMode::Normal},
+                                           Case{1366, 768, BlendMode::Normal},
+                                           Case{2048, 1536, BlendMode::Normal},
+                                           Case{480, 320, BlendMode::Add}),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
                                     (info.param.blend == BlendMode::Add ? "_add" : "");
                          });

@@ -15,14 +15,14 @@
 #include "engine/display/DropShadowFilter.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/RenderTexture.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/SubTexture.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
-#include "engine/render/RenderSupport.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SubTexture.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -254,6 +254,83 @@ TEST_F(RenderTest, DrawToSurfaceAndScreenshotFile) {
     SDL_FreeSurface(loaded);
     std::remove(path.c_str());
     EXPECT_FALSE(host->screenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(RenderTest, ClipRectsCutTheirChildrenNestedClipsIntersectAndSiblingsAreFree) {
+    auto root = std::make_shared<Sprite>();
+    auto panel = std::make_shared<Sprite>();
+    panel->setPosition(8, 8);
+    panel->setClipRect(Rectangle{0, 0, 20, 20});  // stage pixels 8..28
+    auto under = std::make_shared<Quad>(40, 40, 0xff0000);
+    under->setPosition(-5, -5);
+    panel->addChild(under);
+    // A filtered child draws through an offscreen bitmap: the clip must come back after it.
+    auto filtered = std::make_shared<Quad>(4, 4, 0x000080);
+    filtered->setPosition(1, 1);
+    filtered->setFilter(std::make_shared<BrightnessFilter>(0.5f));
+    panel->addChild(filtered);
+    auto inner = std::make_shared<Sprite>();
+    inner->setPosition(10, 10);
+    inner->setClipRect(Rectangle{0, 0, 20, 20});  // stage 18..38, cut by the panel's at 28
+    auto green = std::make_shared<Quad>(30, 30, 0x00ff00);
+    inner->addChild(green);
+    panel->addChild(inner);
+    auto after = std::make_shared<Quad>(30, 30, 0xff00ff);  // drawn after the inner clip, in the panel's
+    after->setPosition(15, -5);
+    after->setAlpha(0.5f);
+    panel->addChild(after);
+    root->addChild(panel);
+    auto sibling = std::make_shared<Quad>(10, 10, 0x0000ff);
+    sibling->setPosition(50, 50);
+    root->addChild(sibling);
+    host->setRoot(root);
+    auto shot = host->capture();
+    ASSERT_TRUE(shot);
+    expectColor(shot.get(), 7, 7, {0, 0, 0, 255});      // outside the panel's clip
+    expectColor(shot.get(), 10, 20, {255, 0, 0, 255});  // inside it
+    expectColor(shot.get(), 20, 20, {0, 255, 0, 255});  // inside both clips
+    expectColor(shot.get(), 29, 20, {0, 0, 0, 255});    // the inner clip goes on, the panel's does not
+    expectColor(shot.get(), 20, 29, {0, 0, 0, 255});
+    expectColor(shot.get(), 27, 5, {0, 0, 0, 255});  // the last child: still the panel's clip
+    expectColor(shot.get(), 26, 9, {255, 0, 128, 255}, 3);
+    expectColor(shot.get(), 40, 10, {0, 0, 0, 255});
+    expectColor(shot.get(), 55, 55, {0, 0, 255, 255});  // a sibling after the panel is not clipped
+    EXPECT_GT(at(shot.get(), 10, 10).b, 100);           // the filtered child drew
+    EXPECT_FALSE(host->renderer().clipRect());          // nothing left clipped after the frame
+
+    // A clip with no room draws nothing, and a flattened sprite keeps its clip in its picture.
+    inner->setClipRect(Rectangle{0, 0, 0, 0});
+    panel->flatten();
+    auto flat = host->capture();
+    expectColor(flat.get(), 20, 20, {255, 0, 0, 255});
+    expectColor(flat.get(), 29, 20, {0, 0, 0, 255});
+    expectColor(flat.get(), 7, 7, {0, 0, 0, 255});
+}
+
+TEST(NullRenderer, DrawsOnlyWhatTheClipShows) {
+    Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .nullRenderer = true});
+    ASSERT_TRUE(host.ok());
+    auto list = std::make_shared<Sprite>();
+    for (int i = 0; i < 10; ++i) {
+        auto row = std::make_shared<Quad>(50, 10, 0xffffff);
+        row->setY(static_cast<float>(i) * 10);
+        list->addChild(row);
+    }
+    list->setClipRect(Rectangle{0, 15, 50, 20});  // rows 1 to 3 show, in part or whole
+    host.setRoot(list);
+    host.capture();
+    EXPECT_EQ(host.renderer().stats().triangles, 6);
+    // The renderer itself also leaves out what falls outside a clip it is given.
+    Renderer& r = host.renderer();
+    r.stats() = {};
+    r.setClipRect(Rectangle{0, 0, 10, 10});
+    const Vertex tri[3] = {{.x = 20, .y = 20}, {.x = 30, .y = 20}, {.x = 20, .y = 30}};
+    const int idx[3] = {0, 1, 2};
+    r.drawTriangles(nullptr, tri, 3, idx, 3, BlendMode::Normal);
+    EXPECT_EQ(r.stats().triangles, 0);
+    r.setClipRect(std::nullopt);
+    r.drawTriangles(nullptr, tri, 3, idx, 3, BlendMode::Normal);
+    EXPECT_EQ(r.stats().triangles, 1);
 }
 
 TEST(NullRenderer, CountsDrawsWithoutAnyVideo) {

@@ -73,8 +73,10 @@ TEST(Timer, RepeatingAndOneShotFollowVirtualTime) {
     EXPECT_EQ(rt.getTimer(), 0);
     Timer t(100, 3);
     int ticks = 0, completes = 0;
-    t.addEventListener(Event::TIMER, [&](Event&) { ++ticks; });
-    t.addEventListener(Event::TIMER_COMPLETE, [&](Event&) { ++completes; });
+    t.addEventListener(
+        Event::TIMER, [&](Event&) { ++ticks; }, t.lifetime());
+    t.addEventListener(
+        Event::TIMER_COMPLETE, [&](Event&) { ++completes; }, t.lifetime());
     t.start();
     tick(rt, 99);
     EXPECT_EQ(ticks, 0);
@@ -89,8 +91,10 @@ TEST(Timer, RepeatingAndOneShotFollowVirtualTime) {
     EXPECT_EQ(rt.getTimer(), 1350);
 
     std::vector<int> order;
-    auto once = Timer::once(50, [&] { order.push_back(1); });
-    auto other = Timer::once(20, [&] { order.push_back(2); });
+    auto once = Timer::once(
+        50, [&] { order.push_back(1); }, rt.lifetime());
+    auto other = Timer::once(
+        20, [&] { order.push_back(2); }, rt.lifetime());
     tick(rt, 100);
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
@@ -100,7 +104,8 @@ TEST(Timer, StoppedDestroyedOrOwnerlessTimersNeverFire) {
     int calls = 0;
     {
         Timer scoped(10);
-        scoped.addEventListener(Event::TIMER, [&](Event&) { ++calls; });
+        scoped.addEventListener(
+            Event::TIMER, [&](Event&) { ++calls; }, scoped.lifetime());
         scoped.start();
     }
     auto owner = std::make_unique<Lifetime>();
@@ -108,12 +113,14 @@ TEST(Timer, StoppedDestroyedOrOwnerlessTimersNeverFire) {
         10, [&] { ++calls; }, owner->token());
     owner.reset();
     Timer stopped(10);
-    stopped.addEventListener(Event::TIMER, [&](Event&) { ++calls; });
+    stopped.addEventListener(
+        Event::TIMER, [&](Event&) { ++calls; }, stopped.lifetime());
     stopped.start();
     stopped.stop();
     // A timer whose listener destroys it.
     auto selfDestroying = std::make_unique<Timer>(10);
-    selfDestroying->addEventListener(Event::TIMER, [&](Event&) { selfDestroying.reset(); });
+    selfDestroying->addEventListener(
+        Event::TIMER, [&](Event&) { selfDestroying.reset(); }, selfDestroying->lifetime());
     selfDestroying->start();
     tick(rt, 100);
     EXPECT_EQ(calls, 0);
@@ -123,8 +130,10 @@ TEST(Timer, StoppedDestroyedOrOwnerlessTimersNeverFire) {
 TEST(Runtime, ActivateDeactivateAndFrameTasks) {
     Runtime rt(virtualOptions());
     std::vector<std::string> seen;
-    rt.addEventListener(Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); });
-    rt.addEventListener(Event::ACTIVATE, [&](Event&) { seen.push_back("on"); });
+    rt.addEventListener(
+        Event::DEACTIVATE, [&](Event&) { seen.push_back("off"); }, rt.lifetime());
+    rt.addEventListener(
+        Event::ACTIVATE, [&](Event&) { seen.push_back("on"); }, rt.lifetime());
     rt.setActive(false);
     rt.setActive(false);
     rt.setActive(true);

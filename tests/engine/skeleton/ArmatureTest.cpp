@@ -111,12 +111,16 @@ TEST(AnimationControllerTest, PlaysOnceThenGoesToIdleOnTheLoopEnd) {
     ASSERT_TRUE(armature);
     auto& anim = armature->animation();
     std::vector<std::string> events;
-    armature->addEventListener(AnimationController::LOOP_COMPLETE, [&](Event& e) {
-        events.push_back("loop:" + *e.dataAs<std::string>());
-        if (*e.dataAs<std::string>() == "wave") anim.gotoAndPlay("idle");
-    });
-    armature->addEventListener(AnimationController::COMPLETE,
-                               [&](Event& e) { events.push_back("complete:" + *e.dataAs<std::string>()); });
+    armature->addEventListener(
+        AnimationController::LOOP_COMPLETE,
+        [&](Event& e) {
+            events.push_back("loop:" + *e.dataAs<std::string>());
+            if (*e.dataAs<std::string>() == "wave") anim.gotoAndPlay("idle");
+        },
+        armature->lifetime());
+    armature->addEventListener(
+        AnimationController::COMPLETE,
+        [&](Event& e) { events.push_back("complete:" + *e.dataAs<std::string>()); }, armature->lifetime());
 
     ASSERT_TRUE(anim.gotoAndPlay("wave", 0, 1));
     for (int i = 0; i < 15; ++i) armature->advanceTime(1.0 / 60);  // 0.25 s: half way
@@ -147,7 +151,8 @@ TEST(AnimationControllerTest, StopFreezesMidAnimationAndPlayResumesFromThere) {
     auto armature = buildTester(factory);
     auto& anim = armature->animation();
     int completions = 0;
-    armature->addEventListener(AnimationController::COMPLETE, [&](Event&) { ++completions; });
+    armature->addEventListener(
+        AnimationController::COMPLETE, [&](Event&) { ++completions; }, armature->lifetime());
     anim.gotoAndPlay("wave", 0, 1);
     armature->advanceTime(0.2);
     anim.stop();
@@ -221,7 +226,8 @@ TEST(SkeletonWorldClockTest, AdvancesOncePerFrameByRealElapsedTime) {
     EXPECT_NEAR(a->animation().currentTime(), 0.25, 1e-9);
     EXPECT_NEAR(b->animation().currentTime(), 0.25, 1e-9);
     // A listener that disposes another armature mid-advance is safe; a dead one is dropped.
-    a->addEventListener(AnimationController::LOOP_COMPLETE, [&](Event&) { b->dispose(); });
+    a->addEventListener(
+        AnimationController::LOOP_COMPLETE, [&](Event&) { b->dispose(); }, a->lifetime());
     now += 1.0;
     clock.advanceToNow();
     EXPECT_TRUE(b->isDisposed());

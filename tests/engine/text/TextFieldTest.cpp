@@ -4,14 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/display/DropShadowFilter.h"
-#include "engine/display/Texture.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/render/Texture.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/SystemFont.h"
 #include "engine/text/TextField.h"
-#include "engine/text/Utf8.h"
 
 using namespace engine;
 

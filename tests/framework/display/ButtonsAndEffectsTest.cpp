@@ -6,8 +6,8 @@
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/host/Host.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 

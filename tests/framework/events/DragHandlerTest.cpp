@@ -2,6 +2,7 @@
 #include "framework/events/DragEvent.h"
 #include "framework/events/DragHandler.h"
 
+#include "engine/core/Lifetime.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
@@ -33,6 +34,8 @@ protected:
     /// What was raised, as "type" on the piece and "type:name" on a target (DRAG_MOVED left out).
     std::vector<std::string> events;
     int moves = 0;
+    /// The test's own listeners live as long as it does.
+    engine::Lifetime listening;
 
     void SetUp() override {
         host.setStageSize(1024, 768);
@@ -42,7 +45,7 @@ protected:
         piece->setPosition(100, 100);
         layer->addChild(piece);
         record(*piece, "");
-        piece->addEventListener(DragEvent::DRAG_MOVED, [this](engine::Event&) { ++moves; });
+        piece->addEventListener(DragEvent::DRAG_MOVED, [this](engine::Event&) { ++moves; }, listening.token());
     }
 
     void record(engine::DisplayObject& object, const std::string& suffix) {
@@ -53,7 +56,7 @@ protected:
                 EXPECT_EQ(drag->dragged(), piece.get());
                 EXPECT_FALSE(e.bubbles());
                 events.push_back(suffix.empty() ? std::string(type) : std::string(type) + ":" + suffix);
-            });
+            }, listening.token());
         };
         if (suffix.empty())
             for (const char* type : DRAG_TYPES) listen(type);
@@ -366,7 +369,7 @@ TEST_F(DragStage, TheHandlerOrTheObjectGoingAwayMidDragLeavesNoListenerAndRaises
     // Disposed by a listener of its own drop: the handler stops there.
     events.clear();
     DragHandler handler(piece, {a});
-    a->addEventListener(DragEvent::DROP_ON, [this](engine::Event&) { piece->removeFromParent(true); });
+    a->addEventListener(DragEvent::DROP_ON, [this](engine::Event&) { piece->removeFromParent(true); }, listening.token());
     down(0, 410, 110);
     up(0, 410, 110);
     EXPECT_TRUE(piece->isDisposed());
@@ -378,7 +381,7 @@ TEST_F(DragStage, TheHandlerOrTheObjectGoingAwayMidDragLeavesNoListenerAndRaises
 TEST_F(DragStage, AHandlerDestroyedByADragEndListenerStopsQuietly) {
     auto a = target("a", 400, 100);
     auto handler = std::make_unique<DragHandler>(piece, DragHandler::DisplayObjectList{a});
-    piece->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { handler.reset(); });
+    piece->addEventListener(DragEvent::DRAG_END, [&](engine::Event&) { handler.reset(); }, listening.token());
     down(0, 110, 110);
     move(0, 410, 110);
     up(0, 410, 110);

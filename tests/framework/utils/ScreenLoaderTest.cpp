@@ -7,6 +7,7 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
+#include "engine/display/Stage.h"
 #include "engine/ui/ScreenNavigator.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ protected:
         ScreenLoader::destroyInstance();
         engine::Log::clear();
         nav = std::make_shared<engine::ScreenNavigator>();
+        stage->addChild(nav);
         for (const char* id : {"a", "b", "c"})
             nav->addScreen(id, framework::KelvoScreen::createNavigatorItem(
                                    framework::KelvoScreen::factoryOf<framework::KelvoScreen>()));
@@ -140,10 +142,15 @@ protected:
     }
     void load(const std::string& id) {
         loader().loadScreen(nullptr, id);
+        frame();
         if (store->running) store->finish();
         clock->advanceTime(loader().delayBeforeScreen);
+        frame();
     }
+    /// The stage's safe point, where the navigator switches screens.
+    void frame() { stage->advanceTime(0); }
 
+    std::shared_ptr<engine::Stage> stage = std::make_shared<engine::Stage>(100, 100);
     std::shared_ptr<engine::ScreenNavigator> nav;
     std::shared_ptr<FakeStore> store;
     std::shared_ptr<engine::AnimationClock> clock = std::make_shared<engine::AnimationClock>();
@@ -157,6 +164,7 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
     store->textures.insert("cached");
     framework::StageDescription::install({.scaleFactor = 0.5});
     loader().loadScreen(nullptr, "a");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "loading");
     EXPECT_EQ(store->loadingFiles,
               (std::vector<std::string>{"textures/0.5x/global/interfaces.png",
@@ -166,8 +174,10 @@ TEST_F(ScreenLoaderTest, EnqueuesWhatTheStoreLacksWithKindPathsAndScale) {
     store->finish();
     EXPECT_DOUBLE_EQ(Loading::last, 1.0);
     clock->advanceTime(0.39);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "loading");
     clock->advanceTime(0.02);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "a");
     EXPECT_FALSE(loader().loading());
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"register clic clic", "register music music"}));
@@ -209,6 +219,7 @@ TEST_F(ScreenLoaderTest, NothingToLoadShowsAtOnceWithoutCompletion) {
     load("a");
     EXPECT_EQ(completions, 1);
     loader().loadScreen(nullptr, "b");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "b");
     EXPECT_EQ(loader().lastLoadedScreen(), "b");
     EXPECT_EQ(completions, 1);
@@ -218,9 +229,11 @@ TEST_F(ScreenLoaderTest, InactiveOrLastLoadedTargetsAreShownWithoutTouchingAsset
     init(R"({"a":[{"name":"g/x"}],"b":[{"name":"g/y"}]})");
     load("a");
     loader().loadScreen(nullptr, "a");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "a");
     loader().active = false;
     loader().loadScreen(nullptr, "b");
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "b");
     EXPECT_TRUE(store->removed.empty());
     EXPECT_EQ(store->loads, 1);
@@ -305,6 +318,7 @@ TEST_F(ScreenLoaderTest, RequestsDuringALoadEndOnTheNewestScreenWithExactlyItsAs
             } else {
                 ASSERT_NO_THROW(loader().loadScreen(nullptr, step));
             }
+            frame();
             EXPECT_TRUE(loader().loading()) << "after " << step;
             EXPECT_EQ(nav->activeScreenID(), "loading") << "after " << step;
         }
@@ -313,6 +327,7 @@ TEST_F(ScreenLoaderTest, RequestsDuringALoadEndOnTheNewestScreenWithExactlyItsAs
                 store->finish();
             else
                 clock->advanceTime(loader().delayBeforeScreen);
+            frame();
         }
 
         EXPECT_FALSE(loader().loading());
@@ -343,12 +358,15 @@ TEST_F(ScreenLoaderTest, ARequestMadeByTheCompletionCallbackIsLoadedNext) {
         loader().loadScreen(nullptr, "c");
     });
     loader().loadScreen(nullptr, "b");
+    frame();
     store->finish();
     clock->advanceTime(loader().delayBeforeScreen);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "loading");
     ASSERT_TRUE(store->running);
     store->finish();
     clock->advanceTime(loader().delayBeforeScreen);
+    frame();
     EXPECT_EQ(nav->activeScreenID(), "c");
     EXPECT_EQ(store->textures, (std::set<std::string>{"z"}));
 }
@@ -370,8 +388,9 @@ TEST(KelvoScreenTest, DisposingAScreenDisposesItsChildrenFirstToLast) {
     for (const char* name : {"first", "second", "third"}) {
         auto child = std::make_shared<engine::Sprite>();
         child->setName(name);
-        child->addEventListener(engine::Event::REMOVED,
-                                [&order, name](engine::Event&) { order.push_back(name); });
+        child->addEventListener(
+            engine::Event::REMOVED, [&order, name](engine::Event&) { order.push_back(name); },
+            child->lifetime());
         screen->addChild(child);
     }
     std::weak_ptr<engine::DisplayObject> second = screen->childPtrAt(1);

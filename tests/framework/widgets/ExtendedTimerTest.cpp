@@ -25,7 +25,8 @@ protected:
         }
     }
     void record(ExtendedTimer& timer) {
-        timer.addEventListener(engine::Event::TIMER, [this](engine::Event&) { ticks.push_back(now()); });
+        timer.addEventListener(
+            engine::Event::TIMER, [this](engine::Event&) { ticks.push_back(now()); }, timer.lifetime());
     }
 };
 
@@ -74,10 +75,13 @@ TEST_F(ExtendedTimerTest, TwoPausesInOneIntervalAddUp) {
 TEST_F(ExtendedTimerTest, OwnerPausingFromItsTickHandlerGetsAFullIntervalNext) {
     // The timer's own listener runs first: the owner's pause measures from this tick.
     ExtendedTimer timer(1000, 0);
-    timer.addEventListener(engine::Event::TIMER, [&](engine::Event&) {
-        ticks.push_back(now());
-        if (ticks.size() == 1) timer.pause();
-    });
+    timer.addEventListener(
+        engine::Event::TIMER,
+        [&](engine::Event&) {
+            ticks.push_back(now());
+            if (ticks.size() == 1) timer.pause();
+        },
+        timer.lifetime());
     timer.start();
     advance(1000);
     ASSERT_EQ(ticks.size(), 1u);
@@ -92,7 +96,8 @@ TEST_F(ExtendedTimerTest, StartIsIgnoredOnceTheCountIsReached) {
     ExtendedTimer timer(100, 3);
     int completes = 0;
     record(timer);
-    timer.addEventListener(engine::Event::TIMER_COMPLETE, [&](engine::Event&) { ++completes; });
+    timer.addEventListener(
+        engine::Event::TIMER_COMPLETE, [&](engine::Event&) { ++completes; }, timer.lifetime());
     timer.start();
     advance(1000);
     EXPECT_EQ(ticks.size(), 3u);

@@ -9,13 +9,13 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/animation/AnimationClock.h"
+#include "engine/core/Utf8.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Timer.h"
 #include "engine/text/TextField.h"
-#include "engine/text/Utf8.h"
 
 #include <algorithm>
 
@@ -91,10 +91,13 @@ Notification::Notification(const std::string& title, const std::string& descript
     _content->setPivotY(static_cast<float>(framework::half(h)));
     _content->setPosition(_content->pivotX(), _content->pivotY());
 
-    addEventListener(engine::TouchEvent::TOUCH, [this](engine::Event& e) {
-        auto& touch = static_cast<engine::TouchEvent&>(e);
-        if (_showing && touch.getTouch(this, engine::TouchPhase::Began)) _hide();
-    });
+    addEventListener(
+        engine::TouchEvent::TOUCH,
+        [this](engine::Event& e) {
+            auto& touch = static_cast<engine::TouchEvent&>(e);
+            if (_showing && touch.getTouch(this, engine::TouchPhase::Began)) _hide();
+        },
+        lifetime());
 }
 
 Notification::~Notification() = default;

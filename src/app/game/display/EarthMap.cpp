@@ -3,8 +3,8 @@
 #include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 
-#include "engine/display/Texture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 

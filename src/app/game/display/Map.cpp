@@ -50,12 +50,18 @@ Map::Map(EarthMap::Tiles tiles) : _earthMap(std::make_shared<EarthMap>(std::move
     setName("map");
     addChild(_earthMap);
     setTouchable(false);
-    addEventListener(engine::Event::ADDED_TO_STAGE, [this](engine::Event& e) {
-        if (e.target() == this) onAddedToStage();
-    });
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event& e) {
-        if (e.target() == this) onRemovedFromStage();
-    });
+    addEventListener(
+        engine::Event::ADDED_TO_STAGE,
+        [this](engine::Event& e) {
+            if (e.target() == this) onAddedToStage();
+        },
+        lifetime());
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE,
+        [this](engine::Event& e) {
+            if (e.target() == this) onRemovedFromStage();
+        },
+        lifetime());
 }
 
 Map::~Map() = default;
@@ -300,15 +306,11 @@ void Map::zoomToCountry(const std::string& countryName) {
     // Both sizes in stage units: a country as large as the stage cannot be framed by zooming in.
     if (b.width >= stageWidth() || b.height >= stageHeight()) {
         _zoomer->setLastZoomInPositionGlobal({stageWidth() / 2, stageHeight() / 2});
-        auto once = std::make_shared<engine::ListenerId>(0);
         std::weak_ptr<Zoom> weakZoomer = _zoomer;
-        *once = _zoomer->addEventListener(
+        _zoomer->once(
             Zoom::ZOOM_OUT_COMPLETE,
-            [weakZoomer, once, c](engine::Event&) {
-                if (auto z = weakZoomer.lock()) {
-                    z->setLastZoomInPositionGlobal(c);
-                    z->removeEventListener(*once);
-                }
+            [weakZoomer, c](engine::Event&) {
+                if (auto z = weakZoomer.lock()) z->setLastZoomInPositionGlobal(c);
             },
             lifetime());
         _zoomer->zoomOut(std::nullopt, b);
@@ -454,13 +456,11 @@ void Map::onScroll(const framework::WheelEvent& e) {
     // Untouchable until the zoom is over; then back to what it was.
     if (!_touchableBeforeWheel) {
         _touchableBeforeWheel = touchable();
-        auto once = std::make_shared<engine::ListenerId>(0);
-        *once = z.addEventListener(
+        z.once(
             Zoom::ZOOM_COMPLETE,
-            [this, once](engine::Event&) {
+            [this](engine::Event&) {
                 setTouchable(_touchableBeforeWheel.value_or(touchable()));
                 _touchableBeforeWheel.reset();
-                if (_zoomer) _zoomer->removeEventListener(*once);
             },
             _listening.token());
     }
@@ -477,15 +477,11 @@ void Map::onScroll(const framework::WheelEvent& e) {
         z.setZoomScale(z.zoomScale() / 2);
         if (z.previousScale()) z.setPreviousScale(*z.previousScale() / 2);
     }
-    auto once = std::make_shared<engine::ListenerId>(0);
     std::weak_ptr<Zoom> weakZoomer = _zoomer;
-    *once = z.addEventListener(
+    z.once(
         Zoom::ZOOM_OUT_COMPLETE,
-        [weakZoomer, once, p](engine::Event&) {
-            if (auto zz = weakZoomer.lock()) {
-                zz->setLastZoomInPositionGlobal(p);
-                zz->removeEventListener(*once);
-            }
+        [weakZoomer, p](engine::Event&) {
+            if (auto zz = weakZoomer.lock()) zz->setLastZoomInPositionGlobal(p);
         },
         _listening.token());
     z.zoomOut(p);

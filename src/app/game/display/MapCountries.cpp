@@ -9,9 +9,9 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/NativeLayer.h"
+#include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
-#include "engine/render/RenderSupport.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 
 #include <algorithm>

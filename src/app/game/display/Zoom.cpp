@@ -30,7 +30,7 @@ float approach(float value, float goal, float divisor, float minMove) {
 Zoom::Zoom(const std::shared_ptr<engine::DisplayObject>& target, bool zoomOut) : _target(target) {
     if (!zoomOut) _baseScale = target->scaleX();
     _basePosition = {target->x(), target->y()};
-    _touchListener = target->addEventListener(
+    target->addEventListener(
         engine::TouchEvent::TOUCH,
         [this](engine::Event& e) {
             if (auto* touch = dynamic_cast<engine::TouchEvent*>(&e)) onTouch(*touch);
@@ -40,7 +40,6 @@ Zoom::Zoom(const std::shared_ptr<engine::DisplayObject>& target, bool zoomOut) :
 
 Zoom::~Zoom() {
     stopStep();
-    if (auto t = _target.lock()) t->removeEventListener(_touchListener);
 }
 
 float Zoom::stageWidth() {
@@ -109,15 +108,15 @@ void Zoom::zoomOut(std::optional<engine::Point> position, std::optional<engine::
 
 void Zoom::startStep() {
     auto t = _target.lock();
-    if (!t || _stepListener) return;
-    _stepListener = t->addEventListener(
-        engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); }, _lifetime.token());
+    if (!t || _stepping) return;
+    _stepping = true;
+    t->addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); }, _stepListener.token());
 }
 
 void Zoom::stopStep() {
-    if (!_stepListener) return;
-    if (auto t = _target.lock()) t->removeEventListener(_stepListener);
-    _stepListener = 0;
+    _stepping = false;
+    _stepListener.end();
 }
 
 void Zoom::step() {

@@ -89,7 +89,7 @@ public:
     /// Fingers on the target now (0 to 2).
     int fingers() const { return _fingers; }
     /// Whether the per-frame step is attached.
-    bool stepping() const { return _stepListener != 0; }
+    bool stepping() const { return _stepping; }
 
     /// One frame of the animation (normally called on the target's frames).
     void step();
@@ -124,8 +124,8 @@ private:
     float _zoomScale = 3;
     bool _firstZoom = true;
     float _maxScale = 3;
-    engine::ListenerId _touchListener = 0;
-    engine::ListenerId _stepListener = 0;
+    bool _stepping = false;
+    engine::Lifetime _stepListener;  // the target's ENTER_FRAME listener, while stepping
     engine::Lifetime _lifetime;
 };
 

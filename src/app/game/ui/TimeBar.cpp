@@ -10,7 +10,7 @@
 #include "engine/core/Rng.h"
 #include "engine/display/EnterFrameEvent.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <numbers>

@@ -6,7 +6,7 @@
 
 #include "engine/core/Rectangle.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 namespace app {

@@ -17,7 +17,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>
@@ -79,7 +79,8 @@ void ScreenExploreMap::initialize() {
     _map->setTouchable(true);
     _map->setZoomable(true);
     if (_map->wheelHandler()) _map->wheelHandler()->setEnabled(true);
-    _map->addEventListener(Map::GAME_MAP_TOUCHED, [this](engine::Event& e) { onMapTouched(e); });
+    _map->addEventListener(
+        Map::GAME_MAP_TOUCHED, [this](engine::Event& e) { onMapTouched(e); }, lifetime());
     if (Zoom* z = _map->zoomer())
         listenTo(*z, Zoom::ZOOM_COMPLETE, [this](engine::Event&) { onZoomComplete(); });
     _pausableElements.push_back(_map);
@@ -121,7 +122,8 @@ void ScreenExploreMap::buildControls() {
     _zoomOutButton->setScale(BUTTON_SCALE);
     right -= _zoomOutButton->width();
     _zoomOutButton->setPosition(right, MARGIN);
-    _zoomOutButton->addEventListener(engine::Event::TRIGGERED, [this](engine::Event&) { zoomOutToWorld(); });
+    _zoomOutButton->addEventListener(
+        engine::Event::TRIGGERED, [this](engine::Event&) { zoomOutToWorld(); }, lifetime());
     addChild(_zoomOutButton);
 
     _outlinesButton = std::make_shared<framework::KelvoButton>(outlinesTexture);
@@ -139,11 +141,14 @@ void ScreenExploreMap::buildControls() {
         _outlinesOn = badge;
         _outlinesButton->addChild(badge);
     }
-    _outlinesButton->addEventListener(engine::Event::TRIGGERED, [this](engine::Event&) {
-        auto& art = MapCountries::instance();
-        art.setShowOutlines(!art.showOutlines());
-        showOutlinesState();
-    });
+    _outlinesButton->addEventListener(
+        engine::Event::TRIGGERED,
+        [this](engine::Event&) {
+            auto& art = MapCountries::instance();
+            art.setShowOutlines(!art.showOutlines());
+            showOutlinesState();
+        },
+        lifetime());
     addChild(_outlinesButton);
     showOutlinesState();
 }

@@ -5,7 +5,7 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/core/Event.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace app {
 

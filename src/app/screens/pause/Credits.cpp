@@ -49,10 +49,10 @@ Credits::Credits() {
 
     addEventListener(engine::Event::ADDED_TO_STAGE, [this](engine::Event& e) {
         if (e.target() == this) dispatchEventWith(CREDITS_DISPLAYED, true);
-    });
+    }, lifetime());
     addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event& e) {
         if (e.target() == this) dispatchEventWith(CREDITS_REMOVED, true);
-    });
+    }, lifetime());
 }
 
 Credits::~Credits() = default;

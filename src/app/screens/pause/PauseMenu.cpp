@@ -15,7 +15,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/display/Quad.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/input/TouchEvent.h"
 #include "framework/utils/StageDescription.h"
 
@@ -78,10 +78,10 @@ PauseMenu::PauseMenu() {
 
     addEventListener(engine::Event::ADDED_TO_STAGE, [this](engine::Event& e) {
         if (e.target() == this) _onAddedToStage();
-    });
+    }, lifetime());
     addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event& e) {
         if (e.target() == this) _onRemovedFromStage();
-    });
+    }, lifetime());
 }
 
 PauseMenu::~PauseMenu() = default;

@@ -16,7 +16,7 @@ void installLevelServices() {
     Game::services().resetAllScores = [] { ScoreManager::instance().resetAllScores(); };
     ScreenGame::installState();
     // Read when asked, so the part holds nothing of the run.
-    StateParts::add("score", [] { return nlohmann::json(ScoreManager::instance().currentScore()); }, {});
+    StateParts::add("score", [] { return nlohmann::json(ScoreManager::instance().currentScore()); });
 }
 
 }  // namespace app

@@ -63,7 +63,7 @@ float stageHeight() {
 
 // The screen alive now, for `dump state`.
 struct Live {
-    engine::LifetimeToken alive;
+    engine::LifetimeToken alive = engine::LifetimeToken::expired();
     ScreenGame* screen = nullptr;
 };
 Live& live() {
@@ -88,7 +88,7 @@ ScreenGame::ScreenGame() {
 ScreenGame::~ScreenGame() = default;
 
 ScreenGame* ScreenGame::current() {
-    return live().alive.alive() && live().alive.tied() ? live().screen : nullptr;
+    return live().alive.alive() ? live().screen : nullptr;
 }
 
 void ScreenGame::installState() {
@@ -96,8 +96,7 @@ void ScreenGame::installState() {
                     []() -> nlohmann::json {
                         if (ScreenGame* screen = current()) return screen->state();
                         return nullptr;
-                    },
-                    {});
+                    });
 }
 
 void ScreenGame::initialize() {

@@ -17,7 +17,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/TextField.h"
 
@@ -105,20 +105,24 @@ void ScreenTitle::initialize() {
     // The buttons; Play leads on through the flow.
     _buttons = std::make_shared<ScreenTitleIntroButtons>();
     _buttons->setPosition(static_cast<float>(framework::half(W)), 0.52f * H);
-    _buttons->addEventListener(ScreenTitleIntroButtons::BUTTON_TOUCHED, [this](engine::Event& e) {
-        if (const auto* name = e.dataAs<std::string>()) _onButtonTouched(*name);
-    });
+    _buttons->addEventListener(
+        ScreenTitleIntroButtons::BUTTON_TOUCHED,
+        [this](engine::Event& e) {
+            if (const auto* name = e.dataAs<std::string>()) _onButtonTouched(*name);
+        },
+        lifetime());
     addChild(_buttons);
 
     // The ships sail in one after the other, then drift a little every frame.
     const std::array<engine::TweenOptions, 3> entrances{{
-        {.transition = "easeOut", .delay = 0.5, .x = 0.0f, .y = 0.67f * H},
-        {.transition = "easeOut", .delay = 0.7, .x = 0.2f * W, .y = 0.45f * H},
-        {.transition = "easeOut", .delay = 1.0, .x = 0.7f * W, .y = 0.7f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 0.5, .x = 0.0f, .y = 0.67f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 0.7, .x = 0.2f * W, .y = 0.45f * H},
+        {.transition = engine::Transitions::EASE_OUT, .delay = 1.0, .x = 0.7f * W, .y = 0.7f * H},
     }};
     const std::array<double, 3> durations{0.4, 0.5, 0.7};
     for (std::size_t i = 0; i < _ships.size(); ++i) clock.tween(*_ships[i], durations[i], entrances[i]);
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { _drift(); });
+    addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { _drift(); }, lifetime());
 
     // The version, 2 units from the bottom-right corner.
     _version = makeText(VERSION_BOX, VERSION_BOX, GlobalContent::VERSION_NUMBER, Fonts::mini, 10, 0xFFFFFF,

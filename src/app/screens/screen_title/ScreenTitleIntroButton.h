@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/display/Button.h"
+#include "engine/ui/Button.h"
 
 #include <memory>
 #include <string>

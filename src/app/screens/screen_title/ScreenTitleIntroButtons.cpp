@@ -8,8 +8,8 @@
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/render/Texture.h"
 
 #include <cmath>
 
@@ -22,10 +22,13 @@ ScreenTitleIntroButtons::ScreenTitleIntroButtons() {
     _buttons.push_back(_play);
     addChild(_play);
 
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); });
-    addEventListener(engine::TouchEvent::TOUCH,
-                     [this](engine::Event& e) { _onTouch(static_cast<engine::TouchEvent&>(e)); });
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { removeEventListeners(); });
+    addEventListener(
+        engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); }, lifetime());
+    addEventListener(
+        engine::TouchEvent::TOUCH,
+        [this](engine::Event& e) { _onTouch(static_cast<engine::TouchEvent&>(e)); }, lifetime());
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { removeEventListeners(); }, lifetime());
 }
 
 ScreenTitleIntroButtons::~ScreenTitleIntroButtons() = default;

@@ -5,7 +5,7 @@
 #include "framework/sound/SoundEngine.h"
 
 #include "engine/core/Log.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
@@ -14,10 +14,14 @@ namespace app {
 
 ScreenTitleLogoKelvo::ScreenTitleLogoKelvo() : engine::Button(uiTexture(TEXTURE)) {
     setName(NAME);
-    addEventListener(engine::Event::TRIGGERED, [this](engine::Event& e) {
-        if (e.target() == this) _onTriggered();
-    });
-    addEventListener(engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); });
+    addEventListener(
+        engine::Event::TRIGGERED,
+        [this](engine::Event& e) {
+            if (e.target() == this) _onTriggered();
+        },
+        lifetime());
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { dispose(); }, lifetime());
 }
 
 ScreenTitleLogoKelvo::~ScreenTitleLogoKelvo() = default;

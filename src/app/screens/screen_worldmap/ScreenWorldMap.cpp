@@ -22,7 +22,7 @@
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/input/TouchEvent.h"
 #include "engine/input/WheelEvent.h"
 
@@ -128,8 +128,8 @@ void ScreenWorldMap::initialize() {
 
     // Drags anywhere on the screen, their inertia frame by frame, and the wheel.
     addEventListener(engine::TouchEvent::TOUCH,
-                     [this](engine::Event& e) { _onTouch(static_cast<engine::TouchEvent&>(e)); });
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { _onFrame(); });
+                     [this](engine::Event& e) { _onTouch(static_cast<engine::TouchEvent&>(e)); }, lifetime());
+    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { _onFrame(); }, lifetime());
     if (engine::Stage* s = stage())
         listenTo(*s, engine::WheelEvent::WHEEL, [this](engine::Event& e) { _onWheel(e); });
     _setDragging(true);
@@ -239,6 +239,7 @@ void ScreenWorldMap::_onTouch(engine::TouchEvent& e) {
                 if (_dragEnabled) _inertia = true;
                 break;
             case engine::TouchPhase::Stationary:
+            case engine::TouchPhase::Hover:
                 break;
         }
     }

@@ -10,7 +10,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/animation/Transitions.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/particles/ParticleSystem.h"
 
 #include <algorithm>

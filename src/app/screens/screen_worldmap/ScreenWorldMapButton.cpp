@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/BrightnessFilter.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>

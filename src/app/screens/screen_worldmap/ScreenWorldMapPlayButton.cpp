@@ -15,7 +15,7 @@
 namespace app {
 
 ScreenWorldMapPlayButton::ScreenWorldMapPlayButton() : ButtonTitle(framework::T::instance().trans(TEXT_KEY)) {
-    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); });
+    addEventListener(engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); }, lifetime());
 }
 
 ScreenWorldMapPlayButton::~ScreenWorldMapPlayButton() = default;

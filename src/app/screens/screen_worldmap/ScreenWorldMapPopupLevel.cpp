@@ -19,7 +19,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextField.h"
 
 #include <nlohmann/json.hpp>

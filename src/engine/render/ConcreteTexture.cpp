@@ -1,4 +1,4 @@
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "engine/assets/XmlElement.h"
+#include "engine/core/XmlElement.h"
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <cstdint>
 #include <cstring>

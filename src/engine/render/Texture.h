@@ -80,4 +80,4 @@ private:
 }  // namespace engine
 
 // The factories return ConcreteTexture: make it complete for every user of Texture.h.
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"

@@ -1,11 +1,11 @@
-#include "engine/display/Button.h"
+#include "engine/ui/Button.h"
 
 #include <stdexcept>
 
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
-#include "engine/display/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -23,8 +23,8 @@ Button::Button(std::shared_ptr<Texture> upState, std::string text, std::shared_p
     _image = std::make_shared<Image>(_upState);
     _contents->addChild(_image);
     addChild(_contents);
-    // Listening to oneself needs no lifetime tie: the listener dies with the dispatcher.
-    addEventListener(TouchEvent::TOUCH, [this](Event& e) { onTouch(static_cast<TouchEvent&>(e)); });
+    addEventListener(
+        TouchEvent::TOUCH, [this](Event& e) { onTouch(static_cast<TouchEvent&>(e)); }, lifetime());
     setText(std::move(text));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Matrix.h"
@@ -38,6 +39,14 @@ public:
     void pushState(const Matrix& local, float alpha, BlendMode mode);
     void popState();
 
+    /// Clips what follows to a rectangle in local units, within the clip already in force, until the
+    /// matching popClipRect. The renderer clips to whole target pixels, axis-aligned: under a rotation
+    /// the rectangle's bounding box. Quads and triangles wholly outside are not even sent.
+    void pushClipRect(const Rectangle& local);
+    void popClipRect();
+    /// The clip in force, in target pixels; nullopt: none.
+    const std::optional<Rectangle>& clipRect() const { return _clip; }
+
     /// Draws one quad (vertices 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right). texture null:
     /// solid colour.
     void batchQuad(const Vertex (&quad)[4], const Texture* texture);
@@ -72,11 +81,16 @@ private:
         BlendMode blend = BlendMode::Normal;
     };
     void beginBatch(const ConcreteTexture* root, BlendMode mode);
+    /// False when the clip in force leaves nothing of vertices [from, end) of the batch to draw.
+    bool visible(size_t from) const;
 
     Renderer& _renderer;
     float _rootScale = 1;
     State _state;
     std::vector<State> _stack;
+    std::optional<Rectangle> _clip;
+    std::optional<Rectangle> _clipAtStart;  // the renderer's when this support began
+    std::vector<std::optional<Rectangle>> _clipStack;
     std::vector<Vertex> _vertices;
     std::vector<int> _indices;
     const ConcreteTexture* _batchTexture = nullptr;

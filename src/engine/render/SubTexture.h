@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/display/Texture.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

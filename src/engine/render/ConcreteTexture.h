@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/display/Texture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/assets/XmlNumbers.h"
+#include "engine/core/XmlNumbers.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "engine/assets/XmlElement.h"
+#include "engine/core/XmlElement.h"
 
 namespace engine {
 

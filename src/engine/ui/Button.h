@@ -17,8 +17,8 @@ class TouchEvent;
 /// down state, or the up state scaled by scaleWhenDown when there is no down texture.
 class Button : public DisplayObjectContainer {
 public:
-    /// Builds the label display object for a text (installed by the text module; without one a button
-    /// shows no label).
+    /// Builds the label display object for a button's text; without a factory (the default) a button
+    /// shows no label of its own and its user sets one with setLabel.
     using LabelFactory = std::function<std::shared_ptr<DisplayObject>(Button&, const std::string& text)>;
 
     explicit Button(std::shared_ptr<Texture> upState, std::string text = "",

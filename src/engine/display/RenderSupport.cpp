@@ -1,13 +1,14 @@
-#include "engine/render/RenderSupport.h"
+#include "engine/display/RenderSupport.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/display/ConcreteTexture.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/FragmentFilter.h"
-#include "engine/display/Texture.h"
+#include "engine/render/ConcreteTexture.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -16,7 +17,8 @@ namespace {
 constexpr size_t MAX_BATCH_VERTICES = 65536;
 }  // namespace
 
-RenderSupport::RenderSupport(Renderer& renderer, const Matrix& projection) : _renderer(renderer) {
+RenderSupport::RenderSupport(Renderer& renderer, const Matrix& projection)
+    : _renderer(renderer), _clip(renderer.clipRect()), _clipAtStart(renderer.clipRect()) {
     _state.matrix = projection;
     _rootScale = std::sqrt(projection.a * projection.a + projection.b * projection.b);
     _vertices.reserve(1024);
@@ -25,6 +27,7 @@ RenderSupport::RenderSupport(Renderer& renderer, const Matrix& projection) : _re
 
 RenderSupport::~RenderSupport() {
     finishBatch();
+    if (!_clipStack.empty()) _renderer.setClipRect(_clipAtStart);
 }
 
 float RenderSupport::pixelScale() const {
@@ -43,6 +46,39 @@ void RenderSupport::popState() {
     if (_stack.empty()) return;
     _state = _stack.back();
     _stack.pop_back();
+}
+
+void RenderSupport::pushClipRect(const Rectangle& local) {
+    finishBatch();
+    _clipStack.push_back(_clip);
+    const Rectangle r = _state.matrix.transformRect(local);
+    const float l = std::round(r.x), t = std::round(r.y);
+    Rectangle pixels{l, t, std::round(r.right()) - l, std::round(r.bottom()) - t};
+    if (pixels.width < 0) pixels.width = 0;
+    if (pixels.height < 0) pixels.height = 0;
+    _clip = _clip ? _clip->intersection(pixels) : pixels;
+    _renderer.setClipRect(_clip);
+}
+
+void RenderSupport::popClipRect() {
+    if (_clipStack.empty()) return;
+    finishBatch();
+    _clip = _clipStack.back();
+    _clipStack.pop_back();
+    _renderer.setClipRect(_clip);
+}
+
+bool RenderSupport::visible(size_t from) const {
+    if (!_clip) return true;
+    if (_clip->isEmpty() || from >= _vertices.size()) return false;
+    float l = _vertices[from].x, t = _vertices[from].y, r = l, b = t;
+    for (size_t i = from + 1; i < _vertices.size(); ++i) {
+        l = std::min(l, _vertices[i].x);
+        t = std::min(t, _vertices[i].y);
+        r = std::max(r, _vertices[i].x);
+        b = std::max(b, _vertices[i].y);
+    }
+    return l < _clip->right() && r > _clip->x && t < _clip->bottom() && b > _clip->y;
 }
 
 void RenderSupport::beginBatch(const ConcreteTexture* root, BlendMode mode) {
@@ -65,6 +101,10 @@ void RenderSupport::batchQuad(const Vertex (&quad)[4], const Texture* texture) {
         if (alpha < 1) v.a = static_cast<std::uint8_t>(in.a * alpha + 0.5f);
         if (texture) texture->toRootUV(v.u, v.v);
         _vertices.push_back(v);
+    }
+    if (!visible(static_cast<size_t>(base))) {
+        _vertices.resize(static_cast<size_t>(base));
+        return;
     }
     // Corners come top-left, top-right, bottom-left, bottom-right. SDL 2.26's software
     // renderer turns axis-aligned quads into rectangle blits and gets two cases wrong:
@@ -91,6 +131,10 @@ void RenderSupport::batchTriangles(const Vertex* vertices, int numVertices, cons
         if (alpha < 1) v.a = static_cast<std::uint8_t>(vertices[i].a * alpha + 0.5f);
         if (texture) texture->toRootUV(v.u, v.v);
         _vertices.push_back(v);
+    }
+    if (!visible(static_cast<size_t>(base))) {
+        _vertices.resize(static_cast<size_t>(base));
+        return;
     }
     for (int i = 0; i < numIndices; ++i) {
         int idx = indices[i];
@@ -127,9 +171,11 @@ SurfacePtr RenderSupport::drawOffscreen(Renderer& renderer, int pw, int ph, cons
                                         const std::function<void(RenderSupport&)>& draw) {
     if (pw <= 0 || ph <= 0) return nullptr;
     ConcreteTexture* previous = renderer.renderTarget();
+    const std::optional<Rectangle> previousClip = renderer.clipRect();
     ConcreteTexture scratch(pw, ph, TextureOptions{}, true);
     if (!renderer.setRenderTarget(&scratch)) {
         renderer.setRenderTarget(previous);
+        renderer.setClipRect(previousClip);
         return nullptr;
     }
     renderer.clear(0, 0);
@@ -140,6 +186,7 @@ SurfacePtr RenderSupport::drawOffscreen(Renderer& renderer, int pw, int ph, cons
     }
     SurfacePtr pixels = renderer.readPixels();
     renderer.setRenderTarget(previous);
+    renderer.setClipRect(previousClip);
     renderer.release(scratch);
     if (!pixels) return nullptr;
     // Blending into a cleared target leaves premultiplied colours; textures are straight alpha.

@@ -1,6 +1,6 @@
-#include "engine/display/SubTexture.h"
+#include "engine/render/SubTexture.h"
 
-#include "engine/display/ConcreteTexture.h"
+#include "engine/render/ConcreteTexture.h"
 
 namespace engine {
 
