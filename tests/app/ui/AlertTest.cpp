@@ -48,12 +48,12 @@ struct AlertCase {
 
 const std::vector<AlertCase>& alertCases() {
     static const std::vector<AlertCase> all = {
-        {"intro", [] { return std::make_shared<app::AlertGameIntro>(); }, app::AlertGameIntro::INTRO_FINISH, 1.6,
-         "GO", true},
-        {"hurryUp", [] { return std::make_shared<app::AlertHurryUp>(); }, app::AlertHurryUp::HURRY_UP_FINISH, 1.7,
-         "HURRY_UP", false},
-        {"timeUp", [] { return std::make_shared<app::AlertTimeUp>(); }, app::AlertTimeUp::TIME_UP_FINISHED, 2.7,
-         "TIME_UP", true},
+        {"intro", [] { return std::make_shared<app::AlertGameIntro>(); }, app::AlertGameIntro::INTRO_FINISH,
+         1.6, "GO", true},
+        {"hurryUp", [] { return std::make_shared<app::AlertHurryUp>(); }, app::AlertHurryUp::HURRY_UP_FINISH,
+         1.7, "HURRY_UP", false},
+        {"timeUp", [] { return std::make_shared<app::AlertTimeUp>(); }, app::AlertTimeUp::TIME_UP_FINISHED,
+         2.7, "TIME_UP", true},
     };
     return all;
 }

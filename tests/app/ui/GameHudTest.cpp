@@ -426,7 +426,8 @@ TEST_F(GameHudTest, TheMaleTeacherShowsOnEvenLevelsAndTheOtherOnOddOnes) {
         EXPECT_EQ(clip.armatureName(), level % 2 == 0 ? "blimboTeacher_male" : "blimboTeacher");
         ASSERT_TRUE(clip.isBuilt());
         const auto names = clip.armature()->animationNames();
-        for (const char* n : {app::AnimatedBlimbo::IDLE, app::AnimatedBlimbo::LAUGHING, app::AnimatedBlimbo::SHOCKED})
+        for (const char* n :
+             {app::AnimatedBlimbo::IDLE, app::AnimatedBlimbo::LAUGHING, app::AnimatedBlimbo::SHOCKED})
             EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
         // A reaction plays once and goes back to idle.
         clip.playOnceAndGoToIdle(app::AnimatedBlimbo::LAUGHING);
@@ -441,7 +442,8 @@ TEST_F(GameHudTest, TheMaleTeacherShowsOnEvenLevelsAndTheOtherOnOddOnes) {
 
 TEST_F(GameHudTest, TheReactionSoundsAreTheFourDigitsOfEachPrefix) {
     std::set<std::string> tags;
-    for (int i = 0; i < 200; ++i) tags.insert(app::AnimatedBlimbo::randomSound(app::AnimatedBlimbo::HAPPY_SOUND));
+    for (int i = 0; i < 200; ++i)
+        tags.insert(app::AnimatedBlimbo::randomSound(app::AnimatedBlimbo::HAPPY_SOUND));
     EXPECT_EQ(tags, (std::set<std::string>{"snd_blimbo_happy_0", "snd_blimbo_happy_1", "snd_blimbo_happy_2",
                                            "snd_blimbo_happy_3"}));
     for (const auto& tag : tags) EXPECT_TRUE(sound().hasSoundRegistered(tag)) << tag;

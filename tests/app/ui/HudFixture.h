@@ -44,10 +44,11 @@ protected:
     bool start(int width = 1024, int height = 768, const std::string& lang = "en") {
         engine::Rng::seed(7);
         GameFixture::boot(width, height, lang, appDir(), [](app::Game& g) {
-            g.setFirstScreen({.id = HudPreviewScreen::ID,
-                              .item = framework::KelvoScreen::createNavigatorItem(
-                                  framework::KelvoScreen::factoryOf<HudPreviewScreen>()),
-                              .assets = [] { return app::GlobalContent::ASSETS_DATA.at(app::Game::SCREEN_GAME); }});
+            g.setFirstScreen(
+                {.id = HudPreviewScreen::ID,
+                 .item = framework::KelvoScreen::createNavigatorItem(
+                     framework::KelvoScreen::factoryOf<HudPreviewScreen>()),
+                 .assets = [] { return app::GlobalContent::ASSETS_DATA.at(app::Game::SCREEN_GAME); }});
         });
         return waitForScreen(HudPreviewScreen::ID);
     }

@@ -29,50 +29,59 @@ void timed(GameHUD& hud, engine::Host& host, int limit) {
 
 const std::vector<HudCase>& cases() {
     static const std::vector<HudCase> all = {
-        {"fadingIn", [](GameHUD& hud, engine::Host& host) {
+        {"fadingIn",
+         [](GameHUD& hud, engine::Host& host) {
              hud.fadeIn();
              host.advanceTime(1.2);
          }},
-        {"timeBarDropping", [](GameHUD& hud, engine::Host& host) {
+        {"timeBarDropping",
+         [](GameHUD& hud, engine::Host& host) {
              timed(hud, host, 60000);
              host.advanceTime(0.3);
          }},
-        {"readyGo", [](GameHUD& hud, engine::Host& host) {
+        {"readyGo",
+         [](GameHUD& hud, engine::Host& host) {
              hud.fadeIn();
              host.advanceTime(2.1);
              hud.alertStartLevel();
              host.advanceTime(0.8);
          }},
-        {"hurryUpOnItsPlatformTimer", [](GameHUD& hud, engine::Host& host) {
+        {"hurryUpOnItsPlatformTimer",
+         [](GameHUD& hud, engine::Host& host) {
              timed(hud, host, 16000);
              host.advanceTime(1.0 + 0.8);  // the warning grown, its last second running
              ASSERT_GT(host.runtime().runningTimerCount(), 0);
          }},
-        {"timeUpWaiting", [](GameHUD& hud, engine::Host& host) {
+        {"timeUpWaiting",
+         [](GameHUD& hud, engine::Host& host) {
              timed(hud, host, 1000);
              host.advanceTime(1.0 + 1.5);
              ASSERT_TRUE(hud.timebar().timeUp());
          }},
-        {"comboLeaving", [](GameHUD& hud, engine::Host& host) {
+        {"comboLeaving",
+         [](GameHUD& hud, engine::Host& host) {
              hud.fadeIn();
              host.advanceTime(2.1);
              hud.showCombo(3);
              host.advanceTime(2.2);
          }},
-        {"shaking", [](GameHUD& hud, engine::Host& host) {
+        {"shaking",
+         [](GameHUD& hud, engine::Host& host) {
              timed(hud, host, 60000);
              host.advanceTime(1.1);
              hud.timebar().shake();
              host.advanceTime(0.1);
          }},
-        {"fadingOut", [](GameHUD& hud, engine::Host& host) {
+        {"fadingOut",
+         [](GameHUD& hud, engine::Host& host) {
              timed(hud, host, 60000);
              host.advanceTime(1.1);
              hud.showCombo(2);
              hud.fadeOut();
              host.advanceTime(0.25);
          }},
-        {"pausedDuringReadyGo", [](GameHUD& hud, engine::Host& host) {
+        {"pausedDuringReadyGo",
+         [](GameHUD& hud, engine::Host& host) {
              hud.fadeIn();
              hud.alertStartLevel();
              host.advanceTime(0.5);
@@ -107,10 +116,14 @@ TEST_F(HudLifetimeTest, AHudDisposedInTheMiddleOfItsAnimationsLeavesNothingBehin
         // Gone at once (what the clock drops, it drops at its next advance), and still nothing later.
         host->advanceFrame();
         const Census next = census();
-        EXPECT_TRUE(next.sameObjectsAs(before)) << before << "\n" << next << "\n" << classDifference(before, next);
+        EXPECT_TRUE(next.sameObjectsAs(before)) << before << "\n"
+                                                << next << "\n"
+                                                << classDifference(before, next);
         host->advanceTime(3);
         const Census after = census();
-        EXPECT_TRUE(after.sameObjectsAs(before)) << before << "\n" << after << "\n" << classDifference(before, after);
+        EXPECT_TRUE(after.sameObjectsAs(before)) << before << "\n"
+                                                 << after << "\n"
+                                                 << classDifference(before, after);
     }
 }
 

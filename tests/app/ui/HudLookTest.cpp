@@ -42,8 +42,8 @@ protected:
             for (int i = 0; i < c->numChildren(); ++i) texts(*c->getChildAt(i), out);
     }
     void shot(const std::string& what, int w, int h, const std::string& lang) {
-        const std::string path =
-            shotDir() + "/hud_" + what + "_" + std::to_string(w) + "x" + std::to_string(h) + "_" + lang + ".png";
+        const std::string path = shotDir() + "/hud_" + what + "_" + std::to_string(w) + "x" +
+                                 std::to_string(h) + "_" + lang + ".png";
         EXPECT_TRUE(host->screenshot(path)) << path;
     }
     /// The pieces at rest are inside the stage and do not overlap (the time bar's ropes hang from
@@ -66,10 +66,11 @@ protected:
                     << pieces[i].first << " " << describe(pieces[i].second) << " outside the stage";
             }
             for (size_t j = i + 1; j < pieces.size(); ++j) {
-                if (std::string(pieces[i].first) == "time bar" && std::string(pieces[j].first) == "ropes") continue;
+                if (std::string(pieces[i].first) == "time bar" && std::string(pieces[j].first) == "ropes")
+                    continue;
                 EXPECT_FALSE(pieces[i].second.intersects(pieces[j].second))
-                    << pieces[i].first << " " << describe(pieces[i].second) << " overlaps " << pieces[j].first << " "
-                    << describe(pieces[j].second);
+                    << pieces[i].first << " " << describe(pieces[i].second) << " overlaps " << pieces[j].first
+                    << " " << describe(pieces[j].second);
             }
         }
     }
@@ -77,7 +78,8 @@ protected:
         std::vector<engine::TextField*> all;
         texts(root, all);
         EXPECT_FALSE(all.empty());
-        for (auto* t : all) EXPECT_EQ(t->filter() != nullptr, chinese) << t->name() << " \"" << t->text() << "\"";
+        for (auto* t : all)
+            EXPECT_EQ(t->filter() != nullptr, chinese) << t->name() << " \"" << t->text() << "\"";
     }
 };
 
@@ -85,10 +87,11 @@ TEST_F(HudLookTest, TheHudsAssetsComeWithTheGameScreen) {
     ASSERT_TRUE(start());
     const auto& assets = *Game::assets();
     for (const char* texture : {app::TurnCount::TEXTURE, app::Combo::TEXTURE, app::TimeBar::ROPES_TEXTURE,
-                                app::TimeBar::EMPTY_TEXTURE, app::TimeBar::FULL_TEXTURE, app::TimeBar::HAND_TEXTURE,
-                                app::ButtonRoundPause::TEXTURE})
+                                app::TimeBar::EMPTY_TEXTURE, app::TimeBar::FULL_TEXTURE,
+                                app::TimeBar::HAND_TEXTURE, app::ButtonRoundPause::TEXTURE})
         EXPECT_NE(assets.getTexture(texture), nullptr) << texture;
-    std::vector<std::string> sounds = {app::HUD::CLICK_SOUND, GameHUD::HURRY_UP_SOUND, app::AlertGameIntro::SOUND};
+    std::vector<std::string> sounds = {app::HUD::CLICK_SOUND, GameHUD::HURRY_UP_SOUND,
+                                       app::AlertGameIntro::SOUND};
     for (int i = 0; i < 4; ++i) {
         sounds.push_back(app::AnimatedBlimbo::HAPPY_SOUND + std::to_string(i));
         sounds.push_back(app::AnimatedBlimbo::UNHAPPY_SOUND + std::to_string(i));
@@ -101,8 +104,8 @@ TEST_F(HudLookTest, OnEveryScreenAndLanguageThePiecesLieApartAndTheTextsAreShado
         int w, h;
         const char* lang;
     };
-    for (const Case c : {Case{1024, 768, "en"}, Case{1136, 640, "en"}, Case{480, 320, "en"}, Case{1024, 768, "zh"},
-                         Case{1136, 640, "zh"}, Case{480, 320, "zh"}}) {
+    for (const Case c : {Case{1024, 768, "en"}, Case{1136, 640, "en"}, Case{480, 320, "en"},
+                         Case{1024, 768, "zh"}, Case{1136, 640, "zh"}, Case{480, 320, "zh"}}) {
         const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.lang;
         SCOPED_TRACE(label);
         ASSERT_TRUE(start(c.w, c.h, c.lang));

@@ -46,8 +46,8 @@ TEST_F(TimeBarTest, WarnsOnceAtFifteenSecondsLeftOnlyWhenTheLimitIsLongerAndTime
         int limit;
         bool hurries;
     };
-    for (const Case c : {Case{10000, false}, Case{15000, false}, Case{15001, true}, Case{16000, true},
-                         Case{40000, true}}) {
+    for (const Case c :
+         {Case{10000, false}, Case{15000, false}, Case{15001, true}, Case{16000, true}, Case{40000, true}}) {
         SCOPED_TRACE(c.limit);
         auto bar = addBar(c.limit);
         auto almost = count(*bar, TimeBar::TIME_ALMOST_ELAPSED);
@@ -197,7 +197,8 @@ TEST_F(TimeBarTest, TheBarShrinksFromTheRightAndTheHandTurnsADegreeAFrame) {
     EXPECT_FLOAT_EQ(full->texCoords(1).y, 0);
     EXPECT_FLOAT_EQ(full->texCoords(3).y, 1);
     // Rotations are kept within a turn.
-    EXPECT_NEAR(std::remainder(hand->rotation() + 300 * std::numbers::pi / 180, 2 * std::numbers::pi), 0, 1e-3);
+    EXPECT_NEAR(std::remainder(hand->rotation() + 300 * std::numbers::pi / 180, 2 * std::numbers::pi), 0,
+                1e-3);
 
     // The frame that runs out leaves the bar as the previous one drew it.
     framesUntilTimeUp(*bar, 6);

@@ -33,7 +33,10 @@ AlertGameIntro::AlertGameIntro() {
     framework::SoundEngine::instance().playSound(SOUND);
 }
 
-AlertGameIntro::~AlertGameIntro() = default;
+AlertGameIntro::~AlertGameIntro() {
+    // An alert dropped without being disposed still takes its stars off the game clock.
+    if (_particles) _particles->dispose();
+}
 
 void AlertGameIntro::animateAlert() {
     auto ready = _makeTF(framework::T::instance().trans("READY"));
@@ -41,8 +44,9 @@ void AlertGameIntro::animateAlert() {
     addChild(ready);
     _particles->start(READY_BURST);
     auto& clock = framework::GameClock::get();
-    clock.tween(*ready, GROW_DURATION,
-                {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] { _showGo(); }});
+    clock.tween(
+        *ready, GROW_DURATION,
+        {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] { _showGo(); }});
     clock.tween(*ready, FADE_DURATION, {.delay = GROW_DURATION, .alpha = 0.0f});
 }
 
@@ -53,13 +57,14 @@ void AlertGameIntro::_showGo() {
     _particles->start(GO_BURST);
     auto& clock = framework::GameClock::get();
     engine::TextField* field = go.get();
-    clock.tween(*go, GROW_DURATION, {.scale = 1.0f, .onComplete = [this, field] {
-                                         framework::GameClock::get().tween(
-                                             *field, FADE_DURATION,
-                                             {.transition = engine::Transitions::EASE_IN_OUT,
-                                              .alpha = 0.0f,
-                                              .onComplete = [this] { dispatchEventWith(INTRO_FINISH, true); }});
-                                     }});
+    clock.tween(*go, GROW_DURATION,
+                {.scale = 1.0f, .onComplete = [this, field] {
+                     framework::GameClock::get().tween(
+                         *field, FADE_DURATION,
+                         {.transition = engine::Transitions::EASE_IN_OUT,
+                          .alpha = 0.0f,
+                          .onComplete = [this] { dispatchEventWith(INTRO_FINISH, true); }});
+                 }});
 }
 
 }  // namespace app

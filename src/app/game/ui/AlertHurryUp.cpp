@@ -28,11 +28,11 @@ void AlertHurryUp::animateAlert() {
     auto text = _makeTF(framework::T::instance().trans("HURRY_UP"));
     addChild(text);
     framework::GameClock::get().tween(
-        *text, GROW_DURATION, {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] {
-                                   _timer = engine::Timer::once(
-                                       HURRY_UP_FINISH_DELAY, [this] { dispatchEventWith(HURRY_UP_FINISH, true); },
-                                       lifetime());
-                               }});
+        *text, GROW_DURATION,
+        {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] {
+             _timer = engine::Timer::once(
+                 HURRY_UP_FINISH_DELAY, [this] { dispatchEventWith(HURRY_UP_FINISH, true); }, lifetime());
+         }});
 }
 
 }  // namespace app

@@ -19,11 +19,11 @@ void AlertTimeUp::animateAlert() {
     auto text = _makeTF(framework::T::instance().trans("TIME_UP"));
     addChild(text);
     framework::GameClock::get().tween(
-        *text, GROW_DURATION, {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] {
-                                   framework::GameClock::get().delayCall(
-                                       [this] { dispatchEventWith(TIME_UP_FINISHED, true); }, TIME_UP_FINISH_DELAY,
-                                       lifetime());
-                               }});
+        *text, GROW_DURATION,
+        {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] {
+             framework::GameClock::get().delayCall([this] { dispatchEventWith(TIME_UP_FINISHED, true); },
+                                                   TIME_UP_FINISH_DELAY, lifetime());
+         }});
 }
 
 }  // namespace app

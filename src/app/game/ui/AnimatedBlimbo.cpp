@@ -42,9 +42,9 @@ AnimatedBlimbo::AnimatedBlimbo(int levelIndex) {
     setTouchable(false);
     const bool even = levelIndex % 2 == 0;
     const int file = even ? TEACHER_MALE_FILE : TEACHER_FILE;
-    _blimboClip = std::make_shared<framework::SkeletonClip>(
-        animations().getAnimation(GlobalContent::MODE_GAME, file), armatureFor(levelIndex),
-        GlobalContent::SCALE_FACTOR);
+    _blimboClip =
+        std::make_shared<framework::SkeletonClip>(animations().getAnimation(GlobalContent::MODE_GAME, file),
+                                                  armatureFor(levelIndex), GlobalContent::SCALE_FACTOR);
     _blimboClip->setTouchable(false);
     addChild(_blimboClip);
 }
@@ -56,7 +56,8 @@ std::string AnimatedBlimbo::armatureFor(int levelIndex) {
 }
 
 std::string AnimatedBlimbo::randomSound(const std::string& prefix) {
-    const int digit = std::min(REACTION_SOUNDS - 1, static_cast<int>(engine::Rng::random() * REACTION_SOUNDS));
+    const int digit =
+        std::min(REACTION_SOUNDS - 1, static_cast<int>(engine::Rng::random() * REACTION_SOUNDS));
     return prefix + std::to_string(digit);
 }
 

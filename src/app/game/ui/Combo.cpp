@@ -45,7 +45,8 @@ void Combo::fadeIn(bool fadeOutAfterwards) {
     const double time = FADE_IN_DURATION / 1000.0 * s;
     setScale(0);
     clock.tween(*this, time, {.transition = engine::Transitions::EASE_OUT_ELASTIC, .scaleX = s});
-    clock.tween(*this, time, {.transition = engine::Transitions::EASE_OUT_ELASTIC, .delay = 0.1, .scaleY = s});
+    clock.tween(*this, time,
+                {.transition = engine::Transitions::EASE_OUT_ELASTIC, .delay = 0.1, .scaleY = s});
     if (fadeOutAfterwards) clock.delayCall([this] { fadeOut(); }, STAY_DURATION, lifetime());
 }
 
@@ -53,15 +54,14 @@ void Combo::fadeOut(bool removeAfterwards) {
     _removeAfterFadeOut = _removeAfterFadeOut || removeAfterwards;
     if (_fadingOut) return;
     _fadingOut = true;
-    framework::GameClock::get().tween(*this, FADE_OUT_DURATION / 1000.0,
-                                      {.transition = engine::Transitions::EASE_IN_BACK,
-                                       .y = y() - FADE_OUT_DISTANCE,
-                                       .onComplete = [this] {
-                                           // A listener may drop the badge's last owner.
-                                           auto self = sharedAs<Combo>();
-                                           dispatchEventWith(FADE_OUT_COMPLETE);
-                                           if (_removeAfterFadeOut && !isDisposed()) removeFromParent(true);
-                                       }});
+    framework::GameClock::get().tween(
+        *this, FADE_OUT_DURATION / 1000.0,
+        {.transition = engine::Transitions::EASE_IN_BACK, .y = y() - FADE_OUT_DISTANCE, .onComplete = [this] {
+             // A listener may drop the badge's last owner.
+             auto self = sharedAs<Combo>();
+             dispatchEventWith(FADE_OUT_COMPLETE);
+             if (_removeAfterFadeOut && !isDisposed()) removeFromParent(true);
+         }});
 }
 
 }  // namespace app

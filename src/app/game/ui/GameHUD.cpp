@@ -67,7 +67,8 @@ GameHUD::GameHUD() : HUD(PauseButtonLater{}) {
         TimeBar::TIME_ALMOST_ELAPSED, [this](engine::Event&) { _onTimeAlmostElapsed(); }, lifetime());
 
     addPauseButton();
-    StateParts::add(STATE_KEY, [this] { return state(); }, lifetime());
+    StateParts::add(
+        STATE_KEY, [this] { return state(); }, lifetime());
 }
 
 GameHUD::~GameHUD() = default;
@@ -78,17 +79,17 @@ GameHUD* GameHUD::current() {
 
 void GameHUD::fadeIn() {
     const float restingY = stageHeight() - _turnCount->height();
-    framework::GameClock::get().tween(
-        *_turnCount, FADE_IN_DURATION,
-        {.transition = engine::Transitions::EASE_OUT_BOUNCE,
-         .delay = FADE_IN_DELAY,
-         .y = restingY,
-         .onComplete = [this] {
-             framework::GameClock::get().tween(*_blimbo, FADE_IN_DURATION,
+    framework::GameClock::get().tween(*_turnCount, FADE_IN_DURATION,
+                                      {.transition = engine::Transitions::EASE_OUT_BOUNCE,
+                                       .delay = FADE_IN_DELAY,
+                                       .y = restingY,
+                                       .onComplete = [this] {
+                                           framework::GameClock::get().tween(
+                                               *_blimbo, FADE_IN_DURATION,
                                                {.transition = engine::Transitions::EASE_OUT_BACK,
                                                 .x = BLIMBO_X,
                                                 .onComplete = [this] { _onFadeInDone(); }});
-         }});
+                                       }});
 }
 
 void GameHUD::_onFadeInDone() {
@@ -114,12 +115,12 @@ void GameHUD::fadeOut() {
     clock.removeTweens(key(_blimbo.get()));
     clock.removeTweens(key(_turnCount.get()));
     _timebarDropping = false;
-    clock.tween(*_timebar, FADE_OUT_DURATION, {.y = TIMEBAR_HIDDEN_Y, .onComplete = [this] {
-                                                   framework::GameClock::get().tween(
-                                                       *_blimbo, FADE_OUT_DURATION,
-                                                       {.transition = engine::Transitions::EASE_IN_BACK,
-                                                        .x = BLIMBO_HIDDEN_X});
-                                               }});
+    clock.tween(*_timebar, FADE_OUT_DURATION,
+                {.y = TIMEBAR_HIDDEN_Y, .onComplete = [this] {
+                     framework::GameClock::get().tween(
+                         *_blimbo, FADE_OUT_DURATION,
+                         {.transition = engine::Transitions::EASE_IN_BACK, .x = BLIMBO_HIDDEN_X});
+                 }});
     clock.tween(*_turnCount, FADE_OUT_DURATION, {.delay = FADE_OUT_DURATION, .y = stageHeight()});
     hideCombo();
 }
@@ -172,7 +173,8 @@ void GameHUD::showCombo(int amount) {
     combo->setScale(COMBO_SCALE);
     const float halfHeight = static_cast<float>(framework::half(combo->height()));
     // Untimed, the badge takes the corner; under a time bar it hangs just below the bar.
-    const float top = _timebar->numChildren() > 0 ? _timebar->getBounds(_timebar.get()).bottom() : COMBO_MARGIN;
+    const float top =
+        _timebar->numChildren() > 0 ? _timebar->getBounds(_timebar.get()).bottom() : COMBO_MARGIN;
     combo->setPosition(stageWidth() - static_cast<float>(framework::half(combo->width())) - COMBO_MARGIN,
                        halfHeight + top);
     combo->addEventListener(

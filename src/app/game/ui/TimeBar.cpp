@@ -123,7 +123,8 @@ void TimeBar::_onEnterFrame(engine::Event& e) {
     if (_hand) _hand->setRotation(_hand->rotation() - HAND_STEP);
     if (_millisecondsToGo > 0) {
         _showRatio(static_cast<float>(_millisecondsToGo) / static_cast<float>(_requestedTime));
-        if (before > TIME_MIN_STEP && _millisecondsToGo <= TIME_MIN_STEP) dispatchEventWith(TIME_ALMOST_ELAPSED);
+        if (before > TIME_MIN_STEP && _millisecondsToGo <= TIME_MIN_STEP)
+            dispatchEventWith(TIME_ALMOST_ELAPSED);
         return;
     }
     _millisecondsToGo = 0;

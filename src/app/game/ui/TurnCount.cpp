@@ -16,9 +16,9 @@ TurnCount::TurnCount(int startValue) : _value(startValue) {
     setTouchable(false);
     _background = std::make_shared<engine::Image>(uiTexture(TEXTURE));
     addChild(_background);
-    _field = std::dynamic_pointer_cast<engine::TextField>(makeText(_background->width(), _background->height(),
-                                                                   "", Fonts::simplyfont_title, TEXT_SIZE,
-                                                                   0xFFFFFF, "turnCountText"));
+    _field = std::dynamic_pointer_cast<engine::TextField>(
+        makeText(_background->width(), _background->height(), "", Fonts::simplyfont_title, TEXT_SIZE,
+                 0xFFFFFF, "turnCountText"));
     _field->setPosition(TEXT_X, TEXT_Y);
     addChild(_field);
     _redraw();
