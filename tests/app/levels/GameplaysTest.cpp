@@ -1,4 +1,5 @@
 // The registry of gameplays and the score holder, on their own.
+#include "app/support/ProbeCatalogue.h"
 #include "app/support/ProbeGameplay.h"
 
 #include "app/display/EndPanelTop.h"
@@ -6,9 +7,9 @@
 #include "app/game/ScoreManager.h"
 #include "app/game/levels/Gameplays.h"
 
-#include <gtest/gtest.h>
-
 #include "engine/store/PersistentStore.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -26,7 +27,7 @@ TEST(Gameplays, ARegisteredGameplayBringsItsLevelPanelAndMusicAndGoesWithThem) {
     EXPECT_TRUE(app::EndPanelTop::has("ProbeLevelEndPanelTop")) << "its summary panel with it";
     EXPECT_EQ(app::Gameplays::musicOf("Probe"), "game_music_quizz");
     // No map: the level is built on the catalogue's own record, not a copy.
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "mundora-gameplays";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / probe::processUnique("mundora-gameplays");
     std::filesystem::remove_all(dir);
     app::LevelManager::prepare(nlohmann::json{{"levels", nlohmann::json::array({record})}},
                                std::make_shared<engine::PersistentStore>(dir));
@@ -46,6 +47,7 @@ TEST(Gameplays, ARegisteredGameplayBringsItsLevelPanelAndMusicAndGoesWithThem) {
     EXPECT_FALSE(app::Gameplays::has("Probe"));
     EXPECT_FALSE(app::EndPanelTop::has("ProbeLevelEndPanelTop"));
     app::LevelManager::destroyInstance();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScoreManager, ASingleInstanceHoldingTheStarsOfThePlay) {
