@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@
 // fresh records directory holding the given progress.
 class LevelFixture : public GameFixture {
 protected:
-    LevelFixture() : GameFixture("mundora-level-data", DataDir::FreshPerTest) {}
+    LevelFixture() : GameFixture(probe::processUnique("mundora-level-data"), DataDir::FreshPerTest) {}
 
     void TearDown() override {
         GameFixture::TearDown();

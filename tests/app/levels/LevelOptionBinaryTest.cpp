@@ -67,7 +67,7 @@ TEST(LevelOption, EntersAnUnlockedLevelAndRefusesALockedOneWithExitCodeTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(::testing::TempDir()) / "mundora-level-option";
+        const fs::path dir = fs::path(::testing::TempDir()) / probe::processUnique("mundora-level-option");
         fs::remove_all(dir);
         fs::create_directories(dir);
         probe::writeProgress(dir / "data", probe::progress(c.lastUnlocked));
@@ -79,6 +79,7 @@ TEST(LevelOption, EntersAnUnlockedLevelAndRefusesALockedOneWithExitCodeTwo) {
         }
         // The title is skipped: its assets are never loaded.
         EXPECT_EQ(r.err.find("texture atlas 'title'"), std::string::npos);
+        fs::remove_all(dir);
     }
 }
 

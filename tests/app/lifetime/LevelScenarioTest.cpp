@@ -20,11 +20,13 @@ namespace {
 
 class LevelScenarioTest : public LifetimeFixture {
 protected:
-    LevelScenarioTest() : LifetimeFixture("mundora-level-scenario-data") {}
+    // Its own records directory, gone at the end: the plays store their stars.
+    LevelScenarioTest() : LifetimeFixture(probe::processUnique("mundora-level-scenario-data")) {}
 
     void TearDown() override {
         LifetimeFixture::TearDown();
         ProbeLevel::uninstall();
+        std::filesystem::remove_all(recordsDir());
     }
 
     engine::HostOptions options(int width, int height, const std::string& lang) const override {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(SeaBesideThePicture, TheSeaColourIsThePicturesOwnOpenSea) {
 
 TEST(SeaBesideThePicture, TheExplorerOnAWideScreenShowsSeaOnBothSides) {
     const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
-    const fs::path dir = fs::path(::testing::TempDir()) / "mundora-sea";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("mundora-sea-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt")
@@ -93,6 +94,7 @@ TEST(SeaBesideThePicture, TheExplorerOnAWideScreenShowsSeaOnBothSides) {
             if (c.r + c.g + c.b < 30) ++black;
         }
     EXPECT_EQ(black, 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace

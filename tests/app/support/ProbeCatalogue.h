@@ -9,11 +9,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace probe {
+
+/// `name` made unique to this test process: the temp directory is shared by every test running on
+/// the machine.
+inline std::string processUnique(const std::string& name) {
+    return name + "-" + std::to_string(::getpid());
+}
 
 /// Timed level's limit, in milliseconds.
 constexpr int TIMED_DURATION = 20000;

@@ -9,6 +9,7 @@
 
 #include "app/display/EndPanelTop.h"
 #include "app/display/GlobalAnimationManager.h"
+#include "app/game/GlobalContent.h"
 #include "app/game/ScoreManager.h"
 #include "app/game/display/Map.h"
 #include "app/game/levels/Gameplays.h"

@@ -1,6 +1,6 @@
 #include "app/game/levels/Level.h"
 
-#include "app/Game.h"
+#include "app/game/GameFlow.h"
 #include "app/display/EndPanelTop.h"
 #include "app/game/LevelManager.h"
 #include "app/game/ScoreManager.h"
@@ -83,11 +83,11 @@ void Level::launch(bool showTuto) {
     if (_phase != Phase::Waiting || isDisposed()) return;
     _phase = Phase::Intro;
     GameHUD* hud = _hud();
-    // 1. The bar waits above the screen until _startLevel drops it in.
+    // The bar waits above the screen until _startLevel drops it in.
     if (hud && timed()) hud->timebar().init(levels().getLevelDuration(_index).value_or(duration()));
-    // 2. The tutorial; the gameplay calls its init when it wants.
+    // The tutorial; the gameplay calls its init when it wants.
     if (showTuto) _createTuto();
-    // 3, 4. READY?/GO!, then play.
+    // READY?/GO!, then play.
     if (!hud) {
         engine::Log::warning("Level " + std::to_string(_index) +
                              ": no HUD, the play starts without READY/GO");
@@ -177,13 +177,12 @@ void Level::_end() {
     // A tutorial not done by now is offered again next time: its name is not stored.
     _dropTuto();
 
-    // 1, 2. Everything the level shows goes; the bar stops for good.
+    // Everything the level shows goes; the bar stops for good.
     _disposeChildren();
     if (GameHUD* hud = _hud()) hud->timebar().setEnabled(false);
-    // 3. Reported whatever the score, 0 included.
+    // Reported whatever the score, 0 included.
     const int score = scores().currentScore();
     levels().finishLevel(_index, score);
-    // 4, 5.
     const LevelResult result{.score = score, .gameWin = _index == levels().numLevels() - 1};
     dispatchEventWith(END_LEVEL, true, result);
     scores().setCurrentScore(0);

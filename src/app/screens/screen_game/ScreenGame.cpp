@@ -35,7 +35,7 @@ namespace app {
 
 namespace {
 
-// The run's services this screen reads and reports to, and the HUD slot.
+// The run's services this screen reads and reports to, the HUD slot and the flow's pause state.
 LevelManager& levels() {
     return LevelManager::instance();
 }
@@ -53,6 +53,9 @@ void clearHudSlot(const GameHUD* hud) {
 }
 void showMapArt() {
     if (MapCountries::hasInstance()) MapCountries::instance().setVisible(true);
+}
+bool menuOpen() {
+    return GameContext::paused();
 }
 float stageWidth() {
     return static_cast<float>(framework::StageDescription::current().width);
@@ -104,7 +107,6 @@ void ScreenGame::initialize() {
 }
 
 void ScreenGame::_open() {
-    // 1.
     GlobalContent::currentMode = GlobalContent::MODE_GAME;
     _phase = Phase::FadingIn;
     _inLevel = false;
@@ -119,12 +121,12 @@ void ScreenGame::_open() {
     if (!record) return _refuse(index, "is not in the catalogue");
     if (!Gameplays::has(gameplay)) return _refuse(index, "names no known gameplay (\"" + gameplay + "\")");
 
-    // 2. The map, without its wheel zoom.
+    // The map, without its wheel zoom.
     _map = std::make_shared<Map>();
     addChild(_map);
     if (auto* wheel = _map->wheelHandler()) wheel->setEnabled(false);
 
-    // 3. The level of the record's gameplay, on the catalogue's own record.
+    // The level of the record's gameplay, on the catalogue's own record.
     try {
         _level = Gameplays::create(gameplay, _map, *record);
     } catch (const std::exception& e) {
@@ -140,25 +142,23 @@ void ScreenGame::_open() {
         Level::END_LEVEL, [this](engine::Event& e) { _onEndLevel(e); }, _levelListening.token());
     addChild(_level);
 
-    // 4. The HUD, in the slot the level reaches it through.
+    // The HUD, in the slot the level reaches it through.
     _hud = std::make_shared<GameHUD>();
     setHudSlot(_hud);
     _listenToHudPause();
     addChild(_hud);
     _hud->fadeIn();
 
-    // 5.
+    // What the pause menu freezes, bottom to top.
     _pausableElements = {_map, _level, _hud};
 
-    // 6. From black; the level starts when the black has gone.
+    // From black; the level starts when the black has gone.
     _fade = _makeFade(1);
     framework::GameClock::get().tween(*_fade, FADE_DURATION,
                                       {.alpha = 0.0f, .onComplete = [this] { _onFadeInComplete(); }});
 
-    // 7.
     setBackBtnHandler([this] { _pause(); });
 
-    // 8.
     const std::string music = Gameplays::musicOf(gameplay);
     if (sound().hasSoundRegistered(music))
         sound().playMusic(music, MUSIC_VOLUME);
@@ -195,7 +195,6 @@ void ScreenGame::_refuse(int index, const std::string& why) {
 }
 
 void ScreenGame::_onEndLevel(engine::Event& e) {
-    // 1.
     _levelListening.end();
     const auto self = sharedAs<ScreenGame>();  // GAME_LOSE replaces this screen at once
     _inLevel = false;
@@ -205,24 +204,23 @@ void ScreenGame::_onEndLevel(engine::Event& e) {
     _stars = result.score;
     const int index = _level ? _level->index() : levels().currentLevel();
 
-    // 2. The result carries the best score.
+    // The result passed on carries the best score; the popup shows this play's.
     const int stored = levels().getLevelScore(index);
     if (stored > 0 && stored > result.score) result.score = stored;
     _result = result;
 
-    // 3.
     if (_hud) {
         _hud->fadeOut();
         _hud->hidePauseBtn();
     }
 
-    // 4. Never won: the lose screen, and nothing more here.
+    // Never won: the lose screen, and nothing more here.
     if (result.score == 0) {
         dispatchEventWith(GameFlow::GAME_LOSE, true);
         return;
     }
 
-    // 5. The popup of this play's stars, between the map and the level.
+    // The popup of this play's stars, between the map and the level.
     levels().saveLevel(index, _stars);
     _popup = std::make_shared<EndLevelPopup>(_stars);
     _popup->setPosition(static_cast<float>(framework::half(framework::StageDescription::current().width)),
@@ -235,7 +233,6 @@ void ScreenGame::_onEndLevel(engine::Event& e) {
 }
 
 void ScreenGame::_onPopupUnfolded() {
-    // 6.
     _popupListening.end();
     _phase = Phase::Popup;
     const auto token = _choiceListening.token();
@@ -247,7 +244,6 @@ void ScreenGame::_onPopupUnfolded() {
 }
 
 void ScreenGame::_onNext() {
-    // 7.
     _choiceListening.end();
     _phase = Phase::FadingOut;
     setTouchable(false);
@@ -263,7 +259,7 @@ void ScreenGame::_onNext() {
 }
 
 void ScreenGame::_onRetry() {
-    // 8. Everything of this play goes; the same level again on the assets already loaded.
+    // Everything of this play goes; the same level again on the assets already loaded.
     _choiceListening.end();
     const auto self = sharedAs<ScreenGame>();
     _clearPlay();
@@ -300,7 +296,7 @@ void ScreenGame::_listenToHudPause() {
 
 void ScreenGame::_pause() {
     // Never two menus; nothing to pause on a refused level.
-    if (GameContext::paused() || _pausing || _refused || isDisposed()) return;
+    if (menuOpen() || _pausing || _refused || isDisposed()) return;
     const auto self = sharedAs<ScreenGame>();
     _hudPauseListening.end();
     if (_hud) _hud->setTouchable(false);
@@ -328,7 +324,7 @@ void ScreenGame::_onResumeFromMenu() {
 }
 
 void ScreenGame::deactivate() {
-    if (!GameContext::paused()) _pause();
+    if (!menuOpen()) _pause();
 }
 
 ScreenGame::Phase ScreenGame::phase() const {
