@@ -16,6 +16,7 @@
 #include "app/screens/screen_game/ScreenGame.h"
 #include "app/screens/screen_title/ScreenTitle.h"
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
+#include "app/utils/Fonts.h"
 
 #include "framework/display/BackgroundImage.h"
 #include "framework/display/GameClock.h"
@@ -32,11 +33,11 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace app {
 
@@ -54,6 +55,14 @@ std::shared_ptr<ILevelCatalogue> g_levels;
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// One warning for a file the game needs that is not in the application directory.
+void warnIfMissing(const std::string& path) {
+    if (GlobalContent::APP_DIR.empty()) return;  // no application directory (tests on fake assets)
+    std::error_code ec;
+    const std::string full = GlobalContent::APP_DIR + path;
+    if (!std::filesystem::exists(full, ec)) engine::Log::warning("Start-up: " + full + " is missing");
 }
 
 // The list of a screen followed by its companion list when the manifest has it.
@@ -207,8 +216,14 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     loader.scaleFactor = GlobalContent::SCALE_FACTOR;
     const std::string scale = GlobalContent::scaleDirectory();
     if (!g_assets) throw std::logic_error("Game.start: no asset store");
-    g_assets->enqueueFontDirectory("fonts/" + scale + "x");
-    g_assets->enqueueDirectory("textures/" + scale + "x/loading");
+    const std::string fonts = "fonts/" + scale + "x";
+    const std::string loading = "textures/" + scale + "x/loading";
+    // The directories are loaded whole; a file the game names that their listing lacks is said here
+    // (a file that is there but damaged is said by the store).
+    for (const char* face : Fonts::FACES) warnIfMissing(fonts + "/" + face + ".fnt");
+    for (const char* file : ScreenLoading::FILES) warnIfMissing(loading + "/" + file);
+    g_assets->enqueueFontDirectory(fonts);
+    g_assets->enqueueDirectory(loading);
     g_assets->enqueue(LEVELS_FILE, false);
     auto token = lifetime();
     g_assets->loadQueue([this, token](double ratio) {
@@ -218,12 +233,13 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
 
 void Game::onFirstLoadProgress(double ratio) {
     if (ratio < 1) return;
-    if (!g_assets->getObject("levels")) {
-        // The store has logged why; without the catalogue there is no game to play.
-        engine::Log::error(std::string("Start-up stopped: ") + LEVELS_FILE + " is missing or not valid JSON");
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    const auto levels = g_assets->getObject("levels");
+    if (!levels || !levels->is_object() || !levels->contains("levels") || !(*levels)["levels"].is_array()) {
+        // The store has logged why it could not read the file; without the catalogue there is no game
+        // to play: the run ends with exit code 2.
+        engine::Log::error(std::string("Start-up stopped: ") + GlobalContent::APP_DIR + LEVELS_FILE +
+                           (levels ? " has no \"levels\" array" : " is missing or not valid JSON"));
+        if (engine::Runtime* runtime = engine::Runtime::current()) runtime->requestExit(2);
         return;
     }
     engine::Stage* s = stage();

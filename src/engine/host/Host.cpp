@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -215,19 +216,31 @@ int Host::run(const RootFactory& rootFactory) {
     }
     if (!_options.script.empty()) {
         if (_options.script == "-") return runScript(std::cin, "stdin", std::cout, std::cerr);
-        std::ifstream in(_options.script);
+        std::error_code ec;
+        std::ifstream in;
+        // A directory opens as a stream that reads nothing; it is no script either.
+        if (!std::filesystem::is_directory(_options.script, ec)) in.open(_options.script);
         if (!in) {
             std::cerr << "mundora: cannot read script " << _options.script << std::endl;
             return 2;
         }
-        return runScript(in, _options.script, std::cout, std::cerr);
+        const int code = runScript(in, _options.script, std::cout, std::cerr);
+        if (in.bad()) {
+            std::cerr << "mundora: cannot read script " << _options.script << std::endl;
+            return 2;
+        }
+        return code;
     }
-    if (_options.headless || _options.nullRenderer) {
-        advanceFrame();
-        return 0;
+    try {
+        if (_options.headless || _options.nullRenderer)
+            advanceFrame();
+        else
+            runInteractive();
+    } catch (const std::exception& e) {
+        std::cerr << "mundora: stopped by an error: " << e.what() << std::endl;
+        return 3;
     }
-    runInteractive();
-    return 0;
+    return _runtime->requestedExit();
 }
 
 void Host::runInteractive() {
@@ -257,6 +270,7 @@ void Host::advanceFrame(double seconds) {
     _stage->advanceTime(seconds);
     _time += seconds;
     ++_frameCount;
+    if (_runtime->requestedExit()) _quit = true;
     if (!_options.headless && !_options.nullRenderer && !_options.script.empty()) render(true);
 }
 
@@ -264,9 +278,15 @@ void Host::advanceFrames(int count) {
     for (int i = 0; i < count && !_quit; ++i) advanceFrame();
 }
 
+int Host::framesFor(double seconds) const {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > MAX_DURATION_SECONDS)
+        throw std::invalid_argument("a span of time from 0 to " + std::to_string(MAX_DURATION_SECONDS) +
+                                    " seconds, got " + std::to_string(seconds));
+    return static_cast<int>(std::ceil(seconds * _options.fps - 1e-6));
+}
+
 void Host::advanceTime(double seconds) {
-    int frames = static_cast<int>(std::ceil(seconds * _options.fps - 1e-6));
-    advanceFrames(frames);
+    advanceFrames(framesFor(seconds));
 }
 
 void Host::pumpEvents() {
@@ -444,7 +464,7 @@ void Host::tap(float x, float y) {
 }
 
 void Host::drag(float x1, float y1, float x2, float y2, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
+    const int frames = std::max(1, framesFor(seconds));
     touchDown(0, x1, y1);
     advanceFrame();
     for (int i = 1; i <= frames; ++i) {
@@ -457,7 +477,7 @@ void Host::drag(float x1, float y1, float x2, float y2, double seconds) {
 }
 
 void Host::pinch(float x, float y, float from, float to, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
+    const int frames = std::max(1, framesFor(seconds));
     touchDown(1, x - from / 2, y);
     touchDown(2, x + from / 2, y);
     advanceFrame();

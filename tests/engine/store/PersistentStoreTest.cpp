@@ -155,7 +155,7 @@ TEST_F(PersistentStoreTest, NamesNeverLeaveTheDataDirectory) {
     size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(_dir)) {
         EXPECT_TRUE(entry.is_regular_file()) << entry.path();
-        ++count;
+        if (entry.path().extension() == ".json") ++count;  // the others are the last-good copies
     }
     EXPECT_EQ(count, std::size(names));
     EXPECT_THROW(store.getLocal(""), std::invalid_argument);
