@@ -220,7 +220,7 @@ int Host::run(const RootFactory& rootFactory) {
         std::ifstream in;
         // A directory opens as a stream that reads nothing; it is no script either.
         if (!std::filesystem::is_directory(_options.script, ec)) in.open(_options.script);
-        if (!in) {
+        if (!in.is_open() || !in) {
             std::cerr << "mundora: cannot read script " << _options.script << std::endl;
             return 2;
         }

@@ -168,6 +168,12 @@ void PersistentStore::_load(PersistentRecord& record) {
         }
     }
     Log::warning(what + " is corrupt (" + why + "); moved aside to " + moved + "; " + start);
+    // What was recovered is the record now: written back at once, so a run that ends before the
+    // next change does not find the record missing and start from nothing.
+    if (!record._data->empty()) {
+        const FlushResult result = _flush(record);
+        if (result.status == FlushStatus::Error) Log::warning("PersistentStore: " + result.error);
+    }
 }
 
 std::unique_ptr<nlohmann::json> PersistentStore::_readLastGood(const PersistentRecord& record) {
