@@ -231,6 +231,8 @@ void AssetStore::_worker() {
             } else if (job->kind == "font") {
                 result->font =
                     std::make_unique<BitmapFontData>(BitmapFontData::parse(readFile(job->path), job->path));
+                if (!result->font->incomplete.empty())
+                    result->warning = "it holds " + result->font->incomplete;
             } else if (job->kind == "sound") {
                 const std::string bytes = readFile(job->path);
                 result->warning = incompleteFileReason(lowerExtension(job->path), bytes);
@@ -416,7 +418,9 @@ void AssetStore::_finish() {
             pages.push_back(std::move(texture));
         }
         if (!missing.empty()) {
-            _fail(descriptor->job->path, "its page picture " + missing + " is not loaded");
+            _fail(descriptor->job->path,
+                  "its page picture " + (fs::path(descriptor->job->path).parent_path() / missing).string() +
+                      " is not loaded");
             continue;
         }
         try {

@@ -43,8 +43,7 @@ FileReadResult readRegularFile(const std::filesystem::path& path, std::size_t ma
     if (::fstat(fd, &info) != 0) return failure(FileReadStatus::Unreadable, std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return failure(FileReadStatus::NotRegular, "not a regular file");
     const auto tooLarge = [&] {
-        return failure(FileReadStatus::TooLarge,
-                       "larger than " + std::to_string(maxBytes) + " bytes");
+        return failure(FileReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
     };
     if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > maxBytes) return tooLarge();
 

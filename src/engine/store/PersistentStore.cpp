@@ -231,8 +231,8 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
     FlushResult copy = _writeFile(lastGoodFileFor(record._name), bytes, false);
     if (copy.status != FlushStatus::Written) {
         if (record._fileHeld) return copy;
-        Log::warning("PersistentStore: record \"" + record._name + "\" was written, its last-good copy not: " +
-                     copy.error);
+        Log::warning("PersistentStore: record \"" + record._name +
+                     "\" was written, its last-good copy not: " + copy.error);
     }
     return {FlushStatus::Written, {}};
 }

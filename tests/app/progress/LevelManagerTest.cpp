@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using app::LevelManager;
@@ -462,8 +462,8 @@ TEST_F(LevelManagerTest, OneBadValueDoesNotThrowAwayTheProgress) {
         {"an invalid UTF-8 byte", "DragLevelTuto", "Drag\xFFLevelTuto", 1, true, false},
         {"a number out of range", "\"xp\": 1", "\"xp\": 1e400", 0, true, true},
         // Read whole, then logging the record as the manager opens it would overflow the stack.
-        {"60,000 nested brackets", "\"xp\": 1", "\"xp\": " + std::string(60000, '[') + std::string(60000, ']'),
-         0, false, false},
+        {"60,000 nested brackets", "\"xp\": 1",
+         "\"xp\": " + std::string(60000, '[') + std::string(60000, ']'), 0, false, false},
     };
     for (bool withCopy : {true, false}) {
         for (const auto& c : cases) {

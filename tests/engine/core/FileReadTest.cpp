@@ -38,14 +38,10 @@ TEST_F(FileReadTest, OnlyRegularFilesWithinTheCapAreRead) {
     };
     // The FIFO and /dev/zero would block for ever and read without end if they were opened as files.
     const Case cases[] = {
-        {"record.json", FileReadStatus::Ok, "{\"xp\": 1}"},
-        {"link.json", FileReadStatus::Ok, "{\"xp\": 1}"},
-        {"big.json", FileReadStatus::TooLarge, ""},
-        {"fifo", FileReadStatus::NotRegular, ""},
-        {"zeros", FileReadStatus::NotRegular, ""},
-        {"directory", FileReadStatus::NotRegular, ""},
-        {"loop", FileReadStatus::Unreadable, ""},
-        {"absent", FileReadStatus::Missing, ""},
+        {"record.json", FileReadStatus::Ok, "{\"xp\": 1}"}, {"link.json", FileReadStatus::Ok, "{\"xp\": 1}"},
+        {"big.json", FileReadStatus::TooLarge, ""},         {"fifo", FileReadStatus::NotRegular, ""},
+        {"zeros", FileReadStatus::NotRegular, ""},          {"directory", FileReadStatus::NotRegular, ""},
+        {"loop", FileReadStatus::Unreadable, ""},           {"absent", FileReadStatus::Missing, ""},
         {"absent/below", FileReadStatus::Missing, ""},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,8 @@ using engine::MAX_JSON_DEPTH;
 namespace {
 
 std::string nested(int depth, char open = '[', char close = ']') {
-    return std::string(static_cast<std::size_t>(depth), open) + std::string(static_cast<std::size_t>(depth), close);
+    return std::string(static_cast<std::size_t>(depth), open) +
+           std::string(static_cast<std::size_t>(depth), close);
 }
 
 TEST(JsonRead, NestingDeeperThanTheBoundIsRefusedBeforeParsing) {
@@ -66,7 +67,8 @@ TEST(JsonRead, TheTolerantReadingRepairsLocalDamageOnly) {
         std::string repaired;  // empty: still not JSON
     };
     const Case cases[] = {
-        {"invalid UTF-8 byte", "{\"t\":[\"Drag\xFFTuto\"],\"xp\":2}", "{\"t\":[\"Drag\xEF\xBF\xBDTuto\"],\"xp\":2}"},
+        {"invalid UTF-8 byte", "{\"t\":[\"Drag\xFFTuto\"],\"xp\":2}",
+         "{\"t\":[\"Drag\xEF\xBF\xBDTuto\"],\"xp\":2}"},
         {"cut UTF-8 sequence", "{\"t\":\"\xE4\xB8\"}", "{\"t\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
         {"overlong form", "{\"t\":\"\xC0\xAF\"}", "{\"t\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
         {"number too large", "{\"xp\":1e400,\"currentLevel\":3}", "{\"xp\":null,\"currentLevel\":3}"},
@@ -87,8 +89,9 @@ TEST(JsonRead, TheTolerantReadingRepairsLocalDamageOnly) {
         }
     }
     // Valid texts pass unchanged, numbers, escapes and multi-byte letters included.
-    for (const char* fine : {"{\"a\":[1,-2.5e10,0,1e-400],\"b\":\"\\\"x\\u00e9\xE4\xB8\xAD\xF0\x9F\x8C\x8D\"}",
-                             "\"1e400 in a string\"", "[true,false,null]"}) {
+    for (const char* fine :
+         {"{\"a\":[1,-2.5e10,0,1e-400],\"b\":\"\\\"x\\u00e9\xE4\xB8\xAD\xF0\x9F\x8C\x8D\"}",
+          "\"1e400 in a string\"", "[true,false,null]"}) {
         SCOPED_TRACE(fine);
         EXPECT_EQ(engine::tolerantJsonText(fine), fine);
     }

@@ -217,8 +217,8 @@ TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
     const Case cases[] = {
         {"an invalid UTF-8 byte", replaced("DragLevelTuto", "Drag\xFFLevelTuto"), replacedTuto},
         {"a number out of range", replaced("\"xp\":1", "\"xp\":1e400"), withoutXp},
-        {"60,000 nested brackets", replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') +
-                                                          std::string(60000, ']')),
+        {"60,000 nested brackets",
+         replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') + std::string(60000, ']')),
          nlohmann::json::object()},
         {"cut short", good.substr(0, good.size() / 2), nlohmann::json::object()},
         {"larger than the cap", good + std::string(200000, ' '), nlohmann::json::object()},
