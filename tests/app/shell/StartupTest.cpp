@@ -76,7 +76,7 @@ TEST(ScreenLoadingRules, TheTimeTipShowsOnlyBeforeATimedLevel) {
 TEST_F(StartupTest, UpdateShowsTheLeftPartOfTheLitPictureAtItsNaturalSize) {
     boot();
     ASSERT_TRUE(waitForScreen(app::Game::SCREEN_TITLE));
-    if (!app::Game::assets()->getTexture("loading_on")) GTEST_SKIP() << "no loading pictures in this build";
+    ASSERT_TRUE(app::Game::assets()->getTexture("loading_on")) << "the loading pictures were not loaded";
     nav().showScreen(app::Game::SCREEN_LOADING);
     auto* loading = dynamic_cast<app::ScreenLoading*>(nav().activeScreen());
     ASSERT_NE(loading, nullptr);
