@@ -57,12 +57,15 @@ std::string lower(std::string s) {
     return s;
 }
 
-// One warning for a file the game needs that is not in the application directory.
+// One warning for a file the game needs that is not a file of the application directory.
 void warnIfMissing(const std::string& path) {
     if (GlobalContent::APP_DIR.empty()) return;  // no application directory (tests on fake assets)
     std::error_code ec;
     const std::string full = GlobalContent::APP_DIR + path;
-    if (!std::filesystem::exists(full, ec)) engine::Log::warning("Start-up: " + full + " is missing");
+    if (std::filesystem::is_regular_file(full, ec)) return;
+    // The directory's listing skips anything but regular files: say so here.
+    engine::Log::warning("Start-up: " + full +
+                         (std::filesystem::exists(full, ec) ? " is not a regular file" : " is missing"));
 }
 
 // The list of a screen followed by its companion list when the manifest has it.

@@ -7,6 +7,8 @@
 #include "engine/assets/FileCompleteness.h"
 #include "engine/runtime/Runtime.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,10 +35,10 @@ protected:
     }
 
     /// This build's application directory with the file at `rel` replaced by `damage(original bytes)`,
-    /// or left out when `damage` is empty. Only the directories on the file's way are copied; the
-    /// rest links to the build's.
+    /// by a FIFO, or left out when `damage` is empty. Only the directories on the file's way are
+    /// copied; the rest links to the build's.
     std::string appDirWith(const std::string& rel,
-                           const std::function<std::string(const std::string&)>& damage) {
+                           const std::function<std::string(const std::string&)>& damage, bool fifo = false) {
         _app = fs::path(::testing::TempDir()) /
                ("mundora-damaged-app-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -59,6 +61,9 @@ protected:
             if (std::next(part) != relPath.end()) fs::create_directory(to);
         }
         if (damage) std::ofstream(to, std::ios::binary) << damage(readAll(from));
+        if (fifo) {
+            EXPECT_EQ(::mkfifo(to.c_str(), 0644), 0);
+        }
         _damaged = to;
         return _app.string() + "/";
     }
@@ -86,6 +91,7 @@ TEST_F(DamagedFilesTest, EachMissingOrDamagedFileGivesOneWarningNamingItAndTheGa
         const char* file;
         std::function<std::string(const std::string&)> damage;  // empty: the file is missing
         const char* said;
+        bool fifo = false;  // a FIFO in the file's place, which must not block the start
     };
     const Case cases[] = {
         {"textures/1x/title/title.png", garbage, "cannot load"},
@@ -103,10 +109,13 @@ TEST_F(DamagedFilesTest, EachMissingOrDamagedFileGivesOneWarningNamingItAndTheGa
         {"fonts/1x/mini.fnt", {}, "is missing"},
         {"fonts/1x/simply_font_0.png", {}, "simply_font_0.png is not loaded"},
         {"fonts/1x/simply_font.fnt", firstHalf, "cannot load"},
+        {"fonts/1x/simply_font.fnt", {}, "is not a regular file", true},
+        {"textures/1x/loading/loading_off.png", {}, "is not a regular file", true},
+        {"textures/1x/title/title_background.jpg", {}, "not a regular file", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.damage ? " damaged" : " missing"));
-        const std::string app = appDirWith(c.file, c.damage);
+        SCOPED_TRACE(std::string(c.file) + (c.fifo ? " a FIFO" : c.damage ? " damaged" : " missing"));
+        const std::string app = appDirWith(c.file, c.damage, c.fifo);
         boot(1024, 768, "en", app);
         // The title shows, drawn with what there is, and its play button still leads on.
         ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 30));
