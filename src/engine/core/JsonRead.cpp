@@ -65,6 +65,29 @@ bool isNumber(std::string_view t) {
     return k == t.size();
 }
 
+// The index just past the array or object opening at text[from] (brackets inside strings not
+// counted), or the end of the text when it never closes.
+std::size_t endOfSubtree(std::string_view text, std::size_t from) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
 int jsonDepth(std::string_view text, int limit) {
@@ -108,12 +131,13 @@ nlohmann::json parseJsonOrDiscard(std::string_view text, int maxDepth) {
     return nlohmann::json::parse(text, nullptr, false);
 }
 
-std::string tolerantJsonText(std::string_view text) {
+std::string tolerantJsonText(std::string_view text, int maxDepth) {
     static constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
     static constexpr const char* HEX = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
     bool inString = false;
+    int depth = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (inString) {
@@ -125,6 +149,16 @@ std::string tolerantJsonText(std::string_view text) {
             if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
+        } else if (c == '[' || c == '{') {
+            if (depth == maxDepth) {
+                // Too deep to be one of the record's own values: the whole subtree goes.
+                i = endOfSubtree(text, i);
+                out += "null";
+                continue;
+            }
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
         } else if ((c >= '0' && c <= '9') || c == '-') {
             std::size_t end = i;
             while (end < text.size() && isNumberByte(text[end])) ++end;

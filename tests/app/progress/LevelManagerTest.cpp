@@ -463,7 +463,7 @@ TEST_F(LevelManagerTest, OneBadValueDoesNotThrowAwayTheProgress) {
         {"a number out of range", "\"xp\": 1", "\"xp\": 1e400", 0, true, true},
         // Read whole, then logging the record as the manager opens it would overflow the stack.
         {"60,000 nested brackets", "\"xp\": 1",
-         "\"xp\": " + std::string(60000, '[') + std::string(60000, ']'), 0, false, false},
+         "\"xp\": " + std::string(60000, '[') + std::string(60000, ']'), 0, true, true},
     };
     for (bool withCopy : {true, false}) {
         for (const auto& c : cases) {

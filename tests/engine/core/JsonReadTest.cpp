@@ -75,6 +75,10 @@ TEST(JsonRead, TheTolerantReadingRepairsLocalDamageOnly) {
         {"negative number too large", "[-1.5E+999, 2]", "[null, 2]"},
         {"integer too large for a double", "[" + std::string(400, '9') + "]", "[null]"},
         {"control character in a string", "{\"t\":\"a\tb\"}", "{\"t\":\"a\\u0009b\"}"},
+        // Below the root object, arrays may open 127 levels deep: the one past them becomes null.
+        {"a value nested too deep", "{\"xp\":" + nested(60000) + ",\"n\":[\"]\"]}",
+         "{\"xp\":" + std::string(127, '[') + "null" + std::string(127, ']') + ",\"n\":[\"]\"]}"},
+        {"a deep value that never closes", "{\"n\":1,\"xp\":" + std::string(300, '{'), ""},
         {"truncated", "{\"xp\": 1, \"lev", ""},
     };
     for (const auto& c : cases) {

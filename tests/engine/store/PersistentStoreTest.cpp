@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/store/PersistentStore.h"
 
@@ -207,6 +208,11 @@ TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
     };
     nlohmann::json withoutXp = lastSave;
     withoutXp["xp"] = nullptr;
+    // What is left of a value nested too deep: the arrays the depth allows around a null (the
+    // record's owner checks its values and drops it).
+    nlohmann::json deepXp = lastSave;
+    deepXp["xp"] = nullptr;
+    for (int i = 0; i < engine::MAX_JSON_DEPTH - 1; ++i) deepXp["xp"] = nlohmann::json::array({deepXp["xp"]});
     nlohmann::json replacedTuto = lastSave;
     replacedTuto["tutorials"][0] = "Drag\xEF\xBF\xBDLevelTuto";
     struct Case {
@@ -218,8 +224,7 @@ TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
         {"an invalid UTF-8 byte", replaced("DragLevelTuto", "Drag\xFFLevelTuto"), replacedTuto},
         {"a number out of range", replaced("\"xp\":1", "\"xp\":1e400"), withoutXp},
         {"60,000 nested brackets",
-         replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') + std::string(60000, ']')),
-         nlohmann::json::object()},
+         replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') + std::string(60000, ']')), deepXp},
         {"cut short", good.substr(0, good.size() / 2), nlohmann::json::object()},
         {"larger than the cap", good + std::string(200000, ' '), nlohmann::json::object()},
     };
