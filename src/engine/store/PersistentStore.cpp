@@ -153,6 +153,8 @@ void PersistentStore::_load(PersistentRecord& record) {
     }
     std::filesystem::rename(path, aside, ec);
     const std::string moved = ec ? std::string("nowhere: ") + ec.message() : aside.string();
+    // Not set aside, the damaged file is the only copy of what it holds: never written over.
+    if (ec) record._fileHeld = true;
 
     std::string start = "it starts empty";
     if (auto copy = _readLastGood(record)) {

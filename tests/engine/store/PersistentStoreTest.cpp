@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -254,6 +255,25 @@ TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
             EXPECT_FALSE(engine::Log::contains("PersistentStore"));
         }
     }
+}
+
+TEST_F(PersistentStoreTest, ADamagedRecordThatCannotBeSetAsideIsNeverWrittenOver) {
+    if (::geteuid() == 0) {
+        // Root renames in a read-only directory: the case cannot be made. Say so in the output.
+        std::cout << "[ NOTE     ] run as root: the read-only directory case is not exercised\n";
+        return;
+    }
+    PersistentStore probe(_dir);
+    const std::string damaged = "{\"xp\": 1e400, \"currentLevel\": 2}";
+    writeFile(probe.fileFor("progress"), damaged);
+    fs::permissions(_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    PersistentStore store(_dir);
+    auto& rec = store.getLocal("progress");
+    EXPECT_TRUE(rec.fileHeld());
+    EXPECT_EQ(rec.data()["currentLevel"], 2);
+    rec.flush();
+    fs::permissions(_dir, fs::perms::owner_all);
+    EXPECT_EQ(read(probe.fileFor("progress")), damaged);
 }
 
 TEST_F(PersistentStoreTest, EveryWriteRefreshesTheLastGoodCopy) {
