@@ -1,20 +1,28 @@
 # Shared compile settings.
 #
-# mundora_options: warnings as errors and, in Debug, the sanitizers. Every library
-# and executable of the game links it (PUBLIC on libraries, so whatever links a
-# sanitized library is linked with the sanitizer runtime too).
-# mundora_tool_options: warnings as errors, optimised, never sanitized: for the
-# asset generators in tools/ that crunch pixels and samples at build time.
+# mundora_options: warnings (errors with MUNDORA_WERROR) and, in Debug, the sanitizers. Every library
+# and executable of the game links it (PUBLIC on libraries, so whatever links a sanitized library is
+# linked with the sanitizer runtime too).
+# mundora_tool_options: the same warnings, optimised, never sanitized: for the asset generators in
+# tools/ that crunch pixels and samples at build time.
+set(_mundora_warnings -Wall -Wextra)
+if(MUNDORA_WERROR)
+  list(APPEND _mundora_warnings -Werror)
+endif()
+
 add_library(mundora_options INTERFACE)
-target_compile_options(mundora_options INTERFACE -Wall -Wextra -Werror)
+target_compile_options(mundora_options INTERFACE ${_mundora_warnings})
 if(MUNDORA_SANITIZE)
+  # GCC's "undefined" leaves out float-cast-overflow (a double too large for the int it is cast to);
+  # clang's includes it, so naming it costs nothing there.
+  set(_mundora_sanitizers address,undefined,float-cast-overflow)
   target_compile_options(mundora_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(mundora_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=${_mundora_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(mundora_options INTERFACE -fsanitize=${_mundora_sanitizers})
 endif()
 
 add_library(mundora_tool_options INTERFACE)
-target_compile_options(mundora_tool_options INTERFACE -Wall -Wextra -Werror -O2)
+target_compile_options(mundora_tool_options INTERFACE ${_mundora_warnings} -O2)
 
 # mundora_tool(NAME SOURCES...): an asset generator executable.
 function(mundora_tool name)

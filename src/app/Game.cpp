@@ -16,6 +16,7 @@
 #include "app/screens/screen_game/ScreenGame.h"
 #include "app/screens/screen_title/ScreenTitle.h"
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
+#include "app/utils/Fonts.h"
 
 #include "framework/display/BackgroundImage.h"
 #include "framework/sound/SoundEngine.h"
@@ -32,11 +33,11 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ScreenNavigator.h"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace app {
 
@@ -48,6 +49,17 @@ namespace {
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// One warning for a file the game needs that is not a file of the application directory.
+void warnIfMissing(const std::string& path) {
+    if (GlobalContent::APP_DIR.empty()) return;  // no application directory (tests on fake assets)
+    std::error_code ec;
+    const std::string full = GlobalContent::APP_DIR + path;
+    if (std::filesystem::is_regular_file(full, ec)) return;
+    // The directory's listing skips anything but regular files: say so here.
+    engine::Log::warning("Start-up: " + full +
+                         (std::filesystem::exists(full, ec) ? " is not a regular file" : " is missing"));
 }
 
 // The list of a screen followed by its companion list when the manifest has it.
@@ -151,10 +163,15 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
     }
 
     // What every screen needs before the first one loads: the fonts, the loading screen's
-    // pictures and the level catalogue.
+    // pictures and the level catalogue. The directories are loaded whole; a file the game names that
+    // their listing lacks is said here (a file that is there but damaged is said by the store).
     const std::string scale = stageInfo.scaleDirectory();
-    assets->enqueueFontDirectory("fonts/" + scale + "x");
-    assets->enqueueDirectory("textures/" + scale + "x/loading");
+    const std::string fonts = "fonts/" + scale + "x";
+    const std::string loading = "textures/" + scale + "x/loading";
+    for (const char* face : Fonts::FACES) warnIfMissing(fonts + "/" + face + ".fnt");
+    for (const char* file : ScreenLoading::FILES) warnIfMissing(loading + "/" + file);
+    assets->enqueueFontDirectory(fonts);
+    assets->enqueueDirectory(loading);
     assets->enqueue(LEVELS_FILE, false);
     auto token = lifetime();
     assets->loadQueue([this, token](double ratio) {
@@ -164,12 +181,13 @@ void Game::start(std::shared_ptr<engine::Texture> background, std::shared_ptr<IG
 
 void Game::onFirstLoadProgress(double ratio) {
     if (ratio < 1) return;
-    if (!GameContext::assets()->getObject("levels")) {
-        // The store has logged why; without the catalogue there is no game to play.
-        engine::Log::error(std::string("Start-up stopped: ") + LEVELS_FILE + " is missing or not valid JSON");
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    const auto levels = GameContext::assets()->getObject("levels");
+    if (!levels || !levels->is_object() || !levels->contains("levels") || !(*levels)["levels"].is_array()) {
+        // The store has logged why it could not read the file; without the catalogue there is no game
+        // to play: the run ends with exit code 2.
+        engine::Log::error(std::string("Start-up stopped: ") + GlobalContent::APP_DIR + LEVELS_FILE +
+                           (levels ? " has no \"levels\" array" : " is missing or not valid JSON"));
+        if (engine::Runtime* runtime = engine::Runtime::current()) runtime->requestExit(2);
         return;
     }
     engine::Stage* s = stage();

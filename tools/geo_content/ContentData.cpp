@@ -111,7 +111,8 @@ ContentData ContentData::load(const std::string& sourceDir, const std::string& a
         if (fixedTable.is_object())
             for (const auto& [k, v] : fixedTable.items())
                 if (v.is_string()) merged.emplace(k, v.get<std::string>());
-        const std::string suffix = "." + std::string(lang) + ".json";
+        // Appended, not prefixed: GCC 12 at -O2 warns falsely on a literal + std::string (-Wrestrict).
+        const std::string suffix = std::string(".").append(lang).append(".json");
         for (const auto& entry : fs::directory_iterator(src / "assets/i18n/geo")) {
             const std::string file = entry.path().filename().string();
             if (file.size() <= suffix.size() ||

@@ -2,6 +2,8 @@
 
 #include "app/embedded/EmbeddedData.h"
 
+#include "engine/core/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -12,8 +14,8 @@ namespace app {
 nlohmann::json parseEmbeddedJson(const EmbeddedData& data, std::string_view field) {
     const std::string text = data.text(field);
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
+        return engine::parseJson(text);
+    } catch (const engine::JsonError& e) {
         throw std::runtime_error("Embedded data " + std::string(field) + " (" + data.entryName(field) +
                                  ") is not valid JSON: " + e.what());
     }

@@ -53,18 +53,17 @@ void ScreenLoading::initialize() {
     const auto W = static_cast<float>(GameContext::stage().width);
     const auto H = static_cast<float>(GameContext::stage().height);
 
-    if (auto texture =
-            GameContext::assets() ? GameContext::assets()->getTexture("loading_background") : nullptr) {
+    if (auto texture = GameContext::assets() ? GameContext::assets()->getTexture(BACKGROUND) : nullptr) {
         auto background = std::make_shared<framework::BackgroundImage>(texture, W, H);
-        background->setName("loading_background");
+        background->setName(BACKGROUND);
         addChild(background);
     }
 
     const auto& t = framework::T::instance();
     addChild(makeText(W, 300, t.trans("LOADING"), Fonts::simplyfont_title, 80, 0xFFFFFF, "loadingText"));
 
-    _off = imageOf("loading_off");
-    _on = imageOf("loading_on");
+    _off = imageOf(OFF);
+    _on = imageOf(ON);
     if (_off && _on) {
         const float y = 0.65f * (H - _off->height());
         _off->setPosition(std::floor((W - _off->width()) / 2), y);

@@ -3,6 +3,7 @@
 #include "framework/display/KelvoScreen.h"
 #include "framework/utils/ILoading.h"
 
+#include <array>
 #include <memory>
 
 namespace engine {
@@ -19,6 +20,12 @@ class ScreenLoading : public framework::KelvoScreen, public framework::ILoading 
 public:
     static constexpr int NUM_TIPS = 2;
     static constexpr double FADE_SECONDS = 0.5;
+    /// Its pictures, by asset name, and the files of the loading directory that hold them.
+    static constexpr const char* BACKGROUND = "loading_background";
+    static constexpr const char* OFF = "loading_off";
+    static constexpr const char* ON = "loading_on";
+    static constexpr std::array<const char*, 3> FILES{"loading_background.jpg", "loading_off.png",
+                                                      "loading_on.png"};
 
     /// The tip's index: the nearest integer to random x (NUM_TIPS - 1), drawn again
     /// while it is 1 and the current level is not timed (TIPS_1 speaks of time).

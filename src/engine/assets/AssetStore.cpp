@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FileCompleteness.h"
 #include "engine/assets/TextureAtlas.h"
 #include "engine/assets/TextureAtlasData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/ConcreteTexture.h"
 #include "engine/runtime/Runtime.h"
@@ -44,6 +45,8 @@ struct AssetStore::Result {
     std::size_t objectBytes = 0;
     std::shared_ptr<Sound> sound;
     std::string error;
+    /// Loaded, but only in part (a cut file): said once, the part is kept.
+    std::string warning;
 };
 
 namespace {
@@ -58,13 +61,11 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// The whole file, when it is a regular file within the size cap; throws the reason otherwise.
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot be read");
-    std::stringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot be read");
-    return s.str();
+    FileReadResult file = readRegularFile(path, MAX_ASSET_FILE_BYTES);
+    if (!file.ok()) throw std::runtime_error(file.error);
+    return std::move(file.bytes);
 }
 
 std::size_t textureBytes(const std::shared_ptr<Texture>& t) {
@@ -214,7 +215,10 @@ void AssetStore::_worker() {
         result->job = job;
         try {
             if (job->kind == "texture") {
-                SDL_Surface* image = IMG_Load(job->path.c_str());
+                const std::string bytes = readFile(job->path);
+                result->warning = incompleteFileReason(lowerExtension(job->path), bytes);
+                SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+                SDL_Surface* image = rw ? IMG_Load_RW(rw, 1) : nullptr;
                 if (!image) throw std::runtime_error(IMG_GetError());
                 result->surface.reset(image->format->format == SDL_PIXELFORMAT_RGBA32
                                           ? image
@@ -227,13 +231,17 @@ void AssetStore::_worker() {
             } else if (job->kind == "font") {
                 result->font =
                     std::make_unique<BitmapFontData>(BitmapFontData::parse(readFile(job->path), job->path));
+                if (!result->font->incomplete.empty())
+                    result->warning = "it holds " + result->font->incomplete;
             } else if (job->kind == "sound") {
+                const std::string bytes = readFile(job->path);
+                result->warning = incompleteFileReason(lowerExtension(job->path), bytes);
                 std::string error;
-                result->sound = Sound::load(job->path, &error);
+                result->sound = Sound::loadFromMemory(bytes.data(), bytes.size(), job->path, &error);
                 if (!result->sound) throw std::runtime_error(error);
             } else if (job->kind == "object") {
                 const std::string text = readFile(job->path);
-                result->object = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
+                result->object = std::make_unique<nlohmann::json>(parseJson(text));
                 result->objectBytes = text.size();
             }
         } catch (const std::exception& e) {
@@ -318,6 +326,9 @@ void AssetStore::_handle(Result& r) {
         _fail(job.path, r.error);
         return;
     }
+    if (!r.warning.empty())
+        Log::warning("AssetStore: " + job.path + " is incomplete (" + r.warning +
+                     "): only the part before the damage is used");
     auto buildAtlas = [&](Result& image, Result& descriptor) {
         auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas,
                                           TextureOptions{.scale = image.job->options.scale});
@@ -407,7 +418,9 @@ void AssetStore::_finish() {
             pages.push_back(std::move(texture));
         }
         if (!missing.empty()) {
-            _fail(descriptor->job->path, "its page picture " + missing + " is not loaded");
+            _fail(descriptor->job->path,
+                  "its page picture " + (fs::path(descriptor->job->path).parent_path() / missing).string() +
+                      " is not loaded");
             continue;
         }
         try {

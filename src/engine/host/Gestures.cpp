@@ -40,7 +40,7 @@ void Host::tap(float x, float y) {
 }
 
 void Host::drag(float x1, float y1, float x2, float y2, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
+    const int frames = std::max(1, framesFor(seconds));
     touchDown(0, x1, y1);
     advanceFrame();
     for (int i = 1; i <= frames; ++i) {
@@ -53,7 +53,7 @@ void Host::drag(float x1, float y1, float x2, float y2, double seconds) {
 }
 
 void Host::pinch(float x, float y, float from, float to, double seconds) {
-    int frames = std::max(1, static_cast<int>(std::ceil(seconds * _options.fps - 1e-6)));
+    const int frames = std::max(1, framesFor(seconds));
     touchDown(1, x - from / 2, y);
     touchDown(2, x + from / 2, y);
     advanceFrame();

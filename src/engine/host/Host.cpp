@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -182,19 +184,31 @@ int Host::run(const RootFactory& rootFactory) {
     }
     if (!_options.script.empty()) {
         if (_options.script == "-") return runScript(std::cin, "stdin", std::cout, std::cerr);
-        std::ifstream in(_options.script);
-        if (!in) {
+        std::error_code ec;
+        std::ifstream in;
+        // A directory opens as a stream that reads nothing; it is no script either.
+        if (!std::filesystem::is_directory(_options.script, ec)) in.open(_options.script);
+        if (!in.is_open() || !in) {
             std::cerr << "mundora: cannot read script " << _options.script << std::endl;
             return 2;
         }
-        return runScript(in, _options.script, std::cout, std::cerr);
+        const int code = runScript(in, _options.script, std::cout, std::cerr);
+        if (in.bad()) {
+            std::cerr << "mundora: cannot read script " << _options.script << std::endl;
+            return 2;
+        }
+        return code;
     }
-    if (_options.headless || _options.nullRenderer) {
-        advanceFrame();
-        return 0;
+    try {
+        if (_options.headless || _options.nullRenderer)
+            advanceFrame();
+        else
+            runInteractive();
+    } catch (const std::exception& e) {
+        std::cerr << "mundora: stopped by an error: " << e.what() << std::endl;
+        return 3;
     }
-    runInteractive();
-    return 0;
+    return _runtime->requestedExit();
 }
 
 void Host::runInteractive() {
@@ -235,15 +249,22 @@ void Host::step(double seconds) {
     if (_runtime->isActive()) _stage->advanceTime(seconds);
     _time += seconds;
     ++_frameCount;
+    if (_runtime->requestedExit()) _quit = true;
 }
 
 void Host::advanceFrames(int count) {
     for (int i = 0; i < count && !_quit; ++i) advanceFrame();
 }
 
+int Host::framesFor(double seconds) const {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > MAX_DURATION_SECONDS)
+        throw std::invalid_argument("a span of time from 0 to " + std::to_string(MAX_DURATION_SECONDS) +
+                                    " seconds, got " + std::to_string(seconds));
+    return static_cast<int>(std::ceil(seconds * _options.fps - 1e-6));
+}
+
 void Host::advanceTime(double seconds) {
-    int frames = static_cast<int>(std::ceil(seconds * _options.fps - 1e-6));
-    advanceFrames(frames);
+    advanceFrames(framesFor(seconds));
 }
 
 void Host::pumpEvents() {

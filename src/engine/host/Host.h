@@ -39,6 +39,9 @@ class Host {
 public:
     using RootFactory = std::function<std::shared_ptr<DisplayObject>(Host&)>;
     using StateProvider = Inspector::StateProvider;
+    /// The longest span of game time one call may advance (a day): longer or not finite spans are
+    /// refused (std::invalid_argument; a bad command in scripts).
+    static constexpr double MAX_DURATION_SECONDS = 86400;
 
     /// Parses the command line; a bad option makes run() print the usage and return 2.
     Host(int argc, const char* const* argv);
@@ -48,7 +51,9 @@ public:
     Host& operator=(const Host&) = delete;
 
     /// Creates the root, adds it to the stage, then runs the script (exit code of the script) or the
-    /// interactive loop until quit (0). Returns 2 on bad options or start-up failure.
+    /// interactive loop until quit (0). Returns 2 on bad options, an unreadable script or a start-up
+    /// failure, the runtime's requested exit code when the game asked to stop (Runtime::requestExit),
+    /// 3 when the game threw.
     int run(const RootFactory& rootFactory);
     /// Whether start-up succeeded (options valid, SDL and renderer up).
     bool ok() const { return _ok; }
@@ -139,6 +144,7 @@ private:
     void step(double seconds);
     void render(bool present);
     void runInteractive();
+    int framesFor(double seconds) const;
 
     HostOptions _options;
     bool _ok = false;

@@ -7,8 +7,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/host/Host.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -104,6 +106,11 @@ int ScriptRunner::run(std::istream& in, const std::string& sourceName) {
     while (!_quit && !_host.quitRequested() && std::getline(in, line)) {
         ++_line;
         int code = runLine(line);
+        // The game asked to stop (a start-up that cannot go on): its code, whatever the command made of it.
+        if (int exit = _host.runtime().requestedExit()) {
+            _err << _source << ":" << _line << ": the game stopped with exit code " << exit << std::endl;
+            return exit;
+        }
         if (code != OK) return code;
     }
     return OK;
@@ -146,15 +153,18 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return true;
     };
 
+    // Spans of game time: finite, from 0 to a day.
+    const auto span = [](double s) { return s >= 0 && s <= Host::MAX_DURATION_SECONDS; };
     if (cmd == "wait") {
         double s = 0;
-        if (!need(2) || !toDouble(w[1], s) || s < 0) return bad("wait S (seconds >= 0)");
+        if (!need(2) || !toDouble(w[1], s) || !span(s)) return bad("wait S (seconds from 0 to 86400)");
         _host.advanceTime(s);
         return OK;
     }
     if (cmd == "frames") {
         int n = 0;
-        if (!need(2) || !toInt(w[1], n) || n < 0) return bad("frames N (N >= 0)");
+        if (!need(2) || !toInt(w[1], n) || n < 0 || !span(n * _host.frameTime()))
+            return bad("frames N (N >= 0, at most a day of frames)");
         _host.advanceFrames(n);
         return OK;
     }
@@ -176,12 +186,13 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "drag") {
-        if (!need(6) || !floats(1, 5) || f[4] < 0) return bad("drag X1 Y1 X2 Y2 S");
+        if (!need(6) || !floats(1, 5) || !span(f[4])) return bad("drag X1 Y1 X2 Y2 S (S from 0 to 86400)");
         _host.drag(f[0], f[1], f[2], f[3], f[4]);
         return OK;
     }
     if (cmd == "pinch") {
-        if (!need(6) || !floats(1, 5) || f[4] < 0 || f[2] < 0 || f[3] < 0) return bad("pinch X Y FROM TO S");
+        if (!need(6) || !floats(1, 5) || !span(f[4]) || f[2] < 0 || f[3] < 0)
+            return bad("pinch X Y FROM TO S (S from 0 to 86400)");
         _host.pinch(f[0], f[1], f[2], f[3], f[4]);
         return OK;
     }
@@ -230,6 +241,7 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
             auto words = split(arg);
             double t = 0;
             if (words.size() >= 2 && toDouble(words.back(), t) && t >= 0) {
+                if (!span(t)) return bad("wait-for TIMEOUT from 0 to 86400 seconds");
                 timeout = t;
                 arg = trim(arg.substr(0, arg.rfind(words.back())));
             }
@@ -279,7 +291,7 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
             if (w.size() < 4) return bad("expect state PATH VALUE");
             std::string path = w[2];
             std::string valueText = tailAfter(line, 3);
-            nlohmann::json expected = nlohmann::json::parse(valueText, nullptr, false);
+            nlohmann::json expected = parseJsonOrDiscard(valueText);
             if (expected.is_discarded()) expected = unquote(valueText);
             nlohmann::json state = _host.state();
             const nlohmann::json* got = lookup(state, path);

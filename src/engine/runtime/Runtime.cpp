@@ -148,6 +148,10 @@ void Runtime::setActive(bool active) {
     dispatchEventWith(active ? Event::ACTIVATE : Event::DEACTIVATE);
 }
 
+void Runtime::requestExit(int exitCode) {
+    if (_requestedExit == 0) _requestedExit = exitCode;
+}
+
 int Runtime::addFrameTask(std::function<void()> task, LifetimeToken owner) {
     int id = _nextTask++;
     _tasks.push_back(Task{id, std::move(task), std::move(owner)});

@@ -79,6 +79,13 @@ public:
     /// Timers counting now, for leak checks.
     int runningTimerCount() const;
 
+    /// Ends the run from inside the game (a start-up that cannot go on; the caller has logged why):
+    /// the host stops after the current frame, a script at its current command, and the process
+    /// exits with `exitCode` (non-zero). The first request wins.
+    void requestExit(int exitCode);
+    /// The exit code asked for by requestExit, 0 when none was.
+    int requestedExit() const { return _requestedExit; }
+
     /// Frame steps, called by the host.
     void runDueTimers();
     void runFrameTasks();
@@ -112,6 +119,7 @@ private:
     };
     std::vector<Task> _tasks;
     int _nextTask = 1;
+    int _requestedExit = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -235,8 +237,8 @@ SkeletonData SkeletonData::parse(const std::string& text, const std::string& sou
     Reader r(source);
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
+        root = parseJson(text);
+    } catch (const JsonError& e) {
         throw std::runtime_error(source + ": the skeleton is not valid JSON: " + e.what());
     }
     if (!root.is_object()) r.fail("root", "not an object");

@@ -22,7 +22,8 @@ FlushResult PersistentRecord::flush() {
 void PersistentRecord::clear() {
     *_data = nlohmann::json::object();
     std::error_code ec;
-    std::filesystem::remove(_store.fileFor(_name), ec);
+    if (!_fileHeld) std::filesystem::remove(_store.fileFor(_name), ec);
+    std::filesystem::remove(_store.lastGoodFileFor(_name), ec);
 }
 
 }  // namespace engine

@@ -39,8 +39,12 @@ public:
     /// Writes the data atomically (temporary file, fsync, rename): the file holds the old or the
     /// new record, never a broken one.
     FlushResult flush();
-    /// Empties the data and deletes the record's file.
+    /// Empties the data and deletes the record's file and its last-good copy (a file that could not
+    /// be read is left as it is).
     void clear();
+    /// True when the record's file exists but could not be read (no permission, an I/O error, not a
+    /// regular file): it is never written over, and flushes go to the last-good copy beside it.
+    bool fileHeld() const { return _fileHeld; }
 
     /// Hears the end of a pending flush: true when the data was written, false when permission
     /// was denied or the write failed.
@@ -54,6 +58,7 @@ private:
     std::string _name;
     std::unique_ptr<nlohmann::json> _data;
     std::function<void(bool)> _statusListener;
+    bool _fileHeld = false;
 };
 
 }  // namespace engine

@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* RECORD_SUFFIX = ".json";
 constexpr const char* TEMP_SUFFIX = ".tmp";
 constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+constexpr const char* LAST_GOOD_SUFFIX = ".last-good";
 // Encoded names longer than this are cut and completed with a hash, to stay under the
 // file system's 255-byte limit with the suffixes added.
 constexpr size_t MAX_ENCODED_NAME = 200;
@@ -84,6 +86,12 @@ std::filesystem::path PersistentStore::fileFor(const std::string& name) const {
     return _dataDirectory / (sanitizeName(name) + RECORD_SUFFIX);
 }
 
+std::filesystem::path PersistentStore::lastGoodFileFor(const std::string& name) const {
+    auto path = fileFor(name);
+    path += LAST_GOOD_SUFFIX;
+    return path;
+}
+
 std::filesystem::path PersistentStore::defaultDataDirectory(const std::string& application) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
@@ -104,28 +112,39 @@ PersistentRecord& PersistentStore::getLocal(const std::string& name) {
 
 void PersistentStore::_load(PersistentRecord& record) {
     const auto path = fileFor(record._name);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::warning("PersistentStore: cannot read record \"" + record._name + "\" from " + path.string() +
-                     "; it starts empty");
+    const std::string what = "PersistentStore: record \"" + record._name + "\" in " + path.string();
+    FileReadResult file = readRegularFile(path, _options.maxRecordBytes);
+    if (file.status == FileReadStatus::Missing) return;
+
+    if (file.status == FileReadStatus::NotRegular || file.status == FileReadStatus::Unreadable) {
+        // It may hold the player's progress: never written over, never moved.
+        record._fileHeld = true;
+        auto copy = _readLastGood(record);
+        if (copy) *record._data = std::move(*copy);
+        Log::warning(what + " cannot be read (" + file.error + "); it is left as it is, this run " +
+                     (copy ? "starts from its last-good copy" : "starts empty") + " and saves to " +
+                     lastGoodFileFor(record._name).string());
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+
     std::string why;
-    try {
-        auto parsed = nlohmann::json::parse(text.str());
-        if (parsed.is_object()) {
-            *record._data = std::move(parsed);
-            return;
+    if (file.status == FileReadStatus::TooLarge) {
+        why = file.error;
+    } else {
+        try {
+            auto parsed = parseJson(file.bytes);
+            if (parsed.is_object()) {
+                *record._data = std::move(parsed);
+                return;
+            }
+            why = "not a JSON object";
+        } catch (const JsonError& e) {
+            why = e.what();
         }
-        why = "not a JSON object";
-    } catch (const nlohmann::json::exception& e) {
-        why = e.what();
     }
-    // Keep the broken file for inspection under a name no record can have.
+
+    // Keep the damaged file for inspection under a name no record can have.
+    std::error_code ec;
     auto aside = path;
     aside += CORRUPT_SUFFIX;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
@@ -133,9 +152,45 @@ void PersistentStore::_load(PersistentRecord& record) {
         aside += std::string(CORRUPT_SUFFIX) + "-" + std::to_string(n);
     }
     std::filesystem::rename(path, aside, ec);
-    Log::warning("PersistentStore: record \"" + record._name + "\" in " + path.string() + " is corrupt (" +
-                 why + "); moved aside to " +
-                 (ec ? std::string("nowhere: ") + ec.message() : aside.string()) + "; it starts empty");
+    const std::string moved = ec ? std::string("nowhere: ") + ec.message() : aside.string();
+    // Not set aside, the damaged file is the only copy of what it holds: never written over.
+    if (ec) record._fileHeld = true;
+
+    std::string start = "it starts empty";
+    if (auto copy = _readLastGood(record)) {
+        *record._data = std::move(*copy);
+        start = "it starts from its last-good copy";
+    } else if (file.ok()) {
+        // A local damage (one bad byte, one number out of range) costs only the values it touches;
+        // the record's owner checks the values themselves.
+        auto recovered = parseJsonOrDiscard(tolerantJsonText(file.bytes));
+        if (recovered.is_object()) {
+            *record._data = std::move(recovered);
+            start = "it starts from what could be read of it";
+        }
+    }
+    Log::warning(what + " is corrupt (" + why + "); moved aside to " + moved + "; " + start);
+    // What was recovered is the record now: written back at once, so a run that ends before the
+    // next change does not find the record missing and start from nothing.
+    if (!record._data->empty()) {
+        const FlushResult result = _flush(record);
+        if (result.status == FlushStatus::Error) Log::warning("PersistentStore: " + result.error);
+    }
+}
+
+std::unique_ptr<nlohmann::json> PersistentStore::_readLastGood(const PersistentRecord& record) {
+    const auto path = lastGoodFileFor(record._name);
+    FileReadResult file = readRegularFile(path, _options.maxRecordBytes);
+    if (file.status == FileReadStatus::Missing) return nullptr;
+    std::string why = file.error;
+    if (file.ok()) {
+        auto parsed = parseJsonOrDiscard(file.bytes);
+        if (parsed.is_object()) return std::make_unique<nlohmann::json>(std::move(parsed));
+        why = "damaged";
+    }
+    Log::warning("PersistentStore: the last-good copy " + path.string() + " of record \"" + record._name +
+                 "\" cannot be used (" + why + ")");
+    return nullptr;
 }
 
 FlushResult PersistentStore::_flush(PersistentRecord& record) {
@@ -166,13 +221,29 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
     std::filesystem::create_directories(_dataDirectory, ec);
     if (ec) return {FlushStatus::Error, "cannot create " + _dataDirectory.string() + ": " + ec.message()};
 
-    const auto path = fileFor(record._name);
-    auto temp = path;
-    temp += TEMP_SUFFIX;
     // Invalid UTF-8 in a string would make dump() throw; it is written replaced instead.
     const std::string bytes =
         record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // The record first, then its copy: a damaged record then falls back to the same data (or, after
+    // a crash between the two, to the save before).
+    if (!record._fileHeld) {
+        FlushResult result = _writeFile(fileFor(record._name), bytes, true);
+        if (result.status != FlushStatus::Written) return result;
+    }
+    FlushResult copy = _writeFile(lastGoodFileFor(record._name), bytes, false);
+    if (copy.status != FlushStatus::Written) {
+        if (record._fileHeld) return copy;
+        Log::warning("PersistentStore: record \"" + record._name +
+                     "\" was written, its last-good copy not: " + copy.error);
+    }
+    return {FlushStatus::Written, {}};
+}
 
+FlushResult PersistentStore::_writeFile(const std::filesystem::path& path, const std::string& bytes,
+                                        bool isRecord) {
+    std::error_code ec;
+    auto temp = path;
+    temp += TEMP_SUFFIX;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return {FlushStatus::Error, errnoText("cannot create", temp)};
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
@@ -186,7 +257,7 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
         std::filesystem::remove(temp, ec);
         return {FlushStatus::Error, error};
     }
-    if (_options.beforeRename) _options.beforeRename();
+    if (isRecord && _options.beforeRename) _options.beforeRename();
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         auto error = errnoText("cannot replace", path);
         std::filesystem::remove(temp, ec);

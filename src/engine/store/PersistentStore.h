@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,15 +12,20 @@
 
 namespace engine {
 
-/// Named records of JSON key/value data in one data directory, one file per record.
-/// Records are opened on first use and live as long as the store.
-/// Test seams of the write path; both empty in the game.
+/// How a store reads and writes; the defaults are the game's.
 struct PersistentStoreOptions {
-    /// Runs after the temporary file is written and synced, before it replaces the record.
+    /// Test seam: runs after the record's temporary file is written and synced, before it replaces
+    /// the record's file.
     std::function<void()> beforeRename = {};
     /// When true every flush is "pending the user's permission" until answerPermission().
     bool askPermission = false;
+    /// A record file larger than this is damaged (a progress record holds a few kilobytes).
+    std::size_t maxRecordBytes = std::size_t{4} << 20;
 };
+
+/// Named records of JSON key/value data in one data directory, one file per record, each with a
+/// last-good copy beside it that every write refreshes. Records are opened on first use and live as
+/// long as the store.
 
 class PersistentStore {
 public:
@@ -29,8 +35,15 @@ public:
     PersistentStore(const PersistentStore&) = delete;
     PersistentStore& operator=(const PersistentStore&) = delete;
 
-    /// The record of that name, read from disk the first time. A record that cannot be parsed is
-    /// moved aside (suffix ".corrupt", then ".corrupt-2"...), logged, and starts empty.
+    /// The record of that name, read from disk the first time; only a record whose file does not
+    /// exist starts empty. Every other outcome is logged:
+    /// - a file that exists but cannot be read (permissions, an I/O error, a FIFO or a device in
+    ///   its place) is left as it is and never written over; the record starts from its last-good
+    ///   copy (or empty) and its flushes go to that copy;
+    /// - a damaged file (not JSON, not an object, nested too deep, larger than the cap) is moved
+    ///   aside (suffix ".corrupt", then ".corrupt-2"...) and the record starts from its last-good
+    ///   copy, else from what a tolerant reading of the damaged text recovers (invalid UTF-8
+    ///   replaced, out-of-range numbers null), else empty.
     /// Throws std::invalid_argument for an empty name.
     PersistentRecord& getLocal(const std::string& name);
 
@@ -43,6 +56,8 @@ public:
     /// The file that holds a record: its name made safe ("%XX" for any byte outside
     /// [A-Za-z0-9._-], a leading dot escaped), so no name can leave the data directory.
     std::filesystem::path fileFor(const std::string& name) const;
+    /// The copy of the last write beside the record's file (suffix ".last-good").
+    std::filesystem::path lastGoodFileFor(const std::string& name) const;
     static std::string sanitizeName(const std::string& name);
 
     /// $XDG_DATA_HOME/<application>, else ~/.local/share/<application>, else ./<application>-data.
@@ -52,7 +67,10 @@ private:
     friend class PersistentRecord;
     FlushResult _flush(PersistentRecord& record);
     FlushResult _write(PersistentRecord& record);
+    FlushResult _writeFile(const std::filesystem::path& path, const std::string& bytes, bool isRecord);
     void _load(PersistentRecord& record);
+    /// The last-good copy's object, or null (logged when the copy exists but is no good).
+    std::unique_ptr<nlohmann::json> _readLastGood(const PersistentRecord& record);
 
     std::filesystem::path _dataDirectory;
     PersistentStoreOptions _options;

@@ -60,6 +60,11 @@ double number(const Getter& get, const std::string& key, const std::string& ctx,
 struct Builder {
     BitmapFontData data;
     bool sawCommon = false;
+    long announcedGlyphs = -1, announcedKernings = -1, readGlyphs = 0, readKernings = 0;
+    void count(const std::string& tag, const Getter& get, const std::string& ctx) {
+        const auto n = static_cast<long>(number(get, "count", ctx, -1, false));
+        (tag == "chars" ? announcedGlyphs : announcedKernings) = n;
+    }
     void info(const Getter& get, const std::string& ctx) {
         if (auto* f = get("face")) data.face = *f;
         data.size = static_cast<float>(std::fabs(number(get, "size", ctx, 0, false)));
@@ -94,6 +99,7 @@ struct Builder {
         if (g.width < 0 || g.height < 0 || g.x < 0 || g.y < 0)
             throw std::runtime_error(ctx + ": negative glyph box");
         data.glyphs[g.id] = g;
+        ++readGlyphs;
     }
     void kerning(const Getter& get, const std::string& ctx) {
         const double a = number(get, "first", ctx, 0, true), b = number(get, "second", ctx, 0, true);
@@ -102,6 +108,7 @@ struct Builder {
         auto second = static_cast<std::uint32_t>(b);
         data.kernings[(static_cast<std::uint64_t>(first) << 32) | second] =
             static_cast<int>(number(get, "amount", ctx, 0, true));
+        ++readKernings;
     }
     BitmapFontData finish(const std::string& fileName) {
         if (data.face.empty()) throw std::runtime_error(fileName + ": the font has no face name");
@@ -112,6 +119,12 @@ struct Builder {
                 throw std::runtime_error(fileName + ": glyph " + std::to_string(id) +
                                          " is on a missing page");
         if (data.size <= 0) data.size = data.lineHeight;
+        if (readGlyphs < announcedGlyphs)
+            data.incomplete =
+                std::to_string(readGlyphs) + " of its " + std::to_string(announcedGlyphs) + " glyphs";
+        else if (readKernings < announcedKernings)
+            data.incomplete = std::to_string(readKernings) + " of its " + std::to_string(announcedKernings) +
+                              " kerning pairs";
         return std::move(data);
     }
 };
@@ -163,7 +176,9 @@ BitmapFontData BitmapFontData::parse(const std::string& text, const std::string&
         size_t end = line.find_first_of(" \t\r", p);
         std::string tag = line.substr(p, end == std::string::npos ? std::string::npos : end - p);
         const std::string ctx = fileName + " line " + std::to_string(lineNo);
-        if (tag != "info" && tag != "common" && tag != "page" && tag != "char" && tag != "kerning") continue;
+        if (tag != "info" && tag != "common" && tag != "page" && tag != "char" && tag != "kerning" &&
+            tag != "chars" && tag != "kernings")
+            continue;
         auto f = fields(line, end == std::string::npos ? line.size() : end, ctx);
         Getter get = [&f](const std::string& k) -> const std::string* {
             auto it = f.find(k);
@@ -177,8 +192,10 @@ BitmapFontData BitmapFontData::parse(const std::string& text, const std::string&
             b.page(get, ctx);
         else if (tag == "char")
             b.glyph(get, ctx);
-        else
+        else if (tag == "kerning")
             b.kerning(get, ctx);
+        else
+            b.count(tag, get, ctx);
     }
     return b.finish(fileName);
 }

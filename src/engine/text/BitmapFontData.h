@@ -24,6 +24,9 @@ struct BitmapFontData {
     std::vector<std::string> pages;  ///< page picture file names by page id
     std::map<std::uint32_t, BitmapGlyph> glyphs;
     std::map<std::uint64_t, int> kernings;  ///< (first << 32 | second) -> amount
+    /// Empty, or why the descriptor holds fewer glyphs or kerning pairs than its own "chars count" /
+    /// "kernings count" lines announce (a file cut at a line's end parses, with letters missing).
+    std::string incomplete;
 
     int kerning(std::uint32_t first, std::uint32_t second) const;
     /// Parses either format; throws std::runtime_error naming `fileName` (and the line) on bad input:

@@ -2,6 +2,7 @@
 
 #include "framework/utils/IDataSet.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/display/DropShadowFilter.h"
 #include "engine/text/TextField.h"
@@ -74,8 +75,8 @@ void T::loadTexts() {
     const std::string text = _data->text(name);
     nlohmann::json table;
     try {
-        table = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
+        table = engine::parseJson(text);
+    } catch (const engine::JsonError& e) {
         throw std::runtime_error("Translation table " + name + " is not valid JSON: " + e.what());
     }
     takeTable(table, name);

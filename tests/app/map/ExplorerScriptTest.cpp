@@ -40,7 +40,7 @@ TEST(MapExplorerScript, CapitalsNameTheirCountriesAndTheBlinkLiesOnThePicture) {
     text << in.rdbuf();
     std::ofstream(dir / "script.txt")
         << std::regex_replace(text.str(), std::regex("SHOTS/"), dir.string() + "/");
-    const std::string cmd = "'" + binary.string() + "' --explore-map --headless --data-dir '" +
+    const std::string cmd = std::string("'") + binary.string() + "' --explore-map --headless --data-dir '" +
                             (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
                             "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
                             "'";

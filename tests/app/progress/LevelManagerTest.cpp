@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using app::LevelManager;
@@ -410,6 +413,85 @@ TEST_F(LevelManagerTest, AnUnreadableRecordIsSetAsideAndTheGameStarts) {
     EXPECT_EQ(lm.currentLevel(), 0);
     EXPECT_TRUE(std::filesystem::exists(recordFile().string() + ".corrupt"));
     EXPECT_EQ(onDisk()["lastUnlockedLevel"], 0);
+}
+
+// The progress of a child who finished levels 0 to 2 (xp 1 after level 1) and the drag tutorial.
+void playThreeLevels(LevelManager& lm) {
+    lm.finishLevel(0, 3);
+    lm.finishLevel(1, 2);
+    lm.finishLevel(2, 1);
+    lm.finishTutorial("DragLevelTuto");
+}
+
+TEST_F(LevelManagerTest, ARecordThatExistsButCannotBeReadIsNeverSavedOver) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelManager::destroyInstance();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        c.make(recordFile());
+        const auto before = std::filesystem::symlink_status(recordFile()).type();
+        engine::Log::clear();
+        playThreeLevels(open());
+        EXPECT_TRUE(engine::Log::contains(recordFile().string() + " cannot be read"));
+        EXPECT_EQ(std::filesystem::symlink_status(recordFile()).type(), before) << "saved over";
+        // The next run goes on from this run's progress, saved beside the record.
+        auto& next = open();
+        EXPECT_EQ(next.lastUnlockedLevel(), 3);
+        EXPECT_EQ(next.getLevelScore(0), 3);
+        EXPECT_FALSE(next.isTutorialAvailable("DragLevelTuto"));
+    }
+}
+
+TEST_F(LevelManagerTest, OneBadValueDoesNotThrowAwayTheProgress) {
+    const struct {
+        const char* what;
+        std::string from, to;
+        // What the tolerant reading keeps when there is no last-good copy.
+        int xpWithoutCopy;
+        bool restWithoutCopy, tutorialWithoutCopy;
+    } cases[] = {
+        {"an invalid UTF-8 byte", "DragLevelTuto", "Drag\xFFLevelTuto", 1, true, false},
+        {"a number out of range", "\"xp\": 1", "\"xp\": 1e400", 0, true, true},
+        // Read whole, then logging the record as the manager opens it would overflow the stack.
+        {"60,000 nested brackets", "\"xp\": 1",
+         "\"xp\": " + std::string(60000, '[') + std::string(60000, ']'), 0, true, true},
+    };
+    for (bool withCopy : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withCopy ? "" : ", no last-good copy"));
+            LevelManager::destroyInstance();
+            std::filesystem::remove_all(dir);
+            playThreeLevels(open());
+            LevelManager::destroyInstance();
+            std::stringstream text;
+            text << std::ifstream(recordFile()).rdbuf();
+            std::string damaged = text.str();
+            ASSERT_NE(damaged.find(c.from), std::string::npos) << damaged;
+            damaged.replace(damaged.find(c.from), c.from.size(), c.to);
+            writeRecord(damaged);
+            if (!withCopy) std::filesystem::remove(recordFile().string() + ".last-good");
+
+            auto& lm = open();
+            const bool rest = withCopy || c.restWithoutCopy;
+            EXPECT_EQ(lm.playerXP(), withCopy ? 1 : c.xpWithoutCopy);
+            EXPECT_EQ(lm.lastUnlockedLevel(), rest ? 3 : 0);
+            EXPECT_EQ(lm.getLevelScore(1), rest ? 2 : 0);
+            EXPECT_EQ(lm.isTutorialAvailable("DragLevelTuto"), !(withCopy || c.tutorialWithoutCopy));
+            std::stringstream aside;
+            aside << std::ifstream(recordFile().string() + ".corrupt").rdbuf();
+            EXPECT_EQ(aside.str(), damaged) << "the damaged record was not kept";
+            EXPECT_EQ(onDisk(), lm.progress());
+        }
+    }
 }
 
 TEST_F(LevelManagerTest, WithoutACatalogueProgressIsKeptNotTrimmed) {

@@ -25,7 +25,7 @@ Run embed(const std::string& name, const std::string& list) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "list.txt") << list;
-    const std::string cmd = "'" + TOOL.string() + "' '" + (dir / "list.txt").string() + "' '" +
+    const std::string cmd = std::string("'") + TOOL.string() + "' '" + (dir / "list.txt").string() + "' '" +
                             (dir / "out.cpp").string() + "' '" + (dir / "merged").string() + "' 2> '" +
                             (dir / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());

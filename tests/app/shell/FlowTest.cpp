@@ -5,6 +5,7 @@
 #include "app/game/IPauseMenu.h"
 
 #include "engine/display/Sprite.h"
+#include "engine/runtime/Runtime.h"
 
 #include "engine/animation/AnimationClock.h"
 
@@ -49,8 +50,9 @@ TEST_F(FlowTest, AMissingLevelCatalogueStopsTheStartWithALineNamingIt) {
     boot(1024, 768, "en", dir.string() + "/");
     for (int i = 0; i < 120 && !host->quitRequested(); ++i) host->advanceFrame();
     EXPECT_TRUE(host->quitRequested());
-    EXPECT_TRUE(
-        engine::Log::contains("Start-up stopped: data/game/levels/levels.json is missing or not valid JSON"));
+    EXPECT_EQ(host->runtime().requestedExit(), 2) << "a failed start-up exits non-zero";
+    EXPECT_TRUE(engine::Log::contains("Start-up stopped: " + dir.string() +
+                                      "/data/game/levels/levels.json is missing or not valid JSON"));
     EXPECT_NE(screen(), Game::SCREEN_TITLE);
 }
 

@@ -76,8 +76,7 @@ TEST(ScreenLoadingRules, TheTimeTipShowsOnlyBeforeATimedLevel) {
 TEST_F(StartupTest, UpdateShowsTheLeftPartOfTheLitPictureAtItsNaturalSize) {
     boot();
     ASSERT_TRUE(waitForScreen(app::Game::SCREEN_TITLE));
-    if (!app::GameContext::assets()->getTexture("loading_on"))
-        GTEST_SKIP() << "no loading pictures in this build";
+    ASSERT_TRUE(app::GameContext::assets()->getTexture("loading_on")) << "the loading pictures were not loaded";
     nav().showScreen(app::Game::SCREEN_LOADING);
     host->advanceFrame();
     auto* loading = dynamic_cast<app::ScreenLoading*>(nav().activeScreen());

@@ -105,12 +105,13 @@ TEST(TranslationTables, EnglishTextsAreTheGamesOwn) {
 
 TEST(TranslationTables, GeographyKeysExistInEveryLanguage) {
     const fs::path geo = i18n() / "geo";
-    if (!fs::exists(geo)) GTEST_SKIP() << "no geography tables yet";
+    ASSERT_TRUE(fs::exists(geo)) << geo << " is missing: the geography tables are part of the game";
     std::set<std::string> families;
     for (const auto& f : fs::directory_iterator(geo)) {
         const std::string name = f.path().filename().string();
         if (name.size() > 8 && name.ends_with(".en.json")) families.insert(name.substr(0, name.size() - 8));
     }
+    ASSERT_FALSE(families.empty()) << "no English geography table in " << geo;
     for (const auto& family : families) {
         const auto en = readJson(geo / (family + ".en.json"));
         for (const auto& lang : LANGUAGES) {
@@ -174,7 +175,7 @@ TEST(EmbeddedData, ThePackedSkeletonsOfBothScalesAreInTheProgram) {
     const auto& data = app::EmbeddedData::builtIn();
     bool any = false;
     for (const auto& n : data.names()) any = any || n.rfind("skeletons/", 0) == 0;
-    if (!any) GTEST_SKIP() << "no packed skeleton files in this build yet";
+    ASSERT_TRUE(any) << "no packed skeleton file in the program";
     for (const char* scale : {"1x", "0.5x"}) {
         const app::EmbeddedAnimations animations(data, scale);
         for (int i = 0; i < 5; ++i) {

@@ -144,13 +144,18 @@ TEST_F(GameWidgetsTest, TextButtonLabelsInTheTitleFont) {
     EXPECT_FLOAT_EQ(label->fieldWidth(), button->width());
 }
 
-TEST_F(GameWidgetsTest, AMissingTextureNamesItself) {
-    try {
-        app::uiTexture("no_such_picture");
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("no_such_picture"), std::string::npos);
+TEST_F(GameWidgetsTest, AMissingTextureNamesItselfOnceAndDrawsNothing) {
+    engine::Log::clear();
+    for (int i = 0; i < 2; ++i) {
+        auto texture = app::uiTexture("no_such_picture");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), 1);
+        EXPECT_EQ(texture->height(), 1);
     }
+    int warnings = 0;
+    for (const auto& line : engine::Log::lines())
+        if (line.find("\"no_such_picture\" is not loaded") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

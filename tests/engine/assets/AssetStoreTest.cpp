@@ -1,12 +1,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -237,6 +239,75 @@ TEST_F(AssetStoreTest, FailedFilesAreLoggedWithTheirPathAndTheLoadGoesOn) {
     EXPECT_FALSE(store.getTextureAtlas("sheet"));
     EXPECT_FALSE(store.getObject("data"));
     EXPECT_FALSE(store.getBitmapFont("lost"));
+}
+
+TEST_F(AssetStoreTest, PartlyReadableFilesAreSaidOnceAndOddFilesNeverBlockTheLoad) {
+    const fs::path dir = _dir / "damaged";
+    fs::create_directories(dir);
+    const auto cut = [](const fs::path& p, double keep) {
+        std::stringstream s;
+        s << std::ifstream(p, std::ios::binary).rdbuf();
+        const std::string bytes = s.str();
+        std::ofstream(p, std::ios::binary | std::ios::trunc)
+            << bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
+    };
+    {
+        // Busy enough that its scan data, not its headers, make most of the file.
+        SDL_Surface* sky = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                auto* p = static_cast<std::uint8_t*>(sky->pixels) + y * sky->pitch + x * 4;
+                p[0] = static_cast<std::uint8_t>(x * 7 ^ y * 13);
+                p[1] = static_cast<std::uint8_t>(x * y);
+                p[2] = static_cast<std::uint8_t>(x + y * 3);
+                p[3] = 255;
+            }
+        ASSERT_EQ(IMG_SaveJPG(sky, (dir / "sky.jpg").c_str(), 90), 0) << IMG_GetError();
+        ASSERT_EQ(IMG_SaveJPG(sky, (dir / "whole.jpg").c_str(), 90), 0) << IMG_GetError();
+        SDL_FreeSurface(sky);
+    }
+    cut(dir / "sky.jpg", 0.6);
+    writeWav(dir / "beep.wav", 0.2);
+    cut(dir / "beep.wav", 0.5);
+    writeText(dir / "deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    writeText(dir / "cut.fnt",
+              "info face=\"cut\"\ncommon lineHeight=8\npage id=0 file=\"whole.jpg\"\nchars count=2\n"
+              "char id=65 x=0 y=0 width=4 height=4 xadvance=5 page=0\n");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zeros.ogg");
+    struct Case {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"sky.jpg", "is incomplete (cut before its end marker)"},
+        {"beep.wav", "is incomplete (shorter than its header says)"},
+        {"cut.fnt", "is incomplete (it holds 1 of its 2 glyphs)"},
+        {"deep.json", "nested deeper than 128 levels"},
+        {"pipe.json", "not a regular file"},
+        {"pipe.png", "not a regular file"},
+        {"zeros.ogg", "not a regular file"},
+    };
+    Log::clear();
+    AssetStore store;
+    // The directory listing skips what is not a regular file; named files are read as asked.
+    for (const auto& c : cases) store.enqueue((dir / c.file).string());
+    store.enqueue((dir / "whole.jpg").string());
+    expectOneFinalOne(load(store));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir / c.file).string();
+        const auto lines = std::count_if(Log::lines().begin(), Log::lines().end(), [&](const std::string& l) {
+            return l.find(path) != std::string::npos;
+        });
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(Log::contains(path + " " + c.said) || Log::contains(path + ": " + c.said)) << c.said;
+    }
+    EXPECT_TRUE(store.getTexture("sky")) << "the part that could be decoded is kept";
+    EXPECT_TRUE(store.getSound("beep"));
+    EXPECT_TRUE(store.getBitmapFont("cut"));
+    EXPECT_FALSE(Log::contains((dir / "whole.jpg").string())) << "a whole file was said";
 }
 
 TEST_F(AssetStoreTest, PauseStopsProgressAndResumeContinues) {

@@ -29,7 +29,10 @@ std::vector<std::uint8_t> makeWav(double seconds) {
         out.push_back(v & 0xff);
         out.push_back(v >> 8);
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    // Byte by byte: GCC 12 at -O2 warns falsely on a range insert of a literal (-Wstringop-overflow).
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     put32(36 + frames * 2);
     tag("WAVE");

@@ -3,7 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -30,6 +35,7 @@
 #include "engine/ui/ScreenNavigator.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 namespace {
 // A small game of its own: a navigator with two screens, a named button on the first, and a
@@ -169,6 +175,43 @@ TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("script:2:"), std::string::npos) << err.str();
     }
+}
+
+TEST_F(HostScript, SpansOfTimeBeyondADayOrNotFiniteAreBadCommands) {
+    // Each would have the host cast a huge number of frames to an int (or loop for ever).
+    for (const char* line : {"wait 1e308", "wait 86400.5", "wait inf", "wait nan", "frames 2000000000",
+                             "drag 10 10 20 20 1e30", "drag 10 10 20 20 100000", "pinch 100 100 10 50 1e30",
+                             "pinch 100 100 10 50 inf", "wait-for screen game 1e300"}) {
+        SCOPED_TRACE(line);
+        const double before = host->time();
+        EXPECT_EQ(run(std::string(line) + "\n"), ScriptRunner::BAD_COMMAND) << err.str();
+        EXPECT_NE(err.str().find("bad command"), std::string::npos) << err.str();
+        EXPECT_EQ(host->time(), before) << "time moved on a refused command";
+    }
+    EXPECT_EQ(run("wait 0.5\nframes 3\n"), ScriptRunner::OK) << err.str();
+    for (double seconds : {1e308, -1.0, 86401.0, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_THROW(host->advanceTime(seconds), std::invalid_argument);
+        EXPECT_THROW(host->drag(1, 1, 2, 2, seconds), std::invalid_argument);
+        EXPECT_THROW(host->pinch(100, 100, 10, 20, seconds), std::invalid_argument);
+    }
+}
+
+TEST_F(HostScript, AnExitTheGameAsksForEndsTheScriptWithItsCode) {
+    nav->addEventListener(
+        "play",
+        [](Event&) {
+            Log::error("Start-up stopped: nothing to play");
+            Runtime::instance().requestExit(2);
+        },
+        nav->lifetime());
+    EXPECT_EQ(run("tap-object playButton\nwait-for screen nowhere 5\nexpect screen menu\n"), 2) << err.str();
+    EXPECT_NE(err.str().find("script:1: the game stopped with exit code 2"), std::string::npos) << err.str();
+    EXPECT_TRUE(host->quitRequested());
+    EXPECT_EQ(host->runtime().requestedExit(), 2);
+    host->runtime().requestExit(5);
+    EXPECT_EQ(host->runtime().requestedExit(), 2) << "the first request wins";
 }
 
 TEST_F(HostScript, StateProvidersTiedToAnOwnerGoWithIt) {
@@ -362,6 +405,36 @@ TEST(Host, CommandLineParsing) {
     const char* bad[] = {"m", "--bogus"};
     Host host(2, bad);
     EXPECT_EQ(host.run(nullptr), 2);
+}
+
+TEST(Host, AScriptThatCannotBeReadIsExitCodeTwo) {
+    Log::setEcho(false);
+    const fs::path dir = fs::temp_directory_path() / ("mundora-scripts-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a directory");
+    std::ofstream(dir / "fine.txt") << "frames 2\n";
+    struct Case {
+        std::string path;
+        int code;
+    };
+    for (const Case& c : {Case{(dir / "a directory").string(), 2}, Case{(dir / "no such file").string(), 2},
+                          Case{(dir / "fine.txt").string(), 0}}) {
+        SCOPED_TRACE(c.path);
+        const char* args[] = {"m", "--headless", "--script", c.path.c_str()};
+        Host host(4, args);
+        ASSERT_TRUE(host.ok()) << host.error();
+        ::testing::internal::CaptureStderr();
+        const int code = host.run(nullptr);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code) << err;
+        if (c.code == 2) {
+            EXPECT_NE(err.find("cannot read script " + c.path), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(host.frameCount(), 2);
+        }
+    }
+    fs::remove_all(dir);
+    Log::setEcho(true);
 }
 
 TEST(Host, NonIntegerStageWidthMapsTouchesToDevicePixels) {

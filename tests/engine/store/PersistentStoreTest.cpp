@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/store/PersistentStore.h"
 
@@ -125,6 +129,167 @@ TEST_F(PersistentStoreTest, CorruptRecordIsSetAsideAndStartsEmpty) {
     EXPECT_EQ(read(second), "{{");
 }
 
+TEST_F(PersistentStoreTest, ARecordThatExistsButCannotBeReadIsNeverWrittenOver) {
+    const nlohmann::json saved = {{"currentLevel", 7}, {"xp", 2}};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> untouched;
+    };
+    const auto isFifo = [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); };
+    const std::vector<Case> cases = {
+        // A FIFO would block the start for ever, /dev/zero would be read until memory runs out.
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, isFifo},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }},
+        {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         [](const fs::path& p) { return fs::exists(p / "inside"); }},
+        {"a link that loops (an error on opening)", [](const fs::path& p) { fs::create_symlink(p, p); },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == p; }},
+    };
+    for (bool withCopy : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withCopy ? ", with a last-good copy" : ""));
+            fs::remove_all(_dir);
+            fs::create_directories(_dir);
+            PersistentStore probe(_dir);
+            const auto file = probe.fileFor("progress"), copy = probe.lastGoodFileFor("progress");
+            c.make(file);
+            if (withCopy) writeFile(copy, saved.dump());
+
+            engine::Log::clear();
+            {
+                PersistentStore store(_dir);
+                auto& rec = store.getLocal("progress");
+                EXPECT_TRUE(rec.fileHeld());
+                EXPECT_TRUE(engine::Log::contains(file.string() + " cannot be read")) << "not logged";
+                EXPECT_EQ(rec.data(), withCopy ? saved : nlohmann::json::object());
+                rec.data()["xp"] = 3;
+                EXPECT_EQ(rec.flush().status, FlushStatus::Written);
+                rec.clear();
+            }
+            EXPECT_TRUE(c.untouched(file)) << "the record's file was changed";
+            EXPECT_FALSE(fs::exists(_dir / "progress.json.corrupt"));
+
+            PersistentStore again(_dir);
+            auto& rec = again.getLocal("progress");
+            rec.data()["xp"] = 4;
+            ASSERT_EQ(rec.flush().status, FlushStatus::Written);
+            PersistentStore third(_dir);
+            EXPECT_EQ(third.getLocal("progress").data()["xp"], 4) << "this run's saves were lost";
+            EXPECT_TRUE(c.untouched(file));
+        }
+    }
+    if (::geteuid() != 0) {  // permissions bind everyone but root
+        SCOPED_TRACE("no read permission");
+        fs::remove_all(_dir);
+        PersistentStore probe(_dir);
+        writeFile(probe.fileFor("progress"), saved.dump());
+        fs::permissions(probe.fileFor("progress"), fs::perms::none);
+        PersistentStore store(_dir);
+        auto& rec = store.getLocal("progress");
+        EXPECT_TRUE(rec.fileHeld());
+        rec.data()["xp"] = 9;
+        EXPECT_EQ(rec.flush().status, FlushStatus::Written);
+        fs::permissions(probe.fileFor("progress"), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(read(probe.fileFor("progress")), saved.dump());
+    }
+}
+
+TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
+    const nlohmann::json lastSave = {{"levels", {{{"score", 3}}, {{"score", 2}}}},
+                                     {"currentLevel", 2},
+                                     {"xp", 1},
+                                     {"tutorials", {"DragLevelTuto"}}};
+    std::string good = lastSave.dump();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    nlohmann::json withoutXp = lastSave;
+    withoutXp["xp"] = nullptr;
+    // What is left of a value nested too deep: the arrays the depth allows around a null (the
+    // record's owner checks its values and drops it).
+    nlohmann::json deepXp = lastSave;
+    deepXp["xp"] = nullptr;
+    for (int i = 0; i < engine::MAX_JSON_DEPTH - 1; ++i) deepXp["xp"] = nlohmann::json::array({deepXp["xp"]});
+    nlohmann::json replacedTuto = lastSave;
+    replacedTuto["tutorials"][0] = "Drag\xEF\xBF\xBDLevelTuto";
+    struct Case {
+        const char* what;
+        std::string text;
+        nlohmann::json recovered;  // without a last-good copy
+    };
+    const Case cases[] = {
+        {"an invalid UTF-8 byte", replaced("DragLevelTuto", "Drag\xFFLevelTuto"), replacedTuto},
+        {"a number out of range", replaced("\"xp\":1", "\"xp\":1e400"), withoutXp},
+        {"60,000 nested brackets",
+         replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') + std::string(60000, ']')), deepXp},
+        {"cut short", good.substr(0, good.size() / 2), nlohmann::json::object()},
+        {"larger than the cap", good + std::string(200000, ' '), nlohmann::json::object()},
+    };
+    for (bool withCopy : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withCopy ? ", with a last-good copy" : ""));
+            fs::remove_all(_dir);
+            PersistentStore probe(_dir);
+            const auto file = probe.fileFor("progress");
+            writeFile(file, c.text);
+            if (withCopy) writeFile(probe.lastGoodFileFor("progress"), good);
+            const nlohmann::json expected = withCopy ? lastSave : c.recovered;
+
+            engine::Log::clear();
+            {
+                PersistentStore store(_dir, {.maxRecordBytes = 200000});
+                EXPECT_EQ(store.getLocal("progress").data(), expected);
+                EXPECT_TRUE(engine::Log::contains(file.string() + " is corrupt"));
+            }
+            auto aside = file;
+            aside += ".corrupt";
+            EXPECT_EQ(read(aside), c.text) << "the damaged record was not kept";
+            // What was recovered is on disk at once: the next run finds it, with nothing to say.
+            engine::Log::clear();
+            PersistentStore next(_dir, {.maxRecordBytes = 200000});
+            EXPECT_EQ(next.getLocal("progress").data(), expected);
+            EXPECT_FALSE(engine::Log::contains("PersistentStore"));
+        }
+    }
+}
+
+TEST_F(PersistentStoreTest, ADamagedRecordThatCannotBeSetAsideIsNeverWrittenOver) {
+    if (::geteuid() == 0) {
+        // Root renames in a read-only directory: the case cannot be made. Say so in the output.
+        std::cout << "[ NOTE     ] run as root: the read-only directory case is not exercised\n";
+        return;
+    }
+    PersistentStore probe(_dir);
+    const std::string damaged = "{\"xp\": 1e400, \"currentLevel\": 2}";
+    writeFile(probe.fileFor("progress"), damaged);
+    fs::permissions(_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    PersistentStore store(_dir);
+    auto& rec = store.getLocal("progress");
+    EXPECT_TRUE(rec.fileHeld());
+    EXPECT_EQ(rec.data()["currentLevel"], 2);
+    rec.flush();
+    fs::permissions(_dir, fs::perms::owner_all);
+    EXPECT_EQ(read(probe.fileFor("progress")), damaged);
+}
+
+TEST_F(PersistentStoreTest, EveryWriteRefreshesTheLastGoodCopy) {
+    PersistentStore store(_dir);
+    auto& rec = store.getLocal("progress");
+    for (int xp = 1; xp <= 2; ++xp) {
+        rec.data()["xp"] = xp;
+        ASSERT_EQ(rec.flush().status, FlushStatus::Written);
+        EXPECT_EQ(read(store.lastGoodFileFor("progress")), read(store.fileFor("progress")));
+    }
+    // A record deleted by hand starts empty: its copy does not bring it back.
+    fs::remove(store.fileFor("progress"));
+    PersistentStore fresh(_dir);
+    EXPECT_TRUE(fresh.getLocal("progress").data().empty());
+}
+
 TEST_F(PersistentStoreTest, NamesNeverLeaveTheDataDirectory) {
     const std::string names[] = {"../escape",
                                  "..",
@@ -155,7 +320,7 @@ TEST_F(PersistentStoreTest, NamesNeverLeaveTheDataDirectory) {
     size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(_dir)) {
         EXPECT_TRUE(entry.is_regular_file()) << entry.path();
-        ++count;
+        if (entry.path().extension() == ".json") ++count;  // the others are the last-good copies
     }
     EXPECT_EQ(count, std::size(names));
     EXPECT_THROW(store.getLocal(""), std::invalid_argument);

@@ -53,6 +53,22 @@ TEST(BitmapFontDataTest, ReadsTheXmlFormat) {
     EXPECT_EQ(font.kerning(49, 49), -1);
 }
 
+TEST(BitmapFontDataTest, ADescriptorCutAtALineEndSaysWhatItLacks) {
+    const std::string whole = TEXT_FONT;
+    EXPECT_EQ(BitmapFontData::parse(whole, "a.fnt").incomplete, "");
+    EXPECT_EQ(BitmapFontData::parse(XML_FONT, "mini.fnt").incomplete, "");
+    struct Case {
+        const char* cutBefore;
+        const char* said;
+    };
+    for (const Case& c : {Case{"char id=233", "1 of its 3 glyphs"}, Case{"kernings count", ""},
+                          Case{"kerning first", "0 of its 1 kerning pairs"}}) {
+        SCOPED_TRACE(c.cutBefore);
+        const auto font = BitmapFontData::parse(whole.substr(0, whole.find(c.cutBefore)), "a.fnt");
+        EXPECT_EQ(font.incomplete, c.said);
+    }
+}
+
 TEST(BitmapFontDataTest, BrokenDescriptorsNameTheFile) {
     const std::pair<const char*, const char*> cases[] = {
         {"common lineHeight=80 base=64\npage id=0 file=\"a.png\"\n", "face"},

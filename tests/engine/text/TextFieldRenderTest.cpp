@@ -30,9 +30,10 @@ int brightPixels(SDL_Surface* s, const Rectangle& r) {
 TEST(TextFieldRenderTest, SystemFontTextsOfEveryLanguageReachTheScreen) {
     Host host(HostOptions{.screenWidth = 1024, .screenHeight = 768, .headless = true});
     ASSERT_TRUE(host.ok()) << host.error();
+    // The first é ends its escape where the next literal starts (parentheses: one element, on purpose).
     const char* texts[] = {"Loading",
-                           "Pr\xC3\xA9"
-                           "cision : \xC3\xA7\xC3\xA3o \xC2\xBF\xC2\xA1\xC3\xB1!",
+                           ("Pr\xC3\xA9"
+                            "cision : \xC3\xA7\xC3\xA3o \xC2\xBF\xC2\xA1\xC3\xB1!"),
                            "\xE5\x87\x86\xE5\xA4\x87\xE5\xA5\xBD\xE4\xBA\x86\xE5\x90\x97\xEF\xBC\x9F"};
     std::vector<std::shared_ptr<TextField>> fields;
     float y = 20;

@@ -198,7 +198,7 @@ TEST(AudioContent, TheThreeSavannaDrumsAreToldApartByPitch) {
 
 TEST(AudioContent, EveryManifestSoundHasItsFile) {
     fs::path manifest = fs::path(MUNDORA_SOURCE_DIR) / "assets" / "manifest" / "assets.json";
-    if (!fs::exists(manifest)) GTEST_SKIP() << "no manifest yet";
+    ASSERT_TRUE(fs::exists(manifest)) << manifest << " is missing";
     std::ifstream in(manifest);
     nlohmann::json j = nlohmann::json::parse(in);
     int checked = 0;

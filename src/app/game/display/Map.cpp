@@ -13,6 +13,7 @@
 #include "framework/events/WheelEvent.h"
 #include "framework/events/WheelHandler.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
@@ -37,7 +38,7 @@ float halfAsInteger(double v) {
 }
 
 bool parsePosition(const std::string& text, double& longitude, double& latitude) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
+    const auto j = engine::parseJsonOrDiscard(text);
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     longitude = j[0].get<double>();
     latitude = j[1].get<double>();

@@ -9,6 +9,8 @@
 #include "framework/utils/IDataSet.h"
 #include "framework/utils/StageDescription.h"
 
+#include "engine/core/JsonRead.h"
+
 namespace app {
 
 namespace {
@@ -33,8 +35,8 @@ json readList(const framework::IDataSet& data, const std::string& field, const c
     if (!data.has(field)) fail(file, "missing from the embedded data");
     json root;
     try {
-        root = json::parse(data.text(field));
-    } catch (const json::parse_error& e) {
+        root = engine::parseJson(data.text(field));
+    } catch (const engine::JsonError& e) {
         fail(file, std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object() || !root.contains(key) || !root[key].is_array())
