@@ -217,7 +217,9 @@ private:
             if (const auto it = _cities.find(c.name); it != _cities.end())
                 for (const Place* city : it->second)
                     capitals.emplace_back(city, projection.toLocal(city->longitude, city->latitude));
-        for (const auto& [city, p] : capitals) {
+        for (const auto& capital : capitals) {
+            const Place* city = capital.first;
+            const geo::Vec2 p = capital.second;
             const geo::CountryShape* shape = art.find(city->country);
             if (!shape) continue;
             const geo::CountryShape* hit = art.shapeAt(p);
