@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace geo {
 
@@ -36,13 +38,35 @@ BorderGraph::BorderGraph(const TopoJson& topo, const ShapeCatalog& catalog) {
             }
         }
     }
+    const auto link = [this](int a, int b) {
+        if (a == b) return;
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            auto& list = _regions[from].neighbours;
+            if (std::find(list.begin(), list.end(), to) == list.end()) list.push_back(to);
+        }
+    };
     for (const auto& users : _arcRegions) {
-        if (users.size() != 2 || users[0] == users[1]) continue;
-        for (int k = 0; k < 2; ++k) {
-            auto& list = _regions[users[k]].neighbours;
-            if (std::find(list.begin(), list.end(), users[1 - k]) == list.end()) list.push_back(users[1 - k]);
+        if (users.size() == 2) link(users[0], users[1]);
+    }
+    // Regions whose outlines only meet at a point (a quadripoint) end arcs at that point.
+    std::map<std::pair<double, double>, std::set<int>> atPoint;
+    const auto& arcs = topo.arcs();
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+        if (arcs[a].empty()) continue;
+        for (const Vec2& end : {arcs[a].front(), arcs[a].back()}) {
+            for (int r : _arcRegions[a]) atPoint[{end.x, end.y}].insert(r);
         }
     }
+    for (const auto& [point, regions] : atPoint) {
+        for (int a : regions)
+            for (int b : regions) link(a, b);
+    }
+}
+
+std::vector<int> BorderGraph::landColours() const {
+    std::vector<bool> ice;
+    for (const Region& r : _regions) ice.push_back(!r.isShape && r.name == "Antarctica");
+    return colour(LAND_COLOURS, ice);
 }
 
 std::vector<int> BorderGraph::colour(int colours, const std::vector<bool>& skip) const {

@@ -12,13 +12,17 @@ class TopoJson;
 /// catalogue shape (its outlines merged), then one per outline no shape uses (Antarctica, Guam...).
 class BorderGraph {
 public:
+    /// Land colours of the world picture.
+    static constexpr int LAND_COLOURS = 6;
+
     struct Region {
         /// The shape's name, or the Natural Earth name of an outline that has no shape.
         std::string name;
         bool isShape = false;
         /// Indexes into TopoJson::geometries().
         std::vector<int> geometries;
-        /// Regions sharing at least one border arc, each listed once.
+        /// Regions sharing at least one border arc or meeting at a point (Namibia and Zimbabwe), each
+        /// listed once.
         std::vector<int> neighbours;
     };
 
@@ -33,6 +37,8 @@ public:
     /// connected regions first, each taking a colour no neighbour has (the least used such), so
     /// that neighbours differ whenever the colours suffice.
     std::vector<int> colour(int colours, const std::vector<bool>& skip) const;
+    /// The colours of the world picture: LAND_COLOURS for every region but Antarctica (-1, ice).
+    std::vector<int> landColours() const;
 
 private:
     std::vector<Region> _regions;

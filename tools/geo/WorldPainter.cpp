@@ -124,12 +124,11 @@ WorldPainter::WorldPainter(const TopoJson& topo, const ShapeCatalog& catalog,
                            const MercatorProjection& projection)
     : _mapSize(projection.width()) {
     const BorderGraph graph(topo, catalog);
-    std::vector<bool> ice;
-    for (const BorderGraph::Region& r : graph.regions()) ice.push_back(!r.isShape && r.name == "Antarctica");
-    const std::vector<int> colours = graph.colour(static_cast<int>(std::size(LAND_PALETTE)), ice);
+    static_assert(std::size(LAND_PALETTE) == BorderGraph::LAND_COLOURS);
+    const std::vector<int> colours = graph.landColours();
     for (std::size_t r = 0; r < graph.regions().size(); ++r) {
         Region region;
-        region.colour = ice[r] ? ICE : LAND_PALETTE[colours[r]];
+        region.colour = colours[r] < 0 ? ICE : LAND_PALETTE[colours[r]];
         for (int g : graph.regions()[r].geometries) {
             for (Polygon& p : MapArtBuilder::project(topo.polygons(topo.geometries()[g]), projection)) {
                 region.polygons.push_back(std::move(p));

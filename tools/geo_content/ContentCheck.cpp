@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "ContentData.h"
 #include "RegionView.h"
 #include "geo/MercatorProjection.h"
+#include "geo/PolygonMath.h"
 
 namespace geo_content {
 
@@ -90,8 +94,12 @@ public:
     void run() {
         records();
         shapes();
+        taps();
+        colours();
+        difficulties();
         translations();
         pictures();
+        licences();
         catalogue();
         counts();
     }
@@ -104,6 +112,26 @@ private:
         if (const auto it = _countries.find(name); it != _countries.end()) return it->second;
         if (const auto it = _placeable.find(name); it != _placeable.end()) return it->second.front();
         return nullptr;
+    }
+
+    /// The difficulty of asking an element: a country's own; a monument's is its country's; a capital or
+    /// a mountain is one more fact than its country.
+    std::optional<double> elementDifficulty(const std::string& name) const {
+        const Place* p = find(name);
+        if (!p) return std::nullopt;
+        if (p->type == "CO") return p->difficulty;
+        const auto country = _countries.find(p->country);
+        if (country == _countries.end()) return std::nullopt;
+        return country->second->difficulty + (p->type == "MN" ? 0 : 1);
+    }
+
+    /// The continent an element belongs to: its own where listed, else its country's; "" unknown.
+    std::string continentOf(const std::string& name) const {
+        if (const auto it = _d.elementContinents.find(name); it != _d.elementContinents.end()) return it->second;
+        const Place* p = find(name);
+        if (!p) return "";
+        const auto it = _d.continents.find(p->type == "CO" ? p->name : p->country);
+        return it == _d.continents.end() ? "" : it->second;
     }
 
     void records() {
@@ -130,6 +158,12 @@ private:
         if (_d.regions.size() != 7)
             error("regions.json: " + std::to_string(_d.regions.size()) + " regions, not 7");
         if (_d.culturalCount != 0) error("cultural.json: the shipped list is empty");
+        if (!_d.continents.empty()) {
+            for (const auto& c : _d.countries)
+                if (!_d.continents.count(c.name)) error("continents.json: country " + c.name + " has no continent");
+            for (const auto& [name, continent] : _d.continents)
+                if (!_countries.count(name)) error("continents.json: " + name + " is no country");
+        }
     }
 
     void shapes() {
@@ -170,6 +204,152 @@ private:
             inside(p, p.country, p.type == "CITY" ? "capital" : p.type == "MN" ? "monument" : "mountain");
     }
 
+    /// A tap on a country's capital names that country: exactly at the largest zoom; at the base view
+    /// also a finger's slack around it, for a country with a touch area that holds no other capital
+    /// (elsewhere a neighbour's capital rightly wins).
+    void taps() {
+        if (!_d.mapArt) return;
+        const geo::MapArt& art = *_d.mapArt;
+        const geo::MercatorProjection projection(art.width(), art.height());
+        const double base = RegionView::baseScale() * RegionView::MAP_SIZE / art.width();
+        std::vector<std::pair<const Place*, geo::Vec2>> capitals;
+        for (const auto& c : _d.countries)
+            if (const auto it = _cities.find(c.name); it != _cities.end())
+                for (const Place* city : it->second)
+                    capitals.emplace_back(city, projection.toLocal(city->longitude, city->latitude));
+        for (const auto& capital : capitals) {
+            const Place* city = capital.first;
+            const geo::Vec2 p = capital.second;
+            const geo::CountryShape* shape = art.find(city->country);
+            if (!shape) continue;
+            const geo::CountryShape* hit = art.shapeAt(p);
+            if (hit != shape)
+                error("a tap on " + city->name + ", the capital of " + city->country + ", names " +
+                      (hit ? hit->name : std::string("nothing")) + " at the largest zoom");
+            if (shape->hitbox.empty()) continue;
+            const bool coversAnother = std::any_of(capitals.begin(), capitals.end(), [&](const auto& other) {
+                return other.first->country != city->country && shape->hitboxReach(other.second, art.width()) >= 0;
+            });
+            if (coversAnother) continue;
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * std::numbers::pi / 4;
+                const geo::Vec2 q{p.x + std::cos(a) * ContentCheck::FINGER_SLACK / base,
+                                  p.y + std::sin(a) * ContentCheck::FINGER_SLACK / base};
+                const geo::CountryShape* s = art.shapeAt(q);
+                if (s && s != shape && s->contains(q)) continue;  // a neighbour's land beats a touch area
+                if (s != shape) {
+                    error("at the base view a tap " + fmt(ContentCheck::FINGER_SLACK) + " units from " +
+                          city->name + ", the capital of " + city->country + ", names " +
+                          (s ? s->name : std::string("nothing")));
+                    break;
+                }
+            }
+        }
+    }
+
+    /// Every pair of shapes whose outlines touch gets two different colours on the world picture.
+    void colours() {
+        if (!_d.mapArt || _d.landColours.empty()) return;
+        const auto& shapes = _d.mapArt->shapes();
+        struct Edge {
+            int shape;
+            geo::Vec2 a, b;
+        };
+        constexpr double CELL = 2;
+        const double eps = ContentCheck::TOUCH_DISTANCE;
+        std::vector<Edge> edges;
+        std::unordered_map<long long, std::vector<std::size_t>> grid;
+        const auto key = [](long long ix, long long iy) { return ix * 1000003LL + iy; };
+        for (std::size_t s = 0; s < shapes.size(); ++s)
+            for (const auto& polygon : shapes[s].polygons)
+                for (const auto& ring : polygon.rings)
+                    for (std::size_t i = 0; i < ring.size(); ++i) {
+                        const Edge e{static_cast<int>(s), ring[i], ring[(i + 1) % ring.size()]};
+                        const auto x0 = static_cast<long long>(std::floor((std::min(e.a.x, e.b.x) - eps) / CELL));
+                        const auto x1 = static_cast<long long>(std::floor((std::max(e.a.x, e.b.x) + eps) / CELL));
+                        const auto y0 = static_cast<long long>(std::floor((std::min(e.a.y, e.b.y) - eps) / CELL));
+                        const auto y1 = static_cast<long long>(std::floor((std::max(e.a.y, e.b.y) + eps) / CELL));
+                        for (long long x = x0; x <= x1; ++x)
+                            for (long long y = y0; y <= y1; ++y) grid[key(x, y)].push_back(edges.size());
+                        edges.push_back(e);
+                    }
+        std::set<std::pair<int, int>> touching;
+        for (std::size_t s = 0; s < shapes.size(); ++s)
+            for (const auto& polygon : shapes[s].polygons)
+                for (const auto& ring : polygon.rings)
+                    for (const geo::Vec2& v : ring) {
+                        const auto it = grid.find(key(static_cast<long long>(std::floor(v.x / CELL)),
+                                                      static_cast<long long>(std::floor(v.y / CELL))));
+                        if (it == grid.end()) continue;
+                        for (std::size_t e : it->second) {
+                            const Edge& edge = edges[e];
+                            if (edge.shape == static_cast<int>(s)) continue;
+                            const int self = static_cast<int>(s);
+                            const std::pair<int, int> pair{std::min(edge.shape, self), std::max(edge.shape, self)};
+                            if (touching.count(pair)) continue;
+                            if (distanceToSegment(v, edge.a, edge.b) <= eps) touching.insert(pair);
+                        }
+                    }
+        for (const auto& [a, b] : touching) {
+            const std::string& na = shapes[a].name;
+            const std::string& nb = shapes[b].name;
+            const auto ca = _d.landColours.find(na), cb = _d.landColours.find(nb);
+            if (ca == _d.landColours.end() || cb == _d.landColours.end()) {
+                error("shapes " + na + " and " + nb + " touch but one of them is not painted");
+                continue;
+            }
+            if (ca->second == cb->second)
+                error(na + " and " + nb + " touch and share colour " + std::to_string(ca->second) +
+                      " on the world picture");
+        }
+        _touchingPairs = static_cast<int>(touching.size());
+    }
+
+    /// Difficulty from the rule: log10 of the land on the map at the base view (stage units squared)
+    /// plus log10 of the population (millions), plus a bonus for the countries children meet most;
+    /// tiers from the thresholds.
+    void difficulties() {
+        if (_d.population.empty() || !_d.mapArt) return;
+        const DifficultyRule& rule = _d.difficultyRule;
+        const auto tier = [&](double score) {
+            int d = 1;
+            for (double t : rule.thresholds) {
+                if (score >= t) return d;
+                ++d;
+            }
+            return d;
+        };
+        for (const auto& [name, population] : _d.population)
+            if (!_countries.count(name)) error("population.tsv: " + name + " is no country");
+        for (const auto& c : _d.countries) {
+            const auto pop = _d.population.find(c.name);
+            const geo::CountryShape* shape = _d.mapArt->find(c.name);
+            if (pop == _d.population.end() || pop->second <= 0) {
+                error("population.tsv: no population for " + c.name);
+                continue;
+            }
+            if (!shape) continue;
+            double area = 0;
+            for (const auto& polygon : shape->polygons) area += geo::polygonArea(polygon);
+            const double stageArea = area * rule.baseViewScale * rule.baseViewScale;
+            const double score = std::log10(stageArea) + std::log10(pop->second) +
+                                 (rule.familiar.count(c.name) ? rule.familiarBonus : 0);
+            const int hard = tier(score - ContentCheck::SCORE_TOLERANCE);
+            const int easy = tier(score + ContentCheck::SCORE_TOLERANCE);
+            if (c.difficulty < easy || c.difficulty > hard)
+                error("country " + c.name + " has difficulty " + std::to_string(c.difficulty) + "; its rule gives " +
+                      std::to_string(tier(score)) + " (score " + fmt(score) + ")");
+        }
+        for (const auto& n : rule.familiar)
+            if (!_countries.count(n)) error("difficulty.json: familiar " + n + " is no country");
+    }
+
+    void licences() {
+        for (const auto& name : _d.licences)
+            if (!_d.pictureExists || !_d.pictureExists("licences/" + name))
+                error("licence licences/" + name + " is missing from the application directory");
+    }
+
     void translations() {
         std::vector<std::string> names;
         for (const auto& c : _d.countries) names.push_back(c.name);
@@ -177,6 +357,25 @@ private:
         for (const auto& g : _d.regions) names.push_back(g.name);
         std::set<std::string> known;
         for (const auto& n : names) known.insert(upper(n));
+        // Whatever shape a tap touches, the map shows its name: never a bare key.
+        if (_d.mapArt) {
+            for (const auto& shape : _d.mapArt->shapes()) {
+                const std::string key = upper(shape.name);
+                known.insert(key);
+                bool named = true;
+                for (const auto& lang : LANGUAGES) {
+                    const auto table = _d.translations.find(lang);
+                    const std::string* text = nullptr;
+                    if (table != _d.translations.end())
+                        if (const auto it = table->second.find(key); it != table->second.end()) text = &it->second;
+                    if (!text || text->empty() || *text == key) {
+                        error("shape " + shape.name + " has no display name in " + lang + ": a tap would show " + key);
+                        named = false;
+                    }
+                }
+                _namedShapes += named;
+            }
+        }
         for (const auto& lang : LANGUAGES) {
             const auto table = _d.translations.find(lang);
             for (const auto& n : names) {
@@ -236,7 +435,9 @@ private:
         if (_o.shippedCatalogue && levels.size() != ContentCheck::LEVEL_COUNT)
             error("levels.json: " + std::to_string(levels.size()) + " levels, not " +
                   std::to_string(ContentCheck::LEVEL_COUNT));
+        _r.levelDifficulties.assign(levels.size(), std::numeric_limits<double>::quiet_NaN());
         for (std::size_t i = 0; i < levels.size(); ++i) level(i, levels[i], i + 1 == levels.size());
+        campaign();
         if (!_o.shippedCatalogue) return;
         for (std::size_t i = 0; i < SHIPPED.size() && i < levels.size(); ++i)
             shippedLevel(i, levels[i], SHIPPED[i]);
@@ -309,15 +510,37 @@ private:
             error(at + "no regions");
             return;
         }
+        double difficulty = 0;
+        int rated = 0;
         for (const auto& r : regions) {
             const std::string name = r.value("name", std::string());
             if (!_regions.count(name)) error(at + "unknown region \"" + name + "\"");
             const auto ls = lists(r);
             if (ls.empty()) error(at + "region " + name + " has no element list");
-            for (const auto& l : ls)
-                for (const auto& n : l)
-                    if (!find(n)) error(at + "unknown element \"" + n + "\"");
+            for (const auto& l : ls) {
+                std::vector<std::string> sorted = l;
+                std::sort(sorted.begin(), sorted.end());
+                const std::string here = "level " + std::to_string(i) + " (" + name + ")";
+                if (const auto [it, fresh] = _lists.emplace(sorted, here); !fresh)
+                    error(at + "the " + name + " list repeats the list of " + it->second);
+                for (const auto& n : l) {
+                    if (!find(n)) {
+                        error(at + "unknown element \"" + n + "\"");
+                        continue;
+                    }
+                    _asked.insert(n);
+                    if (const auto d = elementDifficulty(n)) difficulty += *d, ++rated;
+                    // A round of a continent asks that continent's elements; the world asks anything.
+                    if (!_d.continents.empty() && name != "world" && _regions.count(name)) {
+                        const std::string continent = continentOf(n);
+                        if (continent != name)
+                            error(at + n + " (" + (continent.empty() ? "no continent" : continent) +
+                                  ") is asked in a " + name + " round");
+                    }
+                }
+            }
         }
+        if (rated > 0) _r.levelDifficulties[i] = difficulty / rated;
         if (gameplay == "Drag")
             drag(at, regions, nb);
         else
@@ -396,6 +619,27 @@ private:
         }
     }
 
+    /// The campaign as a whole: every level at least as hard as the one before it, and (complete
+    /// campaign) every country and every pictured monument and mountain asked somewhere.
+    void campaign() {
+        const auto& d = _r.levelDifficulties;
+        for (std::size_t i = 1; i < d.size(); ++i) {
+            if (std::isnan(d[i]) || std::isnan(d[i - 1])) continue;
+            if (d[i] < d[i - 1] - 1e-9)
+                error("level " + std::to_string(i) + " (difficulty " + fmt(d[i]) + ") is easier than level " +
+                      std::to_string(i - 1) + " (" + fmt(d[i - 1]) + ")");
+        }
+        for (const auto& c : _d.countries) _countriesAsked += _asked.count(c.name) > 0;
+        for (const auto& p : _d.placeable)
+            if (p.type == "MN" || p.type == "MT") _landmarksAsked += _asked.count(p.name) > 0;
+        if (!_o.completeCampaign) return;
+        for (const auto& c : _d.countries)
+            if (!_asked.count(c.name)) error("country " + c.name + " is asked by no level");
+        for (const auto& p : _d.placeable)
+            if ((p.type == "MN" || p.type == "MT") && !_asked.count(p.name))
+                error((p.type == "MN" ? "monument " : "mountain ") + p.name + " is asked by no level");
+    }
+
     void counts() {
         int capitals = 0, monuments = 0, mountains = 0;
         for (const auto& p : _d.placeable) {
@@ -412,7 +656,11 @@ private:
                      {"levels", static_cast<int>(_d.levels.size())},
                      {"levels Drag", _byGameplay["Drag"]},
                      {"levels Quizz", _byGameplay["Quizz"]},
-                     {"levels Precision", _byGameplay["Precision"]}};
+                     {"levels Precision", _byGameplay["Precision"]},
+                     {"shapes named", _namedShapes},
+                     {"touching shape pairs", _touchingPairs},
+                     {"countries asked", _countriesAsked},
+                     {"monuments and mountains asked", _landmarksAsked}};
     }
 
     const ContentData& _d;
@@ -423,6 +671,12 @@ private:
     std::map<std::string, std::vector<const Place*>> _cities;
     std::map<std::string, const Region*> _regions;
     std::map<std::string, int> _byGameplay;
+    std::map<std::vector<std::string>, std::string> _lists;
+    std::set<std::string> _asked;
+    int _namedShapes = 0;
+    int _touchingPairs = 0;
+    int _countriesAsked = 0;
+    int _landmarksAsked = 0;
 };
 
 }  // namespace

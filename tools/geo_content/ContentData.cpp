@@ -2,7 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "geo/BorderGraph.h"
+#include "geo/ShapeCatalog.h"
+#include "geo/TopoJson.h"
 
 namespace geo_content {
 
@@ -126,6 +131,63 @@ ContentData ContentData::load(const std::string& sourceDir, const std::string& a
                 merged.emplace(k, v.get<std::string>());
                 d.geographyKeys[lang].emplace(k, file);
             }
+        }
+    }
+
+    const fs::path source = src / "assets/geography/source";
+    const fs::path continents = source / "continents.json";
+    const json continentRoot = readJson(continents);
+    try {
+        for (const auto& [continent, names] : continentRoot.at("continents").items())
+            for (const auto& n : names) d.continents[n.get<std::string>()] = continent;
+        for (const auto& [name, continent] : continentRoot.at("elements").items())
+            d.elementContinents[name] = continent.get<std::string>();
+    } catch (const json::exception& e) {
+        throw std::runtime_error(continents.string() + ": " + e.what());
+    }
+    const fs::path rule = source / "difficulty.json";
+    const json ruleRoot = readJson(rule);
+    try {
+        d.difficultyRule.baseViewScale = ruleRoot.at("baseViewScale").get<double>();
+        d.difficultyRule.thresholds = ruleRoot.at("thresholds").get<std::vector<double>>();
+        d.difficultyRule.familiarBonus = ruleRoot.at("familiarBonus").get<double>();
+        for (const auto& n : ruleRoot.at("familiar")) d.difficultyRule.familiar.insert(n.get<std::string>());
+    } catch (const json::exception& e) {
+        throw std::runtime_error(rule.string() + ": " + e.what());
+    }
+    const fs::path population = source / "population.tsv";
+    {
+        std::ifstream in(population);
+        if (!in) throw std::runtime_error(population.string() + ": cannot be read");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            const auto tab = line.find('\t');
+            try {
+                if (tab == std::string::npos) throw std::invalid_argument("no tab");
+                d.population[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+            } catch (const std::exception&) {
+                throw std::runtime_error(population.string() + ": bad line \"" + line + "\"");
+            }
+        }
+    }
+    // The colours the world picture gives its regions, from the same outlines and shapes.
+    const geo::TopoJson topo = geo::TopoJson::load((source / "countries-50m.json").string());
+    const geo::BorderGraph graph(topo, geo::ShapeCatalog::load((source / "shapes.tsv").string()));
+    const std::vector<int> colours = graph.landColours();
+    for (std::size_t r = 0; r < graph.regions().size(); ++r)
+        if (graph.regions()[r].isShape) d.landColours[graph.regions()[r].name] = colours[r];
+    // The licences the application directory carries: "SOURCE<TAB>NAME" lines.
+    const fs::path licences = src / "assets/licences/licences.tsv";
+    {
+        std::ifstream in(licences);
+        if (!in) throw std::runtime_error(licences.string() + ": cannot be read");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            const auto tab = line.find('\t');
+            if (tab == std::string::npos) throw std::runtime_error(licences.string() + ": bad line \"" + line + "\"");
+            d.licences.push_back(line.substr(tab + 1));
         }
     }
 

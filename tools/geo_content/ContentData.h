@@ -23,6 +23,16 @@ struct Place {
     int difficulty = 0;
 };
 
+/// The difficulty rule of the country records (assets/geography/source/difficulty.json).
+struct DifficultyRule {
+    /// Stage units per map-local unit at the base view.
+    double baseViewScale = 0;
+    /// Lowest score of difficulty 1, 2 and 3; below the last one, 4.
+    std::vector<double> thresholds;
+    double familiarBonus = 0;
+    std::set<std::string> familiar;
+};
+
 struct Region {
     std::string name;
     double longitude = 0;
@@ -44,6 +54,18 @@ struct ContentData {
     /// Language -> keys of the geography tables alone, with the file each came from.
     std::map<std::string, std::map<std::string, std::string>> geographyKeys;
     std::optional<geo::MapArt> mapArt;
+    /// Country name -> continent (a region name); element name -> its continent where it is not its
+    /// country's. Empty: continents are not checked.
+    std::map<std::string, std::string> continents;
+    std::map<std::string, std::string> elementContinents;
+    /// The difficulty rule and the population of every country (millions). An empty population
+    /// table: difficulties are not checked.
+    DifficultyRule difficultyRule;
+    std::map<std::string, double> population;
+    /// Shape name -> its land colour on the world picture (-1 for none). Empty: not checked.
+    std::map<std::string, int> landColours;
+    /// Files the application directory must carry under licences/.
+    std::vector<std::string> licences;
     /// Whether a file exists under the application directory ("textures/1x/game/...").
     std::function<bool(const std::string&)> pictureExists;
     /// Pixel width of such a picture, 0 when unreadable.

@@ -211,12 +211,36 @@ TEST_F(TitleScreenTest, ComingBackRestartsTheTitleMusic) {
     EXPECT_FALSE(title().buttons()->locked()) << "a new title, Play works again";
 }
 
-TEST_F(TitleScreenTest, TheMakerLogoOpensTheWebsiteAndTheGameStays) {
+TEST_F(TitleScreenTest, WithoutAWebsiteTheMakerLogoIsOnlyAPicture) {
+    // The test build sets no MUNDORA_MAKER_WEBSITE.
+    ASSERT_EQ(app::ScreenTitleLogoKelvo::makerWebsite(), "");
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
     host->advanceTime(1);
-    ASSERT_TRUE(host->tapObject(app::ScreenTitleLogoKelvo::NAME));
-    EXPECT_EQ(host->runtime().lastOpenedURL(), app::ScreenTitleLogoKelvo::MAKER_WEBSITE);
+    auto* maker = title().makerLogo();
+    ASSERT_NE(maker, nullptr);
+    EXPECT_TRUE(maker->visible()) << "the logo stays as the title shows it";
+    EXPECT_FALSE(maker->isLink());
+    EXPECT_FALSE(maker->touchable());
+    EXPECT_FALSE(host->tapObject(app::ScreenTitleLogoKelvo::NAME)) << "nothing to press";
+    host->tap(maker->x() + maker->width() / 2, maker->y() + maker->height() / 2);
+    host->advanceTime(1);
+    EXPECT_EQ(host->runtime().lastOpenedURL(), "");
+    EXPECT_EQ(screen(), Game::SCREEN_TITLE);
+}
+
+TEST_F(TitleScreenTest, AMakerLogoWithAWebsiteOpensItAndTheGameStays) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
+    host->advanceTime(1);
+    auto& t = title();
+    auto linked = std::make_shared<app::ScreenTitleLogoKelvo>("https://games.example.org/mundora");
+    linked->setName("linkedLogo");
+    linked->setPosition(20, 20);
+    t.addChild(linked);
+    EXPECT_TRUE(linked->isLink());
+    ASSERT_TRUE(host->tapObject("linkedLogo"));
+    EXPECT_EQ(host->runtime().lastOpenedURL(), "https://games.example.org/mundora");
     host->advanceTime(1);
     EXPECT_EQ(screen(), Game::SCREEN_TITLE);
 }
@@ -227,7 +251,7 @@ TEST(MakerWebsite, OnlyPlainHttpsAddressesOpen) {
         const char* url;
         bool opens;
     } cases[] = {
-        {app::ScreenTitleLogoKelvo::MAKER_WEBSITE, true},
+        {"https://www.maker.example/", true},
         {"https://example.org/games?x=1", true},
         {"http://example.org/", false},
         {"file:///etc/passwd", false},

@@ -65,4 +65,26 @@ TEST_F(ShippedBorders, SixColoursKeepEveryPairOfNeighboursApart) {
     EXPECT_EQ(graph->colour(6, skip)[region("france")], -1);
 }
 
+TEST_F(ShippedBorders, RegionsMeetingAtAPointAreNeighbours) {
+    EXPECT_TRUE(borders("namibia", "zimbabwe")) << "the Kazungula quadripoint";
+    EXPECT_TRUE(borders("botswana", "zambia"));
+    EXPECT_TRUE(borders("ukraine", "russia"));
+    EXPECT_TRUE(borders("morocco", "western_sahara"));
+    EXPECT_TRUE(borders("western_sahara", "mauritania"));
+    EXPECT_FALSE(borders("morocco", "mauritania")) << "Western Sahara lies between them";
+}
+
+TEST_F(ShippedBorders, LandColoursLeaveAntarcticaIce) {
+    const std::vector<int> colours = graph->landColours();
+    ASSERT_EQ(colours.size(), graph->regions().size());
+    for (std::size_t r = 0; r < colours.size(); ++r) {
+        if (graph->regions()[r].name == "Antarctica") {
+            EXPECT_EQ(colours[r], -1);
+            continue;
+        }
+        EXPECT_GE(colours[r], 0) << graph->regions()[r].name;
+        EXPECT_LT(colours[r], geo::BorderGraph::LAND_COLOURS) << graph->regions()[r].name;
+    }
+}
+
 }  // namespace

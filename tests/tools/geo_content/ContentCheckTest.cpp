@@ -7,6 +7,7 @@
 #include "ContentCheck.h"
 #include "ContentData.h"
 #include "RegionView.h"
+#include "geo/BorderGraph.h"
 #include "geo/MapArtBuilder.h"
 #include "geo/MercatorProjection.h"
 
@@ -91,6 +92,8 @@ TEST(RegionView, VisibleZoneUsesTheRegionPadding) {
 class ContentCheckFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        d = ContentData{};
+        pictures.clear();
         d.countries = {{"alpha", "CO", "", 5, 45, 1},
                        {"beta", "CO", "", 25, 45, 2},
                        {"tiny", "CO", "", 15.05, 45.05, 4}};
@@ -103,7 +106,7 @@ protected:
         d.levels = json::parse(R"([
           {"gameplay":"Drag","level":1,"nbQuestions":1,"regions":[{"name":"europe","elements":[["alpha","beta_city","alpha_tower"]]}],"win":"win_condition","lose":0,"scoring":[2,3]},
           {"gameplay":"Quizz","level":2,"nbQuestions":2,"regions":[{"name":"europe","elements":[["alpha","beta","tiny"]]}],"win":"win_condition","lose":0,"minigame":"Baseball","scoring":[1,2]},
-          {"gameplay":"Precision","level":3,"nbQuestions":2,"regions":[{"name":"world","elements":[["alpha","beta"]]}],"win":"win_condition","lose":0,"scoring":[40000],"duration":60000}
+          {"gameplay":"Precision","level":3,"nbQuestions":2,"regions":[{"name":"world","elements":[["beta","tiny"]]}],"win":"win_condition","lose":0,"scoring":[40000],"duration":60000}
         ])");
         std::vector<std::string> names;
         for (const auto& c : d.countries) names.push_back(c.name);
@@ -117,20 +120,6 @@ protected:
             }
 
         geo::MapArt art(4096, 4096);
-        const geo::MercatorProjection projection;
-        auto square = [&](const char* name, double lon0, double lat0, double size) {
-            geo::CountryShape shape;
-            shape.name = name;
-            geo::Polygon polygon;
-            geo::Ring ring = {projection.toLocal(lon0, lat0), projection.toLocal(lon0 + size, lat0),
-                              projection.toLocal(lon0 + size, lat0 + size),
-                              projection.toLocal(lon0, lat0 + size)};
-            for (const auto& p : ring) polygon.bounds.include(p), shape.bounds.include(p);
-            polygon.rings.push_back(ring);
-            shape.polygons.push_back(polygon);
-            shape.focusBounds = shape.bounds;
-            return shape;
-        };
         art.add(square("alpha", 0, 40, 10));
         art.add(square("beta", 20, 40, 10));
         geo::CountryShape tiny = square("tiny", 15, 45, 0.1);
@@ -148,6 +137,13 @@ protected:
             pictures.insert(std::string("textures/") + scale + "x/game/monuments/alpha_tower.png");
             pictures.insert(std::string("textures/") + scale + "x/game/mountains/beta_peak.png");
         }
+        for (const auto& c : d.countries) d.continents[c.name] = "europe";
+        // Land at the base view plus population: alpha scores 5.0 (1), beta 3.0 (2), tiny -3.0 (4).
+        d.difficultyRule = {geo::MapArtBuilder::baseViewScale(), {4.6, 2.9, 1.0}, 1, {}};
+        d.population = {{"alpha", 100}, {"beta", 1}, {"tiny", 0.01}};
+        d.landColours = {{"alpha", 0}, {"beta", 1}, {"tiny", 2}};
+        d.licences = {"CREDITS.md"};
+        pictures.insert("licences/CREDITS.md");
         d.pictureExists = [this](const std::string& rel) { return pictures.count(rel) > 0; };
         d.pictureWidth = [](const std::string& rel) {
             return rel.find("/1x/") != std::string::npos ? 256 : 128;
@@ -155,7 +151,28 @@ protected:
     }
 
     std::vector<std::string> errors() const {
-        return ContentCheck(ContentCheck::Options{.shippedCatalogue = false}).run(d).errors;
+        return ContentCheck(ContentCheck::Options{.shippedCatalogue = false, .completeCampaign = false}).run(d).errors;
+    }
+
+    /// A square shape of the given side in degrees, as the fixture's countries.
+    static geo::CountryShape square(const char* name, double lon0, double lat0, double size) {
+        const geo::MercatorProjection projection;
+        geo::CountryShape shape;
+        shape.name = name;
+        geo::Polygon polygon;
+        geo::Ring ring = {projection.toLocal(lon0, lat0), projection.toLocal(lon0 + size, lat0),
+                          projection.toLocal(lon0 + size, lat0 + size), projection.toLocal(lon0, lat0 + size)};
+        for (const auto& p : ring) polygon.bounds.include(p), shape.bounds.include(p);
+        polygon.rings.push_back(ring);
+        shape.polygons.push_back(polygon);
+        shape.focusBounds = shape.bounds;
+        return shape;
+    }
+    void addShape(geo::CountryShape shape) {
+        geo::MapArt art(4096, 4096);
+        for (const auto& s : d.mapArt->shapes()) art.add(s);
+        art.add(std::move(shape));
+        d.mapArt = art;
     }
 
     ContentData d;
@@ -169,7 +186,8 @@ std::string joined(const std::vector<std::string>& errors) {
 }
 
 TEST_F(ContentCheckFixture, AValidSetPassesAndIsCounted) {
-    const auto report = ContentCheck(ContentCheck::Options{.shippedCatalogue = false}).run(d);
+    const auto report =
+        ContentCheck(ContentCheck::Options{.shippedCatalogue = false, .completeCampaign = false}).run(d);
     EXPECT_TRUE(report.ok()) << joined(report.errors);
     std::map<std::string, int> counts(report.counts.begin(), report.counts.end());
     EXPECT_EQ(counts["countries"], 3);
@@ -180,6 +198,23 @@ TEST_F(ContentCheckFixture, AValidSetPassesAndIsCounted) {
     EXPECT_EQ(counts["levels Drag"], 1);
     EXPECT_EQ(counts["levels Quizz"], 1);
     EXPECT_EQ(counts["levels Precision"], 1);
+    EXPECT_EQ(counts["shapes named"], 3);
+    EXPECT_EQ(counts["countries asked"], 3);
+    EXPECT_EQ(counts["monuments and mountains asked"], 1);
+    ASSERT_EQ(report.levelDifficulties.size(), 3u);
+    // alpha 1, beta's capital 2 + 1, alpha's monument 1; then alpha, beta, tiny; then beta, tiny.
+    EXPECT_NEAR(report.levelDifficulties[0], 5.0 / 3, 1e-9);
+    EXPECT_NEAR(report.levelDifficulties[1], 7.0 / 3, 1e-9);
+    EXPECT_NEAR(report.levelDifficulties[2], 3.0, 1e-9);
+}
+
+TEST_F(ContentCheckFixture, ACompleteCampaignAsksEveryCountryAndLandmark) {
+    const auto found = ContentCheck(ContentCheck::Options{.shippedCatalogue = false}).run(d).errors;
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found[0], "mountain beta_peak is asked by no level");
+    d.levels[0]["regions"][0]["elements"][0][2] = "beta_peak";
+    const auto later = ContentCheck(ContentCheck::Options{.shippedCatalogue = false}).run(d).errors;
+    EXPECT_NE(joined(later).find("monument alpha_tower is asked by no level"), std::string::npos) << joined(later);
 }
 
 TEST_F(ContentCheckFixture, EachFaultIsReported) {
@@ -276,6 +311,52 @@ TEST_F(ContentCheckFixture, EachFaultIsReported) {
          "scoring needs 1 positive thresholds"},
         {"a level number that is not its place", [](ContentData& d, auto&) { d.levels[1]["level"] = 7; },
          "\"level\" is not 2"},
+        {"a shape without a display name",
+         [this](ContentData&, auto&) { addShape(square("terra", 60, 10, 5)); },
+         "shape terra has no display name in en: a tap would show TERRA"},
+        {"a display name that is its key",
+         [](ContentData& d, auto&) { d.translations["fr"]["BETA"] = "BETA"; },
+         "shape beta has no display name in fr"},
+        {"a capital just off its coast, where a tap names nothing",
+         [](ContentData& d, auto&) { d.placeable[0].latitude = 50.05; },
+         "a tap on alpha_city, the capital of alpha, names nothing at the largest zoom"},
+        {"a neighbour's touch area nearer than the country's own",
+         [this](ContentData& d, auto&) {
+             geo::CountryShape speck = square("speck", 15.2, 45.05, 0.05);
+             speck.hitbox.push_back({{d.mapArt->find("tiny")->hitbox[0].center.x + 10,
+                                      d.mapArt->find("tiny")->hitbox[0].center.y},
+                                     90});
+             addShape(speck);
+         },
+         "at the base view a tap 3 units from tiny_city, the capital of tiny, names speck"},
+        {"touching shapes of one colour",
+         [this](ContentData& d, auto&) {
+             addShape(square("gamma", 10, 42, 2));
+             d.landColours["gamma"] = 0;
+         },
+         "alpha and gamma touch and share colour 0"},
+        {"a touching shape the picture does not paint",
+         [this](ContentData&, auto&) { addShape(square("gamma", 10, 42, 2)); },
+         "shapes alpha and gamma touch but one of them is not painted"},
+        {"a difficulty its rule does not give",
+         [](ContentData& d, auto&) { d.countries[0].difficulty = 3; },
+         "country alpha has difficulty 3; its rule gives 1"},
+        {"a country without a population",
+         [](ContentData& d, auto&) { d.population.erase("tiny"); }, "no population for tiny"},
+        {"an element asked in another continent's round",
+         [](ContentData& d, auto&) { d.continents["beta"] = "asia"; },
+         "beta_city (asia) is asked in a europe round"},
+        {"a level easier than the one before",
+         [](ContentData& d, auto&) { d.levels[2]["regions"][0]["elements"][0] = json::array({"alpha", "beta"}); },
+         "level 2 (difficulty 1.5) is easier than level 1"},
+        {"a list repeated",
+         [](ContentData& d, auto&) {
+             d.levels[2]["regions"][0]["elements"][0] = json::array({"tiny", "alpha", "beta"});
+         },
+         "the world list repeats the list of level 1 (europe)"},
+        {"a licence missing from the application directory",
+         [](ContentData&, std::set<std::string>& p) { p.erase("licences/CREDITS.md"); },
+         "licence licences/CREDITS.md is missing from the application directory"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -296,7 +377,58 @@ TEST(ShippedContent, IsCompleteAndConsistent) {
     EXPECT_GE(counts["monuments"], 40);
     EXPECT_GE(counts["mountains"], 20);
     EXPECT_EQ(counts["levels"], 36);
+    // The 193 members of the United Nations and Vatican City, every one of them met in the campaign,
+    // with every picture of a monument or a mountain; every shape a tap can touch has a name.
+    EXPECT_EQ(counts["countries"], 194);
+    EXPECT_EQ(counts["capitals"], 194);
+    EXPECT_EQ(counts["countries asked"], 194);
+    EXPECT_EQ(counts["monuments and mountains asked"], counts["monuments"] + counts["mountains"]);
+    EXPECT_EQ(counts["shapes named"], counts["shapes"]);
+    EXPECT_GT(counts["touching shape pairs"], 300);
+    ASSERT_EQ(report.levelDifficulties.size(), 36u);
+    EXPECT_NEAR(report.levelDifficulties.front(), 1, 1e-9) << "the campaign opens on the easiest countries";
+    EXPECT_GT(report.levelDifficulties.back(), 3.5) << "and ends on the hardest";
     for (const auto& [name, value] : report.counts) std::cout << name << ": " << value << "\n";
+}
+
+TEST(ShippedContent, BordersFollowTheUnitedNations) {
+    const ContentData data = ContentData::load(MUNDORA_SOURCE_DIR, MUNDORA_BUILD_DIR);
+    ASSERT_TRUE(data.mapArt.has_value());
+    const geo::MercatorProjection projection;
+    struct Case {
+        double lon, lat;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {34.10, 44.95, "ukraine"},         // Simferopol
+        {33.52, 44.60, "ukraine"},         // Sevastopol
+        {36.47, 45.35, "ukraine"},         // Kerch
+        {37.62, 55.76, "russia"},          // Moscow
+        {38.97, 45.04, "russia"},          // Krasnodar, across the Kerch Strait
+        {-13.20, 27.15, "western_sahara"},  // Laayoune
+        {-15.93, 23.72, "western_sahara"},  // Dakhla
+        {-11.00, 26.00, "western_sahara"},  // east of the berm
+        {-11.50, 28.20, "morocco"},        // inland north of 27 40' N
+        {-6.84, 34.02, "morocco"},         // Rabat
+        {-15.98, 18.08, "mauritania"},     // Nouakchott
+        {179.20, -8.52, "tuvalu"},         // Funafuti
+        {12.4345, 41.9017, "vatican_city"},  // the Vatican's 1:50m square
+        {12.4964, 41.9028, "italy"},       // Rome
+        {28.2, -29.6, "lesotho"},          // an enclave
+        {-179.9, -16.7, "fiji"},           // across the antimeridian
+    };
+    for (const Case& c : cases) {
+        const geo::CountryShape* s = data.mapArt->shapeAt(projection.toLocal(c.lon, c.lat));
+        EXPECT_EQ(s ? s->name : std::string("nothing"), c.shape) << c.lon << ", " << c.lat;
+    }
+    // Western Sahara is one territory with a border of its own with Morocco, which no longer reaches
+    // Mauritania; Crimea has no border with the rest of Ukraine.
+    const geo::CountryShape* sahara = data.mapArt->find("western_sahara");
+    ASSERT_NE(sahara, nullptr);
+    EXPECT_EQ(sahara->polygons.size(), 1u);
+    EXPECT_LT(data.landColours.at("western_sahara"), geo::BorderGraph::LAND_COLOURS);
+    EXPECT_NE(data.landColours.at("western_sahara"), data.landColours.at("morocco"));
+    EXPECT_NE(data.landColours.at("western_sahara"), data.landColours.at("mauritania"));
 }
 
 TEST(ShippedContent, AMissingFileIsNamed) {

@@ -9,11 +9,24 @@
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
+#include <utility>
+
+// Set by the build (CMake option MUNDORA_MAKER_WEBSITE) for this file alone.
+#ifndef MUNDORA_MAKER_WEBSITE
+#define MUNDORA_MAKER_WEBSITE ""
+#endif
 
 namespace app {
 
-ScreenTitleLogoKelvo::ScreenTitleLogoKelvo() : engine::Button(uiTexture(TEXTURE)) {
+std::string ScreenTitleLogoKelvo::makerWebsite() {
+    return MUNDORA_MAKER_WEBSITE;
+}
+
+ScreenTitleLogoKelvo::ScreenTitleLogoKelvo(std::string website)
+    : engine::Button(uiTexture(TEXTURE)), _website(std::move(website)) {
     setName(NAME);
+    // Without an address the logo is a picture: nothing to press, no click sound, no browser.
+    setTouchable(isLink());
     addEventListener(
         engine::Event::TRIGGERED,
         [this](engine::Event& e) {
@@ -42,9 +55,10 @@ bool ScreenTitleLogoKelvo::openWebsite(const std::string& url) {
 }
 
 void ScreenTitleLogoKelvo::_onTriggered() {
+    if (!isLink()) return;
     auto& sound = framework::SoundEngine::instance();
     if (sound.hasSoundRegistered(SOUND)) sound.playSound(SOUND);
-    openWebsite(MAKER_WEBSITE);
+    openWebsite(_website);
 }
 
 }  // namespace app

@@ -6,18 +6,23 @@
 
 namespace app {
 
-/// The maker's logo in the title's corner: a touch that ends on it opens the
-/// maker's website in the browser; the game stays where it is.
+/// The maker's logo in the title's corner. With a website, a touch that ends on it opens the website in
+/// the browser and the game stays where it is; without one (the default build), it is only a picture.
 class ScreenTitleLogoKelvo : public engine::Button {
 public:
     static constexpr const char* TEXTURE = "title_logo";
     static constexpr const char* NAME = "makerLogo";
     static constexpr const char* SOUND = "clic";
-    /// The maker's website: the one place to change it.
-    static constexpr const char* MAKER_WEBSITE = "https://www.kelvogames.example/";
 
-    ScreenTitleLogoKelvo();
+    /// The website set at build time (CMake option MUNDORA_MAKER_WEBSITE); empty when none is set.
+    static std::string makerWebsite();
+
+    explicit ScreenTitleLogoKelvo(std::string website = makerWebsite());
     ~ScreenTitleLogoKelvo() override;
+
+    /// The address a touch opens; empty when the logo is not a link.
+    const std::string& website() const { return _website; }
+    bool isLink() const { return !_website.empty(); }
 
     /// Opens `url` only when it is a plain https address (no spaces, no control
     /// characters); false and a log line otherwise.
@@ -25,6 +30,8 @@ public:
 
 private:
     void _onTriggered();
+
+    std::string _website;
 };
 
 }  // namespace app
