@@ -11,8 +11,8 @@
 #include "app/game/StoreAssets.h"
 #include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
-#include "app/screens/pause/PauseMenuServices.h"
-#include "app/screens/screen_game/LevelServices.h"
+#include "app/PauseMenuServices.h"
+#include "app/LevelServices.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoScreen.h"

@@ -1,4 +1,4 @@
-#include "app/screens/pause/PauseMenuServices.h"
+#include "app/PauseMenuServices.h"
 
 #include "app/Game.h"
 #include "app/screens/pause/PauseMenu.h"

@@ -1,4 +1,4 @@
-#include "app/screens/screen_game/LevelServices.h"
+#include "app/LevelServices.h"
 
 #include "app/Game.h"
 #include "app/game/ScoreManager.h"
