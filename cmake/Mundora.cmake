@@ -10,6 +10,14 @@ if(MUNDORA_WERROR)
   list(APPEND _mundora_warnings -Werror)
 endif()
 
+# GCC 12 at -O2 and above reports -Wrestrict and -Wstringop-overflow inside libstdc++'s own string
+# copies wherever a std::string is built from a concatenation the optimiser folds (false positives
+# that newer releases no longer give): they say nothing about our code, so optimised GCC 12 builds
+# leave those two out rather than mark every such line.
+set(_gcc12_optimised
+  "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>")
+list(APPEND _mundora_warnings "$<${_gcc12_optimised}:-Wno-restrict;-Wno-stringop-overflow>")
+
 add_library(mundora_options INTERFACE)
 target_compile_options(mundora_options INTERFACE ${_mundora_warnings})
 if(MUNDORA_SANITIZE)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the whole test suite, then builds everything
-# once more optimised (Release): the compiler warns differently there. Warnings are
-# errors in both builds.
+# once more optimised (Release), where the compiler warns differently, and runs the
+# suite there too. Warnings are errors in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -16,3 +16,8 @@ cmake --build build-test -j"$(nproc)"
 )
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMUNDORA_WERROR=ON >/dev/null
 cmake --build build-release -j"$(nproc)"
+(
+  cd build-release
+  export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+  ctest --output-on-failure -j"$(nproc)" --timeout 600
+)
