@@ -47,13 +47,14 @@ protected:
 
     /// Boots into the precision level (its record changed by `tweak`) and waits for its first question.
     void enter(const std::function<void(nlohmann::json&)>& tweak = {}, int width = 1024, int height = 768,
-               const std::string& lang = "en") {
+               const std::string& lang = "en", const std::function<void()>& beforeStart = {}) {
         nlohmann::json catalogue = shippedCatalogue();
         ASSERT_TRUE(catalogue.is_object());
         if (tweak) tweak(catalogue["levels"][LEVEL]);
-        boot(width, height, lang, appDir(), [this, catalogue](app::Game&) {
+        boot(width, height, lang, appDir(), [this, catalogue, beforeStart](app::Game&) {
             probe::writeProgress(recordsDir(), probe::progress(LEVEL, {3, 3}, LEVEL));
             app::LevelManager::prepare(catalogue, nullptr);
+            if (beforeStart) beforeStart();
         });
         ASSERT_TRUE(waitForScreen(app::Game::SCREEN_GAME, 30)) << "screen " << screen();
         ASSERT_NE(level(), nullptr);

@@ -230,12 +230,15 @@ TEST_F(PrecisionPieces, PinsDropInAndLiftAwayAndTellWhen) {
     EXPECT_EQ(guess->pinImage().alpha(), 0);
     EXPECT_EQ(guess->pinImage().y(), -100);
     EXPECT_EQ(guess->shadowImage().x(), -100);
-    run(0.25);
+    run(0.15);
+    EXPECT_TRUE(events.empty());
+    EXPECT_GT(guess->pinImage().alpha(), 0);
+    EXPECT_EQ(answer->pinImage().alpha(), 0) << "the second pin waits 0.2 s";
+    run(0.1);
     EXPECT_EQ(events, (std::vector<std::string>{"guessPin pinned"}));
     EXPECT_EQ(guess->pinImage().y(), 0);
     EXPECT_EQ(guess->pinImage().alpha(), 1);
     EXPECT_EQ(guess->shadowImage().x(), 0);
-    EXPECT_EQ(answer->pinImage().alpha(), 0) << "the second pin waits 0.2 s";
     run(0.2);
     EXPECT_EQ(events.back(), "answerPin pinned");
     answer->fadeOut(true);
