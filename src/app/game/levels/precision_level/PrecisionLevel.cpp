@@ -30,6 +30,7 @@
 #include "engine/animation/AnimationClock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
 #include "engine/display/Image.h"
 
 #include <nlohmann/json.hpp>
@@ -371,6 +372,8 @@ void PrecisionLevel::_onPerfectPinned() {
     const engine::Point pin = _answerPin->position();
     _sign->placeAt(_sign->keptInside({pin.x - SIGN_OFFSET_X, pin.y}, _visibleArea()));
     addChild(_sign);
+    // The sign's tip lies under the pin's needle: the pin holds it, in front.
+    addChild(_answerPin);
     // 4. The blink ends the question; another country's blink ending meanwhile does not.
     auto image = MapCountries::instance().getCountryImage(name);
     if (!image || !Geography::instance().getCountry(name)) {
@@ -410,7 +413,7 @@ void PrecisionLevel::_measuredAnswer(engine::Point touched) {
     top -= v.y + p;
     right += W - v.right();
     bottom += H - v.bottom() + p;
-    const engine::Rectangle rect{left, top, right - left, bottom - top};
+    const engine::Rectangle rect = _keptOnPicture({left, top, right - left, bottom - top});
     // 3.
     engine::Point baseCentre = _map->getOriginalCenterInGlobal(rect);
 
@@ -450,6 +453,20 @@ void PrecisionLevel::_measuredAnswer(engine::Point touched) {
         _zoomWait.token());
     z->zoomTo(std::nullopt, rect);
     z->setPreviousScale(z->baseScale());
+}
+
+engine::Rectangle PrecisionLevel::_keptOnPicture(engine::Rectangle rect) const {
+    // Like the map's own zooms: a frame reaching past the world's edge is moved back over it, so that
+    // the view never shows what lies beyond the picture (the pan limits forbid it too).
+    const engine::Rectangle picture =
+        _map->getTransformationMatrix(nullptr).transformRect({0, 0, float(Map::MAP_WIDTH), float(Map::MAP_HEIGHT)});
+    const auto keep = [](float& low, float size, float pictureLow, float pictureSize) {
+        if (size >= pictureSize) return;
+        low = std::clamp(low, pictureLow, pictureLow + pictureSize - size);
+    };
+    keep(rect.x, rect.width, picture.x, picture.width);
+    keep(rect.y, rect.height, picture.y, picture.height);
+    return rect;
 }
 
 void PrecisionLevel::_onMeasuredZoomed(engine::Point baseCentre) {

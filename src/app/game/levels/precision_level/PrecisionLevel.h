@@ -129,6 +129,8 @@ private:
     /// The part of the stage the HUD leaves free (the whole stage before the HUD has measured it).
     engine::Rectangle _visibleArea() const;
     engine::Point _stageCentre() const;
+    /// `rect` (stage units) moved over the world's picture where it reaches past an edge.
+    engine::Rectangle _keptOnPicture(engine::Rectangle rect) const;
     void _playSound(const std::string& tag) const;
 
     std::unique_ptr<PrecisionLevelScore> _score;
