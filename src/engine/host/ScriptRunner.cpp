@@ -211,7 +211,8 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "pinch") {
-        if (!need(6) || !floats(1, 5) || f[4] < 0 || f[2] < 0 || f[3] < 0) return badNumbers("pinch X Y FROM TO S");
+        if (!need(6) || !floats(1, 5) || f[4] < 0 || f[2] < 0 || f[3] < 0)
+            return badNumbers("pinch X Y FROM TO S");
         _host.pinch(f[0], f[1], f[2], f[3], f[4]);
         return OK;
     }
@@ -276,9 +277,11 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "wait-for") {
-        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
+        if (w.size() < 3)
+            return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
         const std::string& what = w[1];
-        if (what != "screen" && what != "object" && what != "log") return bad("wait-for screen|object|log|state");
+        if (what != "screen" && what != "object" && what != "log")
+            return bad("wait-for screen|object|log|state");
         std::string arg = tailAfter(line, 2);
         double timeout = DEFAULT_TIMEOUT;
         // A trailing number is the time-out (a log text ending in a number can be quoted).

@@ -66,7 +66,8 @@ TEST(MapDistance, KnownDistancesAlongTheGreatCircle) {
         const double exact = Map::greatCircleKm(c.lon1, c.lat1, c.lon2, c.lat2);
         EXPECT_NEAR(exact, c.km, c.km * 0.01 + 1e-9);
         // Through the stage points of the two places, as the precision level measures a touch.
-        const engine::Point a = world.map->getPlanar(c.lon1, c.lat1), b = world.map->getPlanar(c.lon2, c.lat2);
+        const engine::Point a = world.map->getPlanar(c.lon1, c.lat1),
+                            b = world.map->getPlanar(c.lon2, c.lat2);
         EXPECT_NEAR(world.map->getDistanceKm(a, b), exact, 0.5);
         EXPECT_NEAR(world.map->getDistanceKm(b, a), exact, 0.5);
     }

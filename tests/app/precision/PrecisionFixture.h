@@ -95,7 +95,8 @@ protected:
     /// The map lies at its base view.
     bool atBaseView() const {
         const engine::Point origin = map().localToGlobal({0, 0});
-        return map().scaleX() == *zoomer().baseScale() && std::abs(origin.x - zoomer().basePosition().x) < 0.5f &&
+        return map().scaleX() == *zoomer().baseScale() &&
+               std::abs(origin.x - zoomer().basePosition().x) < 0.5f &&
                std::abs(origin.y - zoomer().basePosition().y) < 0.5f;
     }
     /// Answers the current question perfectly and waits for the next one (or the end).
@@ -103,9 +104,12 @@ protected:
         const int before = level()->question();
         tap(target());
         ASSERT_FALSE(level()->waitingForAnswer()) << "the touch at the target was not taken";
-        ASSERT_TRUE(waitUntil([&] { return !level() || level()->question() > before || !gameScreen()->level() ||
-                                           level()->phase() != app::Level::Phase::Playing; },
-                              15));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !level() || level()->question() > before || !gameScreen()->level() ||
+                       level()->phase() != app::Level::Phase::Playing;
+            },
+            15));
         if (level() && level()->phase() == app::Level::Phase::Playing) {
             ASSERT_TRUE(waitForQuestion(10));
         }

@@ -31,8 +31,8 @@
 #include "engine/text/TextField.h"
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -63,7 +63,9 @@ protected:
         const double degrees = km / KM_PER_DEGREE;
         return map().getPlanar(lon, lat > 0 ? lat - degrees : lat + degrees);
     }
-    bool onStage(const engine::DisplayObject& o) const { return const_cast<engine::DisplayObject&>(o).isOnStage(); }
+    bool onStage(const engine::DisplayObject& o) const {
+        return const_cast<engine::DisplayObject&>(o).isOnStage();
+    }
     int childIndex(const engine::DisplayObject& o) const { return level()->getChildIndex(&o); }
     static bool inside(engine::Point p, const engine::Rectangle& r) {
         return p.x >= r.x && p.x <= r.right() && p.y >= r.y && p.y <= r.bottom();
@@ -74,8 +76,9 @@ protected:
     };
     std::shared_ptr<Events> recordEvents() {
         auto events = std::make_shared<Events>();
-        level()->addEventListener(PrecisionLevel::QUESTION_FINISHED,
-                                  [this, events](engine::Event&) { events->finished.push_back(host->time()); });
+        level()->addEventListener(PrecisionLevel::QUESTION_FINISHED, [this, events](engine::Event&) {
+            events->finished.push_back(host->time());
+        });
         level()->addEventListener(Level::END_LEVEL,
                                   [this, events](engine::Event&) { events->ended.push_back(host->time()); });
         return events;
@@ -260,7 +263,8 @@ TEST_F(PrecisionLevelTest, AMeasuredAnswerFramesBothPlacesWithTwoPinsTheLineAndT
     EXPECT_EQ(s["perfect"], 0);
     EXPECT_EQ(sign.mainText().text(), std::to_string(km) + " km");
     EXPECT_EQ(sign.ratingText().text(), "Good!");
-    EXPECT_EQ(sign.place(), sign.keptInside({(g.x + a.x) / 2 - 25, (g.y + a.y) / 2}, hud().visibleRectangle()));
+    EXPECT_EQ(sign.place(),
+              sign.keptInside({(g.x + a.x) / 2 - 25, (g.y + a.y) / 2}, hud().visibleRectangle()));
     EXPECT_EQ(app::ScoreManager::instance().currentScore(), 2);
     // The green pin blinks the country once it is in, not waited for; the question ends 0.9 s after
     // the pins were placed.
@@ -286,7 +290,8 @@ TEST_F(PrecisionLevelTest, TheSignRatesEachMissAndTheLowerPinIsInFront) {
         const char* text;
     };
     long long sum = 0;
-    for (const Case& c : {Case{800, "SUPER", "Super!"}, Case{1005, "GOOD", "Good!"}, Case{5005, "FAR", "Too far"}}) {
+    for (const Case& c :
+         {Case{800, "SUPER", "Super!"}, Case{1005, "GOOD", "Good!"}, Case{5005, "FAR", "Too far"}}) {
         SCOPED_TRACE(c.km);
         mapTouch(alongTheMeridian(c.km), std::nullopt);
         ASSERT_TRUE(waitUntil([&] { return onStage(*level()->sign()); }, 5));
@@ -556,8 +561,9 @@ TEST_F(PrecisionLevelTest, TheLastQuestionClosesTheLevelAndThePanelSumsItUp) {
     EXPECT_EQ(level()->bubble(), nullptr);
     EXPECT_EQ(app::ScoreManager::instance().currentScore(), 3) << "every question perfect";
     double zoomedOutAt = -1;
-    zoomer().addEventListener(app::Zoom::ZOOM_OUT_COMPLETE, [&](engine::Event&) { zoomedOutAt = host->time(); },
-                              level()->lifetime());
+    zoomer().addEventListener(
+        app::Zoom::ZOOM_OUT_COMPLETE, [&](engine::Event&) { zoomedOutAt = host->time(); },
+        level()->lifetime());
     ASSERT_TRUE(waitUntil([&] { return !events->ended.empty(); }, 5));
     ASSERT_GE(zoomedOutAt, 0);
     EXPECT_NEAR(events->ended[0] - zoomedOutAt, 0.25, 0.05);
@@ -615,7 +621,8 @@ TEST_F(PrecisionLevelTest, MissesGiveTheStarsOfTheirSummedDistance) {
 TEST_F(PrecisionLevelTest, ANameTheMapCannotAskIsLeftOutAndTheTurnsFollow) {
     enter([](nlohmann::json& r) {
         r["nbQuestions"] = 3;
-        r["regions"][0]["elements"] = nlohmann::json::array({nlohmann::json::array({"atlantis", "france", "japan"})});
+        r["regions"][0]["elements"] =
+            nlohmann::json::array({nlohmann::json::array({"atlantis", "france", "japan"})});
     });
     EXPECT_NE(engine::Log::find("\"atlantis\" is not a country of the map"), -1);
     EXPECT_EQ(level()->questions(), 2);

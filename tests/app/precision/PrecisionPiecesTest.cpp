@@ -116,11 +116,9 @@ TEST_F(PrecisionPieces, TheSignStaysInsideTheAreaItIsGiven) {
     struct Case {
         engine::Point place, kept;
     };
-    for (const Case& c : {Case{{500, 300}, {500, 300}},
-                          Case{{250, 300}, {200 + w, 300}},
-                          Case{{900, 300}, {800, 300}},
-                          Case{{500, 10}, {500, 30 + sign.pivotY()}},
-                          Case{{500, 700}, {500, 530 - (h - sign.pivotY())}}}) {
+    for (const Case& c :
+         {Case{{500, 300}, {500, 300}}, Case{{250, 300}, {200 + w, 300}}, Case{{900, 300}, {800, 300}},
+          Case{{500, 10}, {500, 30 + sign.pivotY()}}, Case{{500, 700}, {500, 530 - (h - sign.pivotY())}}}) {
         const engine::Point kept = sign.keptInside(c.place, area);
         EXPECT_NEAR(kept.x, c.kept.x, 1e-3) << c.place.x << "," << c.place.y;
         EXPECT_NEAR(kept.y, c.kept.y, 1e-3) << c.place.x << "," << c.place.y;
@@ -170,10 +168,12 @@ TEST_F(PrecisionPieces, TheDottedLineLaysItselfOutOnTheStageAndEmptiesWhenItLeav
         float angle;
     };
     const float pi = std::numbers::pi_v<float>;
-    for (const Case& c : {Case{{100, 100}, {260, 100}, 10, 0}, Case{{260, 100}, {100, 100}, 10, pi},
-                          Case{{100, 100}, {100, 260}, 10, pi / 2}, Case{{100, 260}, {100, 100}, 10, -pi / 2},
-                          Case{{100, 100}, {200, 200}, 9, pi / 4}, Case{{200, 200}, {100, 100}, 9, -3 * pi / 4}}) {
-        SCOPED_TRACE(testing::Message() << c.begin.x << "," << c.begin.y << " -> " << c.end.x << "," << c.end.y);
+    for (const Case& c :
+         {Case{{100, 100}, {260, 100}, 10, 0}, Case{{260, 100}, {100, 100}, 10, pi},
+          Case{{100, 100}, {100, 260}, 10, pi / 2}, Case{{100, 260}, {100, 100}, 10, -pi / 2},
+          Case{{100, 100}, {200, 200}, 9, pi / 4}, Case{{200, 200}, {100, 100}, 9, -3 * pi / 4}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.begin.x << "," << c.begin.y << " -> " << c.end.x << "," << c.end.y);
         line->place(c.begin, c.end);
         host->stage().addChild(line);
         EXPECT_EQ(line->segments(), c.dots);
@@ -214,9 +214,11 @@ TEST_F(PrecisionPieces, PinsDropInAndLiftAwayAndTellWhen) {
     }
     std::vector<std::string> events;
     for (auto* pin : {guess.get(), answer.get()}) {
-        pin->addEventListener(app::Pin::PINNED, [&events, pin](engine::Event&) { events.push_back(pin->name() + " pinned"); });
-        pin->addEventListener(app::Pin::UNPINNED,
-                              [&events, pin](engine::Event&) { events.push_back(pin->name() + " unpinned"); });
+        pin->addEventListener(app::Pin::PINNED,
+                              [&events, pin](engine::Event&) { events.push_back(pin->name() + " pinned"); });
+        pin->addEventListener(app::Pin::UNPINNED, [&events, pin](engine::Event&) {
+            events.push_back(pin->name() + " unpinned");
+        });
     }
     guess->placeAt(300, 200);
     answer->placeAtPoint({500, 260});

@@ -28,7 +28,8 @@ struct ScriptRun {
 };
 
 std::string nameOf(const ScriptRun& run) {
-    return std::string(run.script) + "_" + std::regex_replace(run.screen, std::regex("x"), "by") + "_" + run.lang;
+    return std::string(run.script) + "_" + std::regex_replace(run.screen, std::regex("x"), "by") + "_" +
+           run.lang;
 }
 std::string paramName(const testing::TestParamInfo<ScriptRun>& info) {
     return nameOf(info.param);
@@ -52,13 +53,15 @@ TEST_P(PrecisionScript, RunsThroughTheFirstPrecisionLevel) {
     fs::create_directories(dir / "shots");
     // The first precision level unlocked, the two before it won.
     probe::writeProgress(dir / "data", probe::progress(2, {3, 3}, 2));
-    const std::string script = readFile(fs::path(MUNDORA_TEST_DATA_DIR) / (std::string("precision_") + run.script + ".txt"));
+    const std::string script =
+        readFile(fs::path(MUNDORA_TEST_DATA_DIR) / (std::string("precision_") + run.script + ".txt"));
     ASSERT_FALSE(script.empty());
-    std::ofstream(dir / "script.txt") << std::regex_replace(script, std::regex("SHOTS/"), (dir / "shots").string() + "/");
-    const std::string cmd = "'" + binary.string() + "' --headless --level 2 --screen " + run.screen + " --lang " +
-                            run.lang + " --data-dir '" + (dir / "data").string() + "' --script '" +
-                            (dir / "script.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2> '" +
-                            (dir / "err.txt").string() + "'";
+    std::ofstream(dir / "script.txt")
+        << std::regex_replace(script, std::regex("SHOTS/"), (dir / "shots").string() + "/");
+    const std::string cmd = "'" + binary.string() + "' --headless --level 2 --screen " + run.screen +
+                            " --lang " + run.lang + " --data-dir '" + (dir / "data").string() +
+                            "' --script '" + (dir / "script.txt").string() + "' > '" +
+                            (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());
     const std::string log = readFile(dir / "err.txt");
     ASSERT_EQ(status, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
@@ -84,9 +87,10 @@ TEST_P(PrecisionScript, RunsThroughTheFirstPrecisionLevel) {
     }
     EXPECT_EQ(probe::readProgress(dir / "data")["levels"][2]["score"], state["popup"]["stars"]);
 
-    const std::vector<std::string> shots = std::string(run.script) == "perfect"
-                                               ? std::vector<std::string>{"question", "perfect_base", "perfect_pinched", "popup"}
-                                               : std::vector<std::string>{"measured_base", "measured_pinched", "popup"};
+    const std::vector<std::string> shots =
+        std::string(run.script) == "perfect"
+            ? std::vector<std::string>{"question", "perfect_base", "perfect_pinched", "popup"}
+            : std::vector<std::string>{"measured_base", "measured_pinched", "popup"};
     int w = 0, h = 0;
     ASSERT_EQ(std::sscanf(run.screen, "%dx%d", &w, &h), 2);
     for (const std::string& shot : shots) {
@@ -99,11 +103,12 @@ TEST_P(PrecisionScript, RunsThroughTheFirstPrecisionLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PrecisionScript,
-                         testing::Values(ScriptRun{"perfect", "1024x768", "en"}, ScriptRun{"perfect", "1024x768", "zh"},
-                                         ScriptRun{"perfect", "480x320", "en"}, ScriptRun{"perfect", "480x320", "zh"},
-                                         ScriptRun{"far", "1024x768", "en"}, ScriptRun{"far", "1024x768", "zh"},
-                                         ScriptRun{"far", "480x320", "en"}, ScriptRun{"far", "480x320", "zh"}),
-                         paramName);
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PrecisionScript,
+    testing::Values(ScriptRun{"perfect", "1024x768", "en"}, ScriptRun{"perfect", "1024x768", "zh"},
+                    ScriptRun{"perfect", "480x320", "en"}, ScriptRun{"perfect", "480x320", "zh"},
+                    ScriptRun{"far", "1024x768", "en"}, ScriptRun{"far", "1024x768", "zh"},
+                    ScriptRun{"far", "480x320", "en"}, ScriptRun{"far", "480x320", "zh"}),
+    paramName);
 
 }  // namespace

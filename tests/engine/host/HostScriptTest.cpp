@@ -238,7 +238,8 @@ TEST_F(HostScript, NumbersReadFromTheStateAndWaitingForAStateValue) {
     Point target{120, 80};
     int ready = 0;
     host->addStateProvider("game", [&] {
-        return nlohmann::json{{"target", {{"x", target.x}, {"y", target.y}}}, {"ready", ready}, {"name", "x"}};
+        return nlohmann::json{
+            {"target", {{"x", target.x}, {"y", target.y}}}, {"ready", ready}, {"name", "x"}};
     });
     host->stage().clock().delayCall([&] { ready = 2; }, 0.5);
 
@@ -259,12 +260,13 @@ TEST_F(HostScript, NumbersReadFromTheStateAndWaitingForAStateValue) {
         int code;
         const char* message;
     };
-    for (const Case& c : {Case{"tap $game.nothing.x 3\n", ScriptRunner::FAILED, "no number at $game.nothing.x"},
-                          Case{"tap $game.name 3\n", ScriptRunner::FAILED, "no number at $game.name"},
-                          Case{"tap $game.target.x+a 3\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
-                          Case{"wait-for state game.ready 3 0.2\n", ScriptRunner::FAILED, "timed out after"},
-                          Case{"wait-for state game.none 3 0.2\n", ScriptRunner::FAILED, "no such path"},
-                          Case{"wait-for state game.ready\n", ScriptRunner::BAD_COMMAND, "wait-for state PATH"}}) {
+    for (const Case& c :
+         {Case{"tap $game.nothing.x 3\n", ScriptRunner::FAILED, "no number at $game.nothing.x"},
+          Case{"tap $game.name 3\n", ScriptRunner::FAILED, "no number at $game.name"},
+          Case{"tap $game.target.x+a 3\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
+          Case{"wait-for state game.ready 3 0.2\n", ScriptRunner::FAILED, "timed out after"},
+          Case{"wait-for state game.none 3 0.2\n", ScriptRunner::FAILED, "no such path"},
+          Case{"wait-for state game.ready\n", ScriptRunner::BAD_COMMAND, "wait-for state PATH"}}) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script), c.code);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();

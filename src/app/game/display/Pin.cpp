@@ -56,8 +56,9 @@ void Pin::fadeIn(bool firstPin) {
     _pin->setPosition(0, -DROP_DISTANCE);
     _shadow->setAlpha(0);
     _shadow->setPosition(-DROP_DISTANCE, 0);
-    clock.tween(*_shadow, FADE_OUT_DURATION,
-                {.transition = engine::Transitions::EASE_OUT_BOUNCE, .delay = delay, .x = 0.0f, .alpha = 1.0f});
+    clock.tween(
+        *_shadow, FADE_OUT_DURATION,
+        {.transition = engine::Transitions::EASE_OUT_BOUNCE, .delay = delay, .x = 0.0f, .alpha = 1.0f});
     clock.tween(*_pin, FADE_OUT_DURATION,
                 {.transition = engine::Transitions::EASE_OUT_BOUNCE,
                  .delay = delay,
@@ -70,8 +71,9 @@ void Pin::fadeOut(bool firstPin) {
     _stopMoves();
     auto& clock = framework::GameClock::get();
     const double delay = firstPin ? 0 : SECOND_PIN_DELAY;
-    clock.tween(*_shadow, FADE_OUT_DURATION,
-                {.transition = engine::Transitions::EASE_IN, .delay = delay, .x = -DROP_DISTANCE, .alpha = 0.0f});
+    clock.tween(
+        *_shadow, FADE_OUT_DURATION,
+        {.transition = engine::Transitions::EASE_IN, .delay = delay, .x = -DROP_DISTANCE, .alpha = 0.0f});
     clock.tween(*_pin, FADE_OUT_DURATION,
                 {.transition = engine::Transitions::EASE_IN,
                  .delay = delay,

@@ -120,7 +120,8 @@ bool PrecisionLevel::_timeUp() const {
 }
 
 engine::Point PrecisionLevel::_stageCentre() const {
-    return {static_cast<float>(framework::half(stageWidth())), static_cast<float>(framework::half(stageHeight()))};
+    return {static_cast<float>(framework::half(stageWidth())),
+            static_cast<float>(framework::half(stageHeight()))};
 }
 
 engine::Rectangle PrecisionLevel::_visibleArea() const {
@@ -200,7 +201,8 @@ void PrecisionLevel::_chooseCountries() {
     const auto& c = configuration();
     const nlohmann::json* lists = nullptr;
     if (auto r = c.find("regions"); r != c.end() && r->is_array() && !r->empty() && (*r)[0].is_object())
-        if (auto e = (*r)[0].find("elements"); e != (*r)[0].end() && e->is_array() && !e->empty()) lists = &*e;
+        if (auto e = (*r)[0].find("elements"); e != (*r)[0].end() && e->is_array() && !e->empty())
+            lists = &*e;
     const int wanted = nbQuestions();
     if (lists) {
         const auto pick = randomPickIndex(lists->size());
@@ -458,8 +460,8 @@ void PrecisionLevel::_measuredAnswer(engine::Point touched) {
 engine::Rectangle PrecisionLevel::_keptOnPicture(engine::Rectangle rect) const {
     // Like the map's own zooms: a frame reaching past the world's edge is moved back over it, so that
     // the view never shows what lies beyond the picture (the pan limits forbid it too).
-    const engine::Rectangle picture =
-        _map->getTransformationMatrix(nullptr).transformRect({0, 0, float(Map::MAP_WIDTH), float(Map::MAP_HEIGHT)});
+    const engine::Rectangle picture = _map->getTransformationMatrix(nullptr).transformRect(
+        {0, 0, float(Map::MAP_WIDTH), float(Map::MAP_HEIGHT)});
     const auto keep = [](float& low, float size, float pictureLow, float pictureSize) {
         if (size >= pictureSize) return;
         low = std::clamp(low, pictureLow, pictureLow + pictureSize - size);
@@ -491,7 +493,8 @@ void PrecisionLevel::_onMeasuredZoomed(engine::Point baseCentre) {
         Pin::PINNED,
         [this, name](engine::Event&) {
             _feedback.end();
-            if (auto image = MapCountries::instance().getCountryImage(name)) _map->showCountry(name, std::move(image));
+            if (auto image = MapCountries::instance().getCountryImage(name))
+                _map->showCountry(name, std::move(image));
         },
         _feedback.token());
     _answerPin->fadeIn(false);
@@ -564,11 +567,12 @@ void PrecisionLevel::_onTimeUp() {
     _stopAnswering();
     setTouchable(false);
     if (_bubble) {
-        framework::GameClock::get().tween(*_bubble, BUBBLE_FADE_DURATION, {.alpha = 0.0f, .onComplete = [this] {
-                                                                               if (!_bubble) return;
-                                                                               const auto bubble = std::move(_bubble);
-                                                                               bubble->removeFromParent(true);
-                                                                           }});
+        framework::GameClock::get().tween(*_bubble, BUBBLE_FADE_DURATION,
+                                          {.alpha = 0.0f, .onComplete = [this] {
+                                               if (!_bubble) return;
+                                               const auto bubble = std::move(_bubble);
+                                               bubble->removeFromParent(true);
+                                           }});
     }
     Level::_onTimeUp();
 }

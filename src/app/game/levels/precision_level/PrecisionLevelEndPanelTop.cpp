@@ -73,31 +73,32 @@ void PrecisionLevelEndPanelTop::fadeIn() {
     const auto& t = framework::T::instance();
     // 2. Perfect answers.
     const float greenHeight = uiTexture(Pin::ANSWER_TEXTURE)->height();
-    _greenLine = _line(Pin::ANSWER_TEXTURE, greenHeight,
-                       std::to_string(_rightAnswers) + " " + t.trans(_rightAnswers <= 1 ? PERFECT_KEY : PERFECTS_KEY),
-                       "perfectLine");
+    _greenLine =
+        _line(Pin::ANSWER_TEXTURE, greenHeight,
+              std::to_string(_rightAnswers) + " " + t.trans(_rightAnswers <= 1 ? PERFECT_KEY : PERFECTS_KEY),
+              "perfectLine");
     _greenLine->setX(GREEN_LINE_X);
     addChild(_greenLine);
     // 3. The summed distance of the others, below.
-    _redLine = _line(Pin::GUESS_TEXTURE, greenHeight + greenHeight + GAP, std::to_string(_distanceSum) + KM_SUFFIX,
-                     "distanceLine");
+    _redLine = _line(Pin::GUESS_TEXTURE, greenHeight + greenHeight + GAP,
+                     std::to_string(_distanceSum) + KM_SUFFIX, "distanceLine");
     _redLine->setPosition(RED_LINE_X, _greenLine->y() + GAP);
     addChild(_redLine);
     // 4.
     auto& clock = framework::GameClock::get();
-    clock.tween(*_greenLine, LINE_FADE_DURATION, {.alpha = 1.0f, .onComplete = [this] {
-                                                      auto& c = framework::GameClock::get();
-                                                      c.tween(*_redLine, LINE_FADE_DURATION,
-                                                              {.alpha = 1.0f, .onComplete = [this] {
-                                                                   framework::GameClock::get().delayCall(
-                                                                       [this] {
-                                                                           _dispatchEnd();
-                                                                           if (_questions > 0 && _combo == _questions)
-                                                                               _showStamp();
-                                                                       },
-                                                                       COMPLETE_DELAY, lifetime());
-                                                               }});
-                                                  }});
+    clock.tween(*_greenLine, LINE_FADE_DURATION,
+                {.alpha = 1.0f, .onComplete = [this] {
+                     auto& c = framework::GameClock::get();
+                     c.tween(*_redLine, LINE_FADE_DURATION,
+                             {.alpha = 1.0f, .onComplete = [this] {
+                                  framework::GameClock::get().delayCall(
+                                      [this] {
+                                          _dispatchEnd();
+                                          if (_questions > 0 && _combo == _questions) _showStamp();
+                                      },
+                                      COMPLETE_DELAY, lifetime());
+                              }});
+                 }});
 }
 
 void PrecisionLevelEndPanelTop::_showStamp() {
