@@ -25,6 +25,7 @@
 #include "framework/utils/StageDescription.h"
 #include "framework/utils/T.h"
 
+#include "engine/animation/AnimationClock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/display/Image.h"
@@ -661,6 +662,49 @@ TEST_F(PrecisionLevelTest, TheTutorialIsStartedAtEachQuestionWhileItRuns) {
     EXPECT_EQ(level()->tuto(), nullptr);
     answerPerfectly();
     EXPECT_EQ(tutorials->tuto->inits, 2) << "not after it has finished";
+}
+
+}  // namespace
+
+namespace {
+
+// What is left of the precision level's pieces anywhere in the run.
+int livePieces() {
+    int n = 0;
+    engine::DisplayObject::forEachLive([&](const engine::DisplayObject& d) {
+        if (dynamic_cast<const app::PrecisionLevel*>(&d) || dynamic_cast<const app::Pin*>(&d) ||
+            dynamic_cast<const app::Sign*>(&d) || dynamic_cast<const app::DottedLine*>(&d) ||
+            dynamic_cast<const app::PrecisionQuestionBubble*>(&d))
+            ++n;
+    });
+    return n;
+}
+
+TEST_F(PrecisionLevelTest, LeavingInTheMiddleOfAFeedbackOrRetryingLeavesNothingBehind) {
+    enter();
+    // Leave while the measured answer's pins drop and its zoom runs.
+    mapTouch(alongTheMeridian(3000), std::nullopt);
+    run(0.1);
+    ASSERT_TRUE(host->tapObject("pauseButton"));
+    ASSERT_TRUE(waitUntil([&] { return host->findObject("leaveButton") != nullptr; }, 3));
+    ASSERT_TRUE(host->tapObject("leaveButton"));
+    ASSERT_TRUE(waitForScreen(app::Game::SCREEN_WORLDMAP, 20));
+    run(3);
+    EXPECT_EQ(livePieces(), 0);
+    const auto census = app::GameContext::gameClock().census();
+    EXPECT_EQ(census.untiedTweens, 0);
+    EXPECT_EQ(census.untiedDelayedCalls, 0);
+
+    // Retry from the popup: a new level, the old one's pieces gone.
+    enter([](nlohmann::json& r) { r["nbQuestions"] = 1; });
+    tap(target());
+    ASSERT_TRUE(waitForResult());
+    std::weak_ptr<engine::DisplayObject> first = level()->sharedAs<engine::DisplayObject>();
+    ASSERT_TRUE(host->tapObject("retryButton"));
+    ASSERT_TRUE(waitForQuestion(15));
+    EXPECT_TRUE(first.expired());
+    // The new level's own pieces: the level, two pins, the sign, the line and the bubble.
+    EXPECT_EQ(livePieces(), 6);
 }
 
 }  // namespace
