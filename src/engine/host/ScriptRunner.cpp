@@ -84,6 +84,12 @@ bool sameValue(const nlohmann::json& a, const nlohmann::json& b) {
     if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= 1e-9;
     return a == b;
 }
+// A value written in a script: JSON, or else the text itself (quotes removed).
+nlohmann::json scriptValue(const std::string& text) {
+    nlohmann::json v = parseJsonOrDiscard(text);
+    if (v.is_discarded()) v = unquote(text);
+    return v;
+}
 }  // namespace
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& out, std::ostream& err)
@@ -146,11 +152,35 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
     };
     auto need = [&](size_t n) { return w.size() == n; };
     float f[6] = {};
+    // A number, or "$PATH" (optionally followed by +N or -N): the number at PATH in dump state, so
+    // that a script can touch what the game reports ("tap $level.target.x $level.target.y").
+    std::string unresolved;
+    auto number = [&](const std::string& word, float& out) {
+        if (word.empty() || word[0] != '$') return toFloat(word, out);
+        const size_t sign = word.find_first_of("+-", 1);
+        const std::string path = word.substr(1, sign == std::string::npos ? std::string::npos : sign - 1);
+        float offset = 0;
+        if (sign != std::string::npos && !toFloat(word.substr(sign + (word[sign] == '+' ? 1 : 0)), offset))
+            return false;
+        const nlohmann::json state = _host.state();
+        const nlohmann::json* v = lookup(state, path);
+        if (path.empty() || !v || !v->is_number()) {
+            unresolved = word;
+            return false;
+        }
+        out = v->get<float>() + offset;
+        return std::isfinite(out);
+    };
     auto floats = [&](size_t from, size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            if (!toFloat(w[from + i], f[i])) return false;
+            if (!number(w[from + i], f[i])) return false;
         }
         return true;
+    };
+    // A "$PATH" the state does not hold is a failed check of the game, not a bad script.
+    auto badNumbers = [&](const std::string& usage) {
+        if (!unresolved.empty()) return fail(FAILED, cmd + ": no number at " + unresolved + " in dump state");
+        return bad(usage);
     };
 
     // Spans of game time: finite, from 0 to a day.
@@ -169,13 +199,13 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "tap") {
-        if (!need(3) || !floats(1, 2)) return bad("tap X Y");
+        if (!need(3) || !floats(1, 2)) return badNumbers("tap X Y");
         _host.tap(f[0], f[1]);
         return OK;
     }
     if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
         int id = 0;
-        if (!need(4) || !toInt(w[1], id) || !floats(2, 2)) return bad(cmd + " ID X Y");
+        if (!need(4) || !toInt(w[1], id) || !floats(2, 2)) return badNumbers(cmd + " ID X Y");
         if (cmd == "touch-down")
             _host.touchDown(id, f[0], f[1]);
         else if (cmd == "touch-move")
@@ -186,22 +216,22 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "drag") {
-        if (!need(6) || !floats(1, 5) || !span(f[4])) return bad("drag X1 Y1 X2 Y2 S (S from 0 to 86400)");
+        if (!need(6) || !floats(1, 5) || !span(f[4])) return badNumbers("drag X1 Y1 X2 Y2 S (S from 0 to 86400)");
         _host.drag(f[0], f[1], f[2], f[3], f[4]);
         return OK;
     }
     if (cmd == "pinch") {
         if (!need(6) || !floats(1, 5) || !span(f[4]) || f[2] < 0 || f[3] < 0)
-            return bad("pinch X Y FROM TO S (S from 0 to 86400)");
+            return badNumbers("pinch X Y FROM TO S (S from 0 to 86400)");
         _host.pinch(f[0], f[1], f[2], f[3], f[4]);
         return OK;
     }
     if (cmd == "wheel") {
         if (w.size() == 5) {
-            if (!floats(1, 4)) return bad("wheel X Y DELTA [DELTAX]");
+            if (!floats(1, 4)) return badNumbers("wheel X Y DELTA [DELTAX]");
             _host.wheel(f[0], f[1], f[2], f[3]);
         } else {
-            if (!need(4) || !floats(1, 3)) return bad("wheel X Y DELTA [DELTAX]");
+            if (!need(4) || !floats(1, 3)) return badNumbers("wheel X Y DELTA [DELTAX]");
             _host.wheel(f[0], f[1], f[2]);
         }
         _host.advanceFrame();
@@ -230,10 +260,43 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
             return fail(FAILED, "tap-object: no visible, touchable object named " + name);
         return OK;
     }
+    if (cmd == "wait-for" && w.size() >= 2 && w[1] == "state") {
+        if (w.size() < 4) return bad("wait-for state PATH VALUE [TIMEOUT]");
+        const std::string& path = w[2];
+        std::string valueText = tailAfter(line, 3);
+        double timeout = DEFAULT_TIMEOUT;
+        // A trailing number after the value is the time-out.
+        auto words = split(valueText);
+        double t = 0;
+        if (words.size() >= 2 && toDouble(words.back(), t) && t >= 0) {
+            timeout = t;
+            valueText = trim(valueText.substr(0, valueText.rfind(words.back())));
+        }
+        const nlohmann::json expected = scriptValue(valueText);
+        const auto met = [&] {
+            const nlohmann::json state = _host.state();
+            const nlohmann::json* got = lookup(state, path);
+            return got && sameValue(*got, expected);
+        };
+        const double deadline = _host.time() + timeout;
+        while (!met()) {
+            if (_host.time() >= deadline - 1e-9 || _host.quitRequested()) {
+                const nlohmann::json state = _host.state();
+                const nlohmann::json* got = lookup(state, path);
+                return fail(FAILED, "wait-for state " + path + " " + expected.dump() + ": timed out after " +
+                                        std::to_string(timeout) + " s (" +
+                                        (got ? "it is " + got->dump() : std::string("no such path")) + ")");
+            }
+            _host.advanceFrame();
+        }
+        return OK;
+    }
     if (cmd == "wait-for") {
-        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT [TIMEOUT]");
+        if (w.size() < 3)
+            return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
         const std::string& what = w[1];
-        if (what != "screen" && what != "object" && what != "log") return bad("wait-for screen|object|log");
+        if (what != "screen" && what != "object" && what != "log")
+            return bad("wait-for screen|object|log|state");
         std::string arg = tailAfter(line, 2);
         double timeout = DEFAULT_TIMEOUT;
         // A trailing number is the time-out (a log text ending in a number can be quoted).
@@ -290,9 +353,7 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         if (what == "state") {
             if (w.size() < 4) return bad("expect state PATH VALUE");
             std::string path = w[2];
-            std::string valueText = tailAfter(line, 3);
-            nlohmann::json expected = parseJsonOrDiscard(valueText);
-            if (expected.is_discarded()) expected = unquote(valueText);
+            const nlohmann::json expected = scriptValue(tailAfter(line, 3));
             nlohmann::json state = _host.state();
             const nlohmann::json* got = lookup(state, path);
             if (!got) return fail(FAILED, "expect state " + path + ": no such path in " + state.dump());

@@ -5,6 +5,7 @@
 #include "framework/events/WheelHandler.h"
 
 #include <cmath>
+#include <numbers>
 
 using app::Map;
 using maptest::MapWorld;
@@ -46,7 +47,38 @@ TEST(MapProjection, RoundTripsAndEdges) {
     EXPECT_LT(Map::projectLocal(0, 60).y, Map::projectLocal(0, -60).y);
 }
 
-TEST(MapProjection, OneLocalUnitIsTheSameDistanceAtEveryLatitude) {
+TEST(MapDistance, KnownDistancesAlongTheGreatCircle) {
+    MapWorld world;
+    struct Case {
+        const char* what;
+        double lon1, lat1, lon2, lat2, km;
+    };
+    const Case cases[] = {
+        {"Paris - Madrid", 2.3522, 48.8566, -3.7038, 40.4168, 1054},
+        {"Paris - Tokyo", 2.3522, 48.8566, 139.6917, 35.6895, 9710},
+        // Suva to Apia, the short way across the 180th meridian.
+        {"Fiji - Samoa", 178.4419, -18.1416, -171.7518, -13.8333, 1150},
+        {"Oslo - Helsinki, at 60 degrees north", 10.7522, 59.9139, 24.9384, 60.1699, 786},
+        {"one place", 12.5, 41.9, 12.5, 41.9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double exact = Map::greatCircleKm(c.lon1, c.lat1, c.lon2, c.lat2);
+        EXPECT_NEAR(exact, c.km, c.km * 0.01 + 1e-9);
+        // Through the stage points of the two places, as the precision level measures a touch.
+        const engine::Point a = world.map->getPlanar(c.lon1, c.lat1),
+                            b = world.map->getPlanar(c.lon2, c.lat2);
+        EXPECT_NEAR(world.map->getDistanceKm(a, b), exact, 0.5);
+        EXPECT_NEAR(world.map->getDistanceKm(b, a), exact, 0.5);
+    }
+    // Half the circumference between antipodes.
+    EXPECT_NEAR(Map::greatCircleKm(0, 0, 180, 0), Map::EARTH_CIRCUMFERENCE / 2, 1e-6);
+    EXPECT_NEAR(Map::greatCircleKm(-30, 90, 150, -90), Map::EARTH_CIRCUMFERENCE / 2, 1e-6);
+}
+
+TEST(MapDistance, ALocalUnitMeasuresLessTowardsThePoles) {
+    // Mercator stretches both axes by 1 / cos(latitude): a local unit is worth cos(latitude) of its
+    // length at the equator, in both directions.
     MapWorld world;
     const double unitKm = Map::EARTH_CIRCUMFERENCE / Map::MAP_WIDTH;
     for (double lat : {0.0, 35.0, -60.0, 70.0}) {
@@ -54,16 +86,15 @@ TEST(MapProjection, OneLocalUnitIsTheSameDistanceAtEveryLatitude) {
         for (engine::Point step : {engine::Point{1, 0}, engine::Point{0, 1}}) {
             const engine::Point a = world.map->localToGlobal(local);
             const engine::Point b = world.map->localToGlobal(local + step);
-            EXPECT_NEAR(world.map->getDistanceKm(a, b), unitKm, unitKm * 1e-3) << lat;
+            const double expected = unitKm * std::cos(lat * std::numbers::pi / 180);
+            EXPECT_NEAR(world.map->getDistanceKm(a, b), expected, expected * 0.01) << lat;
         }
     }
-    // Paris to Buenos Aires on the flat map, in stage units and kilometres.
+    // getDistancePx still measures the flat picture, in stage units.
     const engine::Point paris{2.3522f, 48.8566f}, buenosAires{-58.3816f, -34.6037f};
-    const float px = world.map->getDistancePx(paris, buenosAires);
     const engine::Point a = world.map->getPlanar(paris.x, paris.y),
                         b = world.map->getPlanar(buenosAires.x, buenosAires.y);
-    EXPECT_NEAR(px, std::hypot(a.x - b.x, a.y - b.y), 1e-3);
-    EXPECT_NEAR(world.map->getDistanceKm(a, b), px / world.map->scaleX() * unitKm, 1);
+    EXPECT_NEAR(world.map->getDistancePx(paris, buenosAires), std::hypot(a.x - b.x, a.y - b.y), 1e-3);
 }
 
 TEST(MapInitialScaling, FitsTheStageHeightAddsTheSouthernShareAndCentres) {

@@ -329,6 +329,58 @@ TEST_F(HostScript, TheMouseWithNoButtonDownHoversAndLeavingTheWindowEndsIt) {
     EXPECT_FALSE(host->touchProcessor().hover());  // the press ended it
 }
 
+TEST_F(HostScript, NumbersReadFromTheStateAndWaitingForAStateValue) {
+    // A target that moves, reported by the state; a counter that the stage clock raises later.
+    Lifetime test;
+    auto pad = std::make_shared<Quad>(400, 300);
+    std::vector<Point> taps;
+    pad->addEventListener(
+        TouchEvent::TOUCH,
+        [&](Event& e) {
+            if (auto t = static_cast<TouchEvent&>(e).getTouch(pad.get(), TouchPhase::Ended))
+                taps.push_back({t->globalX, t->globalY});
+        },
+        test.token());
+    nav->clearScreen();
+    host->stage().addChild(pad);
+    Point target{120, 80};
+    int ready = 0;
+    host->addStateProvider("game", [&] {
+        return nlohmann::json{
+            {"target", {{"x", target.x}, {"y", target.y}}}, {"ready", ready}, {"name", "x"}};
+    });
+    host->stage().clock().delayCall([&] { ready = 2; }, 0.5, test.token());
+
+    EXPECT_EQ(run("tap $game.target.x $game.target.y\n"
+                  "tap $game.target.x+30 $game.target.y-20.5\n"
+                  "wait-for state game.ready 2 1\n"
+                  "wait-for state game.name \"x\"\n"
+                  "wait-for state game.name x 0\n"),
+              0)
+        << err.str();
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0], (Point{120, 80}));
+    EXPECT_EQ(taps[1], (Point{150, 59.5f}));
+    EXPECT_NEAR(host->time(), 0.5, 0.05);
+
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"tap $game.nothing.x 3\n", ScriptRunner::FAILED, "no number at $game.nothing.x"},
+          Case{"tap $game.name 3\n", ScriptRunner::FAILED, "no number at $game.name"},
+          Case{"tap $game.target.x+a 3\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
+          Case{"wait-for state game.ready 3 0.2\n", ScriptRunner::FAILED, "timed out after"},
+          Case{"wait-for state game.none 3 0.2\n", ScriptRunner::FAILED, "no such path"},
+          Case{"wait-for state game.ready\n", ScriptRunner::BAD_COMMAND, "wait-for state PATH"}}) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.code);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+}
+
 TEST_F(HostScript, AppBackgroundForegroundAndDumps) {
     std::vector<std::string> seen;
     host->runtime().addEventListener(

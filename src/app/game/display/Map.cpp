@@ -22,7 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace app {
 
@@ -129,8 +131,21 @@ double Map::getLat(float y) const {
 
 double Map::getDistanceKm(engine::Point pos1, engine::Point pos2) const {
     const engine::Point a = globalToLocal(pos1), b = globalToLocal(pos2);
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    return std::sqrt(dx * dx + dy * dy) * EARTH_CIRCUMFERENCE / MAP_WIDTH;
+    double longitude1, latitude1, longitude2, latitude2;
+    unprojectLocal(a.x, a.y, longitude1, latitude1);
+    unprojectLocal(b.x, b.y, longitude2, latitude2);
+    return greatCircleKm(longitude1, latitude1, longitude2, latitude2);
+}
+
+double Map::greatCircleKm(double longitude1, double latitude1, double longitude2, double latitude2) {
+    // The haversine formula: well conditioned for the short distances a near miss gives.
+    constexpr double radians = std::numbers::pi / 180;
+    const double radius = EARTH_CIRCUMFERENCE / (2 * std::numbers::pi);
+    const double phi1 = latitude1 * radians, phi2 = latitude2 * radians;
+    const double dPhi = phi2 - phi1, dLambda = (longitude2 - longitude1) * radians;
+    const double h = std::sin(dPhi / 2) * std::sin(dPhi / 2) +
+                     std::cos(phi1) * std::cos(phi2) * std::sin(dLambda / 2) * std::sin(dLambda / 2);
+    return 2 * radius * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
 }
 
 float Map::getDistancePx(engine::Point longLat1, engine::Point longLat2) const {

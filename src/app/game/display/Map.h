@@ -73,8 +73,11 @@ public:
     engine::Point getLongLat(float x, float y) const;
     double getLong(float x) const;
     double getLat(float y) const;
-    /// Kilometres between two stage points (the equator's scale everywhere: no latitude correction).
+    /// Kilometres between the places under two stage points, along the great circle of a sphere whose
+    /// circumference is EARTH_CIRCUMFERENCE (so across the 180th meridian by the short way).
     double getDistanceKm(engine::Point pos1, engine::Point pos2) const;
+    /// Kilometres along the great circle between two longitude/latitude places, in degrees.
+    static double greatCircleKm(double longitude1, double latitude1, double longitude2, double latitude2);
     /// Stage distance between two longitude/latitude points (x = longitude, y = latitude).
     float getDistancePx(engine::Point longLat1, engine::Point longLat2) const;
     /// Whether a place lies inside the visible zone: anywhere while not zoomed, else the stage less the

@@ -3,6 +3,8 @@
 #include "app/display/EndPanelTop.h"
 #include "app/game/display/Map.h"
 #include "app/game/levels/Level.h"
+#include "app/game/levels/precision_level/PrecisionLevel.h"
+#include "app/game/levels/precision_level/PrecisionLevelEndPanelTop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +19,10 @@ namespace {
 // not "game_music_" + the name in lower case) its music. A new gameplay is one line here:
 //     {"Quizz", {Gameplays::constructor<QuizzLevel>(), Gameplays::panel<QuizzLevelEndPanelTop>()}},
 std::map<std::string, Gameplays::Gameplay> builtIn() {
-    return {};
+    return {
+        {PrecisionLevel::GAMEPLAY,
+         {Gameplays::constructor<PrecisionLevel>(), Gameplays::panel<PrecisionLevelEndPanelTop>()}},
+    };
 }
 
 std::map<std::string, Gameplays::Gameplay>& registry() {

@@ -95,10 +95,21 @@ ScreenGame* ScreenGame::current() {
 }
 
 void ScreenGame::installState() {
-    StateParts::add(STATE_KEY,
+    StateParts::add(
+        STATE_KEY,
+        []() -> nlohmann::json {
+            if (ScreenGame* screen = current()) return screen->state();
+            return nullptr;
+        });
+    StateParts::add(MAP_STATE_KEY,
                     []() -> nlohmann::json {
-                        if (ScreenGame* screen = current()) return screen->state();
-                        return nullptr;
+                        ScreenGame* screen = current();
+                        if (!screen || !screen->map()) return nullptr;
+                        // The stage point of the picture's top-left corner: the map's x and y whenever no
+                        // zoom runs.
+                        const Map& map = *screen->map();
+                        const engine::Point origin = map.localToGlobal({0, 0});
+                        return {{"x", origin.x}, {"y", origin.y}, {"scale", map.scaleX()}};
                     });
 }
 

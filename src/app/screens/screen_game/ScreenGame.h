@@ -43,6 +43,8 @@ public:
     static constexpr const char* FADE_NAME = "screenFade";
     /// Its key in `dump state`: null, or {gameplay, index, phase} and the gameplay's own fields.
     static constexpr const char* STATE_KEY = "level";
+    /// The map's placement in `dump state` while a level's map lives: {x, y, scale}, else null.
+    static constexpr const char* MAP_STATE_KEY = "map";
 
     /// Where a play stands.
     enum class Phase { FadingIn, Intro, Playing, Closing, Result, Popup, FadingOut };
