@@ -2,6 +2,8 @@
 // destroyed, and the figures of the census come back to the same values at the same place.
 #include "LifetimeFixture.h"
 
+#include "app/support/ProbeCatalogue.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +82,9 @@ TEST_F(ScreenRoundsTest, TitleToWorldMapAndBackComesBackToTheSameFigures) {
 }
 
 TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
+    // The first quiz level, unlocked: a level a gameplay of the game plays.
+    constexpr int LEVEL = 1;
+    probe::writeProgress(recordsDir(), probe::progress(LEVEL));
     boot();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
     raise(Game::SELECT_GAME_MODE);
@@ -87,7 +92,7 @@ TEST_F(ScreenRoundsTest, EnteringALevelAndLeavingItComesBackToTheSameFigures) {
     Census reference;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("round " + std::to_string(i + 1));
-        raise(Game::CHOOSE_LEVEL, 0);
+        raise(Game::CHOOSE_LEVEL, LEVEL);
         ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME));
         settle(1);
         std::weak_ptr<engine::DisplayObject> level = activeScreen();

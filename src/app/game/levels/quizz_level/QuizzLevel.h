@@ -125,6 +125,8 @@ public:
     /// The index (0 to 2) of the right option, or -1 between questions.
     int rightIndex() const { return _rightIndex; }
     const std::array<const GeographyElement*, NB_POSSIBLE_ANSWERS>& options() const { return _options; }
+    /// True while the clue pictures of a question are loading.
+    bool loadingPictures() const { return _pendingLoad != nullptr; }
     /// The names not asked yet.
     const std::vector<std::string>& answerList() const { return _answerList; }
     /// The kinds of the current question's clues, left to right.
