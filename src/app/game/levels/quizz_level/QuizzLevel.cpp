@@ -143,7 +143,7 @@ AnswerOption* QuizzLevel::answerButton(int index) const {
 }
 
 float QuizzLevel::answerY(int index) const {
-    // The spec'd first row, unless the bubble at rest reaches below it.
+    // MARGIN_TOP, unless the bubble at rest reaches below it.
     float top = MARGIN_TOP;
     if (_bubble) top = std::max(top, BUBBLE_REST_Y + _bubble->bg().height() + MARGIN_BELOW_BUBBLE);
     const float height = _buttons[0] ? _buttons[0]->height() : 0;
