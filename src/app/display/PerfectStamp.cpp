@@ -23,11 +23,9 @@ std::shared_ptr<Combo> PerfectStamp::create(float panelWidth) {
 }
 
 void PerfectStamp::stampIn(Combo& stamp, const char* transition, std::function<void()> onComplete) {
-    framework::GameClock::get().tween(stamp, DURATION,
-                                      {.transition = transition,
-                                       .scale = TO_SCALE,
-                                       .alpha = 1.0f,
-                                       .onComplete = std::move(onComplete)});
+    framework::GameClock::get().tween(
+        stamp, DURATION,
+        {.transition = transition, .scale = TO_SCALE, .alpha = 1.0f, .onComplete = std::move(onComplete)});
 }
 
 }  // namespace app

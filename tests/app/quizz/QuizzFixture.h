@@ -55,8 +55,8 @@ inline nlohmann::json quizLevel(const std::vector<std::string>& names, int quest
 
 /// Ten countries of Europe; portugal and switzerland have no monument.
 inline std::vector<std::string> europe() {
-    return {"france",   "italy", "spain",       "germany", "united_kingdom",
-            "greece",   "portugal", "netherlands", "belgium", "switzerland"};
+    return {"france", "italy",    "spain",       "germany", "united_kingdom",
+            "greece", "portugal", "netherlands", "belgium", "switzerland"};
 }
 
 }  // namespace quizz
@@ -72,8 +72,8 @@ protected:
     }
 
     /// Boots into level `index` (unlocked up to it), on `catalogue` when given, and waits for its screen.
-    void enter(int index, std::optional<nlohmann::json> catalogue = std::nullopt, int width = 1024, int height = 768,
-               const std::string& lang = "en", unsigned seed = 5) {
+    void enter(int index, std::optional<nlohmann::json> catalogue = std::nullopt, int width = 1024,
+               int height = 768, const std::string& lang = "en", unsigned seed = 5) {
         _level = index;
         engine::Rng::seed(seed);
         boot(width, height, lang, appDir(), [this, index, catalogue](app::Game&) {
@@ -83,8 +83,8 @@ protected:
         ASSERT_TRUE(waitForScreen(app::Game::SCREEN_GAME, 60)) << "screen " << screen();
     }
     /// Boots into the only level of a catalogue made of `level`.
-    void enterLevel(const nlohmann::json& level, int width = 1024, int height = 768, const std::string& lang = "en",
-                    unsigned seed = 5) {
+    void enterLevel(const nlohmann::json& level, int width = 1024, int height = 768,
+                    const std::string& lang = "en", unsigned seed = 5) {
         enter(0, nlohmann::json{{"levels", nlohmann::json::array({level})}}, width, height, lang, seed);
     }
 
@@ -132,8 +132,8 @@ protected:
     }
     int logCount(const std::string& text) const {
         const auto& lines = engine::Log::lines();
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& l) { return l.find(text) != l.npos; }));
     }
     /// The centre of a display object on the stage.
     static engine::Point centreOf(const engine::DisplayObject& d) {

@@ -69,7 +69,8 @@ TEST_P(QuizzLayoutTest, TheBubbleTheCluesAndTheAnswersLieApart) {
         for (int i = 0; i < 3; ++i) answers.push_back(quiz()->answerButton(i)->getBounds(nullptr));
         EXPECT_FALSE(overlap(row, answers[0])) << "row " << text(row) << " answer0 " << text(answers[0]);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_FALSE(overlap(bg, answers[i])) << "bubble " << text(bg) << " answer" << i << " " << text(answers[i]);
+            EXPECT_FALSE(overlap(bg, answers[i]))
+                << "bubble " << text(bg) << " answer" << i << " " << text(answers[i]);
             EXPECT_TRUE(inside(answers[i], stage)) << text(answers[i]);
             for (int j = i + 1; j < 3; ++j) EXPECT_FALSE(overlap(answers[i], answers[j]));
         }

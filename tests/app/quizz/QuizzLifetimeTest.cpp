@@ -43,9 +43,9 @@ TEST_F(QuizzLifetimeTest, LeavingAQuestionAtAnyMomentComesBackToTheSameFigures) 
     };
     using Step = app::QuizzLevel::Step;
     // The first round sets the figures; the next ones must find them again.
-    const Moment moments[] = {{"answering", Step::Answering}, {"loading", Step::Loading},
-                              {"showing", Step::Showing},     {"answering", Step::Answering},
-                              {"judging", Step::Judging},     {"loading", Step::Loading},
+    const Moment moments[] = {{"answering", Step::Answering},     {"loading", Step::Loading},
+                              {"showing", Step::Showing},         {"answering", Step::Answering},
+                              {"judging", Step::Judging},         {"loading", Step::Loading},
                               {"pictures loading", Step::Loading}};
     Census reference;
     bool first = true;
@@ -69,7 +69,8 @@ TEST_F(QuizzLifetimeTest, LeavingAQuestionAtAnyMomentComesBackToTheSameFigures) 
         }
         if (std::string(m.name) == "pictures loading") {
             // Left while the store loads the clue pictures: they leave it once loaded.
-            for (double t = 0; t < 10 && !quiz()->loadingPictures(); t += host->frameTime()) host->advanceFrame();
+            for (double t = 0; t < 10 && !quiz()->loadingPictures(); t += host->frameTime())
+                host->advanceFrame();
             ASSERT_TRUE(quiz()->loadingPictures());
         }
         std::weak_ptr<engine::DisplayObject> screen = nav().activeScreen()->sharedAs();
@@ -84,7 +85,9 @@ TEST_F(QuizzLifetimeTest, LeavingAQuestionAtAnyMomentComesBackToTheSameFigures) 
             first = false;
             continue;
         }
-        EXPECT_TRUE(now.sameObjectsAs(reference)) << reference << "\n" << now << "\n" << classDifference(reference, now);
+        EXPECT_TRUE(now.sameObjectsAs(reference)) << reference << "\n"
+                                                  << now << "\n"
+                                                  << classDifference(reference, now);
         EXPECT_TRUE(now.sameAssetsAs(reference)) << reference << "\n" << now;
     }
 }

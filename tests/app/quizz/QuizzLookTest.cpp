@@ -49,7 +49,9 @@ TEST_P(QuizzLookTest, QuestionsJudgementComboAndPopup) {
     for (int q = 0; q < 10; ++q) {
         ASSERT_TRUE(waitForAnswers());
         const nlohmann::json clues = levelState()["clues"];
-        const auto has = [&](const char* kind) { return std::find(clues.begin(), clues.end(), kind) != clues.end(); };
+        const auto has = [&](const char* kind) {
+            return std::find(clues.begin(), clues.end(), kind) != clues.end();
+        };
         if (!monument && has("monument")) {
             monument = true;
             shoot("question_monument");
@@ -79,7 +81,8 @@ TEST_P(QuizzLookTest, QuestionsJudgementComboAndPopup) {
         }
     }
     EXPECT_TRUE(monument && silhouette && judged && combo);
-    ASSERT_TRUE(waitUntil([&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); }, 15));
+    ASSERT_TRUE(waitUntil(
+        [&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); }, 15));
     auto* panel = dynamic_cast<app::QuizzLevelEndPanelTop*>(app::EndLevelPopup::current()->panel());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->perfect());
@@ -93,7 +96,8 @@ TEST_P(QuizzLookTest, QuestionsJudgementComboAndPopup) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, QuizzLookTest,
                          ::testing::Values(Look{1024, 768, "en"}, Look{1136, 640, "en"}, Look{480, 320, "en"},
-                                           Look{1024, 768, "zh"}, Look{1136, 640, "zh"}, Look{480, 320, "zh"}),
+                                           Look{1024, 768, "zh"}, Look{1136, 640, "zh"},
+                                           Look{480, 320, "zh"}),
                          lookName);
 
 }  // namespace

@@ -63,7 +63,8 @@ TEST_F(QuizzRulesTest, EveryNameIsAskedOnceAmongThreeDifferentCountriesTopToBott
             EXPECT_GT(button->getBounds(nullptr).y, lastY);
             lastY = button->getBounds(nullptr).bottom();
             EXPECT_EQ(button->answer(), answers[i]);
-            EXPECT_EQ(button->labelField().text(), framework::T::instance().trans(answers[i].get<std::string>()));
+            EXPECT_EQ(button->labelField().text(),
+                      framework::T::instance().trans(answers[i].get<std::string>()));
         }
         EXPECT_EQ(level["clues"].size(), 3u);
         EXPECT_EQ(state()["hud"]["turnCount"]["value"], q + 1);
@@ -274,7 +275,9 @@ public:
     void enqueue(const std::string& path) override {
         _real->enqueue(path.find(_failing) != path.npos ? path + ".missing.png" : path);
     }
-    void loadQueue(std::function<void(double)> onProgress) override { _real->loadQueue(std::move(onProgress)); }
+    void loadQueue(std::function<void(double)> onProgress) override {
+        _real->loadQueue(std::move(onProgress));
+    }
 
 private:
     std::shared_ptr<app::IElementAssetQueue> _real;
@@ -295,8 +298,8 @@ TEST_F(QuizzRulesTest, AClueWhosePictureDoesNotLoadIsLeftOutWithOneLineNamingIts
         EXPECT_EQ(kinds.size(), 2u) << "the other clues";
         EXPECT_EQ(quiz()->bubble()->clues().size(), 2u);
         const std::string file = "textures/1x/game/flags/" + country + "_flag.png";
-        EXPECT_EQ(logCount("QuizzLevel: question " + std::to_string(q + 1) + " (" + country + "): clue picture " + file +
-                           " did not load"),
+        EXPECT_EQ(logCount("QuizzLevel: question " + std::to_string(q + 1) + " (" + country +
+                           "): clue picture " + file + " did not load"),
                   1);
         EXPECT_EQ(logCount("Hint " + country + ": picture"), 0) << "no second line from the hint";
         ASSERT_TRUE(host->tapObject(answerName(true)));
@@ -318,7 +321,8 @@ TEST_F(QuizzRulesTest, TheCluesPicturesLeaveTheStoreWithTheirQuestion) {
     std::vector<std::string> previous;
     for (int q = 0; q < 3; ++q) {
         ASSERT_TRUE(waitForAnswers());
-        for (const auto& texture : previous) EXPECT_FALSE(hasTexture(texture)) << texture << " outlived its question";
+        for (const auto& texture : previous)
+            EXPECT_FALSE(hasTexture(texture)) << texture << " outlived its question";
         previous.clear();
         for (const auto& clue : quiz()->bubble()->clues()) {
             const std::string texture = clue->getTextureName();
@@ -330,7 +334,8 @@ TEST_F(QuizzRulesTest, TheCluesPicturesLeaveTheStoreWithTheirQuestion) {
         ASSERT_TRUE(host->tapObject(answerName(q != 1)));
     }
     ASSERT_TRUE(waitUntil([&] { return phase() == "popup"; }, 15));
-    for (const auto& texture : previous) EXPECT_FALSE(hasTexture(texture)) << texture << " outlived the level";
+    for (const auto& texture : previous)
+        EXPECT_FALSE(hasTexture(texture)) << texture << " outlived the level";
 }
 
 // The tutorial of the tests: counts its init calls.

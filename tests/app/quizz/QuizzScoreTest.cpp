@@ -24,9 +24,8 @@ TEST_F(QuizzScoreTest, StarsFollowTheThresholdsOfTheRecord) {
         int combo;
     };
     const Case cases[] = {
-        {"WWWWWWWWWW", 0, 0, 0},  {"RWWWWWWWWW", 1, 1, 0},  {"RRRRWWWWWW", 1, 4, 0},
-        {"RRRRRWWWWW", 2, 5, 0},  {"RRRWRRRWRW", 2, 7, 0},  {"RRRRRRRRRW", 2, 9, 0},
-        {"RRRRRRRRRR", 3, 10, 10}, {"WRRRRRRRRR", 2, 9, 9},
+        {"WWWWWWWWWW", 0, 0, 0}, {"RWWWWWWWWW", 1, 1, 0}, {"RRRRWWWWWW", 1, 4, 0},   {"RRRRRWWWWW", 2, 5, 0},
+        {"RRRWRRRWRW", 2, 7, 0}, {"RRRRRRRRRW", 2, 9, 0}, {"RRRRRRRRRR", 3, 10, 10}, {"WRRRRRRRRR", 2, 9, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);

@@ -104,8 +104,8 @@ QuizzLevel::QuizzLevel(std::shared_ptr<Map> map, nlohmann::json& configuration)
     } else {
         engine::Log::warning("QuizzLevel " + std::to_string(index()) +
                              ": no nbQuestions; as many questions as its list has names");
-        if (const nlohmann::json* lists = answerLists(configuration); lists && !lists->empty() &&
-                                                                       (*lists)[0].is_array())
+        if (const nlohmann::json* lists = answerLists(configuration);
+            lists && !lists->empty() && (*lists)[0].is_array())
             _questions = static_cast<int>((*lists)[0].size());
     }
     _bubble = std::make_shared<QuestionBubble>();
@@ -139,7 +139,8 @@ bool QuizzLevel::_timeUp() const {
 }
 
 AnswerOption* QuizzLevel::answerButton(int index) const {
-    return index >= 0 && index < NB_POSSIBLE_ANSWERS ? _buttons[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < NB_POSSIBLE_ANSWERS ? _buttons[static_cast<std::size_t>(index)].get()
+                                                     : nullptr;
 }
 
 float QuizzLevel::answerY(int index) const {
@@ -191,7 +192,8 @@ std::vector<HintRecord> QuizzLevel::getHintsByCountry(const std::string& country
     std::vector<HintRecord> records;
     const auto want = static_cast<std::size_t>(std::max(hintsNb, 0));
     const auto held = [&records](const std::string& type) {
-        return std::any_of(records.begin(), records.end(), [&](const HintRecord& r) { return r.type == type; });
+        return std::any_of(records.begin(), records.end(),
+                           [&](const HintRecord& r) { return r.type == type; });
     };
     const auto add = [&](const std::string& type) {
         if (type == Geography::TYPE_FLAG || type == Geography::TYPE_COUNTRY) {
@@ -263,8 +265,9 @@ void QuizzLevel::_startLevel() {
     _pauseTimebar();
     // 2.
     int first = (_questions + 1) / 2, second = _questions;
-    const nlohmann::json& scoring =
-        _configuration.is_object() && _configuration.contains("scoring") ? _configuration["scoring"] : nlohmann::json();
+    const nlohmann::json& scoring = _configuration.is_object() && _configuration.contains("scoring")
+                                        ? _configuration["scoring"]
+                                        : nlohmann::json();
     if (scoring.is_array() && scoring.size() >= 2 && scoring[0].is_number() && scoring[1].is_number()) {
         first = scoring[0].get<int>();
         second = scoring[1].get<int>();
@@ -293,7 +296,8 @@ void QuizzLevel::_createButtons() {
         button->setVisible(false);
         button->addEventListener(
             engine::TouchEvent::TOUCH,
-            [this, i](engine::Event& e) { _onButtonTouch(i, static_cast<engine::TouchEvent&>(e)); }, lifetime());
+            [this, i](engine::Event& e) { _onButtonTouch(i, static_cast<engine::TouchEvent&>(e)); },
+            lifetime());
         _buttons[static_cast<std::size_t>(i)] = button;
         addChild(button);
     }
@@ -395,9 +399,9 @@ void QuizzLevel::_buildQuestion(std::vector<HintRecord> records) {
         return true;
     });
     if (missed > 0)
-        engine::Log::warning("QuizzLevel: question " + std::to_string(_questionCounter) + " (" + _asked->name +
-                             "): clue picture " + missing + " did not load; the question shows without " +
-                             (missed > 1 ? "them" : "it"));
+        engine::Log::warning("QuizzLevel: question " + std::to_string(_questionCounter) + " (" +
+                             _asked->name + "): clue picture " + missing +
+                             " did not load; the question shows without " + (missed > 1 ? "them" : "it"));
     bool byName = false;
     if (records.empty()) {
         // Nothing left to show: the country's own name stands in.
@@ -419,13 +423,9 @@ void QuizzLevel::_showQuestion() {
     // 1.
     if (GameHUD* hud = _hud(); hud && timed()) hud->timebar().resume();
     // 2.
+    // The row keeps the clues in the question's order, the order of `_clueKinds`.
     _bubble->setQuestion(_question);
     _bubble->hideHints();
-    _clueKinds.clear();
-    for (const auto& clue : _bubble->clues()) _clueKinds.push_back(clueKind(clue->type()));
-    if (_question->hints().size() == 1 && _question->hints()[0]->elementName() == _asked->name &&
-        _question->hints()[0]->type() == Geography::TYPE_CITY)
-        _clueKinds = {"name"};
     // 3.
     clock().removeTweens(_bubble.get());
     clock().tween(*_bubble, BUBBLE_MOVE_DURATION,
@@ -436,9 +436,9 @@ void QuizzLevel::_showQuestion() {
     }
     _hideMapArt();
     clock().tween(*_bubble, BUBBLE_FADE_DURATION, {.alpha = 1.0f, .onComplete = _guarded([this] {
-                                                       // 4.
-                                                       _fadeInClue(0);
-                                                   })});
+                                                                      // 4.
+                                                                      _fadeInClue(0);
+                                                                  })});
     // The tutorial starts with the first question shown.
     if (_tuto && !_tutoStarted) {
         _tutoStarted = true;
@@ -486,8 +486,8 @@ void QuizzLevel::_showAnswers() {
     // Once the answers are in full view (scripts tap them then).
     clock().delayCall(_guarded([this] {
                           if (_step != Step::Answering) return;
-                          engine::Log::info("QuizzLevel: question " + std::to_string(_questionCounter) + " of " +
-                                            std::to_string(_questions) + " " + ANSWERS_SHOWN_LOG);
+                          engine::Log::info("QuizzLevel: question " + std::to_string(_questionCounter) +
+                                            " of " + std::to_string(_questions) + " " + ANSWERS_SHOWN_LOG);
                       }),
                       ANSWER_FADE_IN_DURATION, lifetime());
 }
@@ -555,11 +555,11 @@ void QuizzLevel::_validate(int index) {
                    .onComplete = [weakSymbol, next] {
                        auto s = weakSymbol.lock();
                        if (!s) return;
-                       clock().tween(*s, SYMBOL_FADE_DURATION, {.alpha = 0.0f, .onComplete = [weakSymbol, next] {
-                                                                    if (auto gone = weakSymbol.lock())
-                                                                        gone->removeFromParent(true);
-                                                                    next();
-                                                                }});
+                       clock().tween(*s, SYMBOL_FADE_DURATION,
+                                     {.alpha = 0.0f, .onComplete = [weakSymbol, next] {
+                                          if (auto gone = weakSymbol.lock()) gone->removeFromParent(true);
+                                          next();
+                                      }});
                    }});
 }
 
@@ -569,9 +569,8 @@ void QuizzLevel::_correct() {
     for (int i = 0; i < NB_POSSIBLE_ANSWERS; ++i) {
         AnswerOption& button = *_buttons[static_cast<std::size_t>(i)];
         if (i == _rightIndex) continue;
-        clock().tween(button, WRONG_FADE_DURATION, {.alpha = 0.0f, .onComplete = [raw = &button] {
-                                                        raw->setVisible(false);
-                                                    }});
+        clock().tween(button, WRONG_FADE_DURATION,
+                      {.alpha = 0.0f, .onComplete = [raw = &button] { raw->setVisible(false); }});
     }
     AnswerOption& right = *_buttons[static_cast<std::size_t>(_rightIndex)];
     clock().tween(right, QUESTION_CORRECTION_DURATION,
@@ -649,9 +648,8 @@ void QuizzLevel::_fadeButtonsOut() {
         button->setTouchable(false);
         clock().removeTweens(button.get());
         // Hidden once transparent, so that a script waiting for the answers finds the new ones.
-        clock().tween(*button, ANSWERS_FADE_OUT_DURATION, {.alpha = 0.0f, .onComplete = [raw = button.get()] {
-                                                               raw->setVisible(false);
-                                                           }});
+        clock().tween(*button, ANSWERS_FADE_OUT_DURATION,
+                      {.alpha = 0.0f, .onComplete = [raw = button.get()] { raw->setVisible(false); }});
     }
 }
 
@@ -735,9 +733,8 @@ void QuizzLevel::_end() {
     // 2.
     if (_score && _questions > 0 && _score->combo() == _questions) _score->addSuccessAll();
     // 3.
-    _zoomOutToWorld(
-        [this] { clock().delayCall([this] { Level::_end(); }, CLOSING_DELAY, lifetime()); },
-        _closingListening.token());
+    _zoomOutToWorld([this] { clock().delayCall([this] { Level::_end(); }, CLOSING_DELAY, lifetime()); },
+                    _closingListening.token());
 }
 
 void QuizzLevel::_dropQuestion() {
@@ -788,13 +785,15 @@ nlohmann::json QuizzLevel::state() const {
     j["question"] = _questionCounter - 1;
     j["questions"] = _questions;
     j["country"] = _asked ? nlohmann::json(_asked->name) : nlohmann::json(nullptr);
-    j["rightAnswer"] = _rightIndex >= 0 ? nlohmann::json(AnswerOption::NAME_PREFIX + std::to_string(_rightIndex))
-                                        : nlohmann::json(nullptr);
+    j["rightAnswer"] = _rightIndex >= 0
+                           ? nlohmann::json(AnswerOption::NAME_PREFIX + std::to_string(_rightIndex))
+                           : nlohmann::json(nullptr);
     j["rightAnswers"] = _score ? _score->rightAnswers() : 0;
     j["combo"] = _score ? _score->combo() : 0;
     j["clues"] = _clueKinds;
     nlohmann::json answers = nlohmann::json::array();
-    for (const GeographyElement* o : _options) answers.push_back(o ? nlohmann::json(o->name) : nlohmann::json(nullptr));
+    for (const GeographyElement* o : _options)
+        answers.push_back(o ? nlohmann::json(o->name) : nlohmann::json(nullptr));
     j["answers"] = answers;
     j["step"] = stepName(_step);
     return j;

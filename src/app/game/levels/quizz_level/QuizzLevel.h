@@ -106,9 +106,8 @@ public:
     /// The three options of a question whose answer is `answer` and whose right option is at
     /// `rightIndex`: random countries elsewhere, all different and none the answer. A slot stays null
     /// only when the geography has too few countries.
-    static std::array<const GeographyElement*, NB_POSSIBLE_ANSWERS> drawOptions(const Geography& geography,
-                                                                              const GeographyElement& answer,
-                                                                              std::size_t rightIndex);
+    static std::array<const GeographyElement*, NB_POSSIBLE_ANSWERS> drawOptions(
+        const Geography& geography, const GeographyElement& answer, std::size_t rightIndex);
     /// What `dump state` calls a clue of a type ("flag", "monument", "capital", "silhouette"...).
     static std::string clueKind(const std::string& type);
 

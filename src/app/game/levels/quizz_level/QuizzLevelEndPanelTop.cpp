@@ -53,8 +53,8 @@ void QuizzLevelEndPanelTop::fadeIn() {
     tick->setY(tick->height());
     _line->addChild(tick);
     auto count = std::static_pointer_cast<engine::TextField>(
-        makeText(1, 1, std::to_string(_rightAnswers) + " / " + std::to_string(_questions), Fonts::simplyfont_title,
-                 TEXT_SIZE, TEXT_COLOR, "scoreCount"));
+        makeText(1, 1, std::to_string(_rightAnswers) + " / " + std::to_string(_questions),
+                 Fonts::simplyfont_title, TEXT_SIZE, TEXT_COLOR, "scoreCount"));
     count->setAutoSize(engine::AutoSize::Both);
     count->setPivotY(static_cast<float>(framework::half(count->height())));
     count->setPosition(tick->x() + tick->width() + TEXT_GAP, tick->y());
@@ -64,19 +64,18 @@ void QuizzLevelEndPanelTop::fadeIn() {
     _line->setAlpha(0);
     addChild(_line);
 
-    clock.tween(*_line, LINE_FADE_DURATION, {.alpha = 1.0f, .onComplete = [this] {
-                                                 auto& gameClock = framework::GameClock::get();
-                                                 // 3. Every answer right: the stamp.
-                                                 if (_perfect) {
-                                                     _stamp = PerfectStamp::create(FRAME_WIDTH);
-                                                     addChild(_stamp);
-                                                     PerfectStamp::stampIn(*_stamp,
-                                                                           engine::Transitions::EASE_IN_OUT_BACK);
-                                                 }
-                                                 // 4.
-                                                 gameClock.delayCall([this] { _dispatchEnd(); }, COMPLETE_DELAY,
-                                                                     lifetime());
-                                             }});
+    clock.tween(*_line, LINE_FADE_DURATION,
+                {.alpha = 1.0f, .onComplete = [this] {
+                     auto& gameClock = framework::GameClock::get();
+                     // 3. Every answer right: the stamp.
+                     if (_perfect) {
+                         _stamp = PerfectStamp::create(FRAME_WIDTH);
+                         addChild(_stamp);
+                         PerfectStamp::stampIn(*_stamp, engine::Transitions::EASE_IN_OUT_BACK);
+                     }
+                     // 4.
+                     gameClock.delayCall([this] { _dispatchEnd(); }, COMPLETE_DELAY, lifetime());
+                 }});
 }
 
 }  // namespace app
