@@ -48,14 +48,45 @@ void StoreAssets::enqueue(const std::string& path, bool mipmap) {
 }
 
 void StoreAssets::loadQueue(std::function<void(double)> onProgress) {
+    if (_store->isLoading() || _handingOver) {
+        // Its files are queued already; they load once the running load is over.
+        _waiting.push_back(std::move(onProgress));
+        return;
+    }
+    start(std::move(onProgress));
+}
+
+void StoreAssets::start(std::function<void(double)> onProgress) {
     _store->loadQueue([this, owner = _lifetime.token(), onProgress = std::move(onProgress)](double ratio) {
-        if (owner.alive()) _progressed = true;
-        if (onProgress) onProgress(ratio);
+        if (!owner.alive() || ratio < 1) {
+            if (owner.alive()) _progressed = true;
+            if (onProgress) onProgress(ratio);
+            return;
+        }
+        _progressed = true;
+        // A load asked for while the end is told waits behind those already waiting.
+        _handingOver = true;
+        try {
+            if (onProgress) onProgress(ratio);
+        } catch (...) {
+            if (owner.alive()) _handingOver = false;
+            throw;
+        }
+        if (!owner.alive()) return;
+        _handingOver = false;
+        startNextWaiting();
     });
     engine::Runtime* runtime = engine::Runtime::current();
     if (runtime && runtime->virtualTime() && !_settleTask) {
         _settleTask = runtime->addFrameTask([this] { settle(); }, _lifetime.token());
     }
+}
+
+void StoreAssets::startNextWaiting() {
+    if (_waiting.empty() || _store->isLoading()) return;
+    auto next = std::move(_waiting.front());
+    _waiting.pop_front();
+    start(std::move(next));
 }
 
 void StoreAssets::settle() {

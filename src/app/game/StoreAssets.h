@@ -4,6 +4,8 @@
 
 #include "engine/core/Lifetime.h"
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,9 @@ class AssetStore;
 
 namespace app {
 
-/// The game's asset store: the engine's, on paths below the application directory.
+/// The game's asset store: the engine's, on paths below the application directory. Loads asked for
+/// while another one runs (a screen change while a question's pictures load) wait for it and then run
+/// in turn, each with the files queued before it was asked for; the engine's store never sees two.
 class StoreAssets : public IGameAssets {
 public:
     /// `appDir` ends with "/".
@@ -52,7 +56,13 @@ private:
     int _settleTask = 0;
     // Ties the store's progress callback (the store is shared and may outlive us) and the frame task.
     engine::Lifetime _lifetime;
+    /// Loads asked for while one runs, in order.
+    std::deque<std::function<void(double)>> _waiting;
+    /// True while a load's end is being told: a load asked for then waits its turn.
+    bool _handingOver = false;
     void settle();
+    void start(std::function<void(double)> onProgress);
+    void startNextWaiting();
 };
 
 }  // namespace app

@@ -53,11 +53,11 @@ TEST(LevelOption, EntersAnUnlockedLevelAndRefusesALockedOneWithExitCodeTwo) {
         const char* notOut;  // not on standard output (the script stopped before it)
     };
     const Case cases[] = {
-        // The quiz is built by a later part of the game: the level is refused back to the world map.
-        {"unlocked, no script", 1, "--level 1", "", 0, "Level 1 names no known gameplay", nullptr},
+        // Level 1 is the first quiz level: the run ends once its screen shows.
+        {"unlocked, no script", 1, "--level 1", "", 0, "AssetStore: adding texture 'mappemonde_0'", nullptr},
         {"unlocked, scripted", 1, "--level 1",
-         "wait-for screen screenGame 30\nexpect state progress.currentLevel 1\nwait-for screen "
-         "screenWorldMap 10\n",
+         "wait-for screen screenGame 30\nexpect state progress.currentLevel 1\nexpect state level.gameplay "
+         "Quizz\n",
          0, "AssetStore: adding texture 'mappemonde_0'", nullptr},
         {"locked", 0, "--level 5", "", 2, "Level 5 is not unlocked yet!", nullptr},
         {"locked, scripted", 0, "--level 5", "wait 60\ndump state\n", 2, "Level 5 is not unlocked yet!",

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <any>
 #include <filesystem>
 #include <functional>
@@ -34,7 +36,7 @@ class GameFixture : public ::testing::Test {
 protected:
     /// Where the game keeps its records.
     enum class DataDir {
-        Shared,       ///< one directory under the test temp dir for every test, kept
+        Shared,       ///< one directory under the test temp dir for every test of the process, kept
         FreshPerTest  ///< a directory named after the test, emptied at each boot and removed after
     };
 
@@ -60,7 +62,10 @@ protected:
 
     /// Where this test's game keeps its records (a fresh directory is only emptied by `boot`).
     std::filesystem::path recordsDir() const {
-        std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / _dataDirPrefix;
+        // One directory per process: ctest runs every test in a process of its own, in parallel, and
+        // two checkouts may run their suites on one machine at once.
+        std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    (_dataDirPrefix + "-" + std::to_string(static_cast<long>(::getpid())));
         if (_dataDirKind == DataDir::FreshPerTest)
             dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         return dir;

@@ -5,6 +5,8 @@
 #include "app/game/levels/Level.h"
 #include "app/game/levels/precision_level/PrecisionLevel.h"
 #include "app/game/levels/precision_level/PrecisionLevelEndPanelTop.h"
+#include "app/game/levels/quizz_level/QuizzLevel.h"
+#include "app/game/levels/quizz_level/QuizzLevelEndPanelTop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@ std::map<std::string, Gameplays::Gameplay> builtIn() {
     return {
         {PrecisionLevel::GAMEPLAY,
          {Gameplays::constructor<PrecisionLevel>(), Gameplays::panel<PrecisionLevelEndPanelTop>()}},
+        {"Quizz", {Gameplays::constructor<QuizzLevel>(), Gameplays::panel<QuizzLevelEndPanelTop>()}},
     };
 }
 
