@@ -28,6 +28,13 @@ namespace app {
 
 class Zoom;
 
+/// A view framed like a region's: its centre and the degrees of longitude shown either side of it.
+struct RegionFrame {
+    double longitude = 0;
+    double latitude = 0;
+    double longitudeWidth = 0;
+};
+
 /// The zoomable world map every gameplay is played on: the picture in Mercator projection, conversions
 /// between longitude/latitude and stage points, distances in kilometres, country highlights, zooms to a
 /// point, a region or a country through its zoom controller, and taps turned into GAME_MAP_TOUCHED naming
@@ -106,8 +113,10 @@ public:
     void zoomTo(engine::Point position, double longitudeWidth = -1,
                 std::optional<RegionPadding> padding = {});
     void zoomOut(engine::Point position);
-    /// Zooms to a region record's view; the next zoom-out returns to the base view.
-    void zoomToRegion(const std::string& regionName);
+    /// Zooms to a region record's view, or to `frame` (another centre and half-width) when given; the
+    /// region's padding becomes the visibility margins and the next zoom-out returns about the
+    /// region's own position to the base view.
+    void zoomToRegion(const std::string& regionName, std::optional<RegionFrame> frame = {});
     /// Zooms to frame a country (or out, when it does not fit the stage).
     void zoomToCountry(const std::string& countryName);
 

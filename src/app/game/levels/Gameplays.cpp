@@ -3,6 +3,8 @@
 #include "app/display/EndPanelTop.h"
 #include "app/game/display/Map.h"
 #include "app/game/levels/Level.h"
+#include "app/game/levels/drag_level/DragLevel.h"
+#include "app/game/levels/drag_level/DragLevelEndPanelTop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +19,9 @@ namespace {
 // not "game_music_" + the name in lower case) its music. A new gameplay is one line here:
 //     {"Quizz", {Gameplays::constructor<QuizzLevel>(), Gameplays::panel<QuizzLevelEndPanelTop>()}},
 std::map<std::string, Gameplays::Gameplay> builtIn() {
-    return {};
+    return {
+        {"Drag", {Gameplays::constructor<DragLevel>(), Gameplays::panel<DragLevelEndPanelTop>()}},
+    };
 }
 
 std::map<std::string, Gameplays::Gameplay>& registry() {
