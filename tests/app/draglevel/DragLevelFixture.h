@@ -116,6 +116,7 @@ protected:
     }
     /// Drags each of the turn's hints in the tray onto the snap point `target(hint)` names.
     void placeTurn(const std::function<std::string(const std::string&, const std::vector<std::string>&)>& target) {
+        ASSERT_TRUE(waitForStep("placing", 20)) << "step " << step();
         std::vector<std::string> order;
         for (const auto& h : hints()) order.push_back(h.element);
         for (const auto& element : order) {

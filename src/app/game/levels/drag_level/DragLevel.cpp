@@ -147,7 +147,8 @@ std::string DragLevel::checkRecord(const nlohmann::json& record) {
                 if (!element.is_string()) return at + "a name is not a text";
                 const std::string n = element.get<std::string>();
                 const GeographyElement* e = geo.getElement(n);
-                if (!e || e->type == Geography::TYPE_REGION || !parseLongLat(e->position, longitude, latitude))
+                if (!e || e == geo.getElementByType(n, Geography::TYPE_REGION) ||
+                    !parseLongLat(e->position, longitude, latitude))
                     return at + "\"" + n + "\" is no element with a place";
                 if (!seen.insert(n).second) return at + "\"" + n + "\" twice in a list";
             }

@@ -87,6 +87,8 @@ void DragLevelEndPanelTop::fadeIn() {
 
         auto header = autoSizedText(t.trans(ROUND_KEY) + " " + std::to_string(r + 1), Fonts::simplyfont_title,
                                     HEADER_SIZE, "round" + std::to_string(r));
+        // A long word for "Round" never runs into the next column.
+        if (header->width() > HEADER_MAX_WIDTH) header->setScale(HEADER_MAX_WIDTH / header->width());
         header->setPosition(x, HEADER_Y);
         header->setAlpha(0);
         addChild(header);

@@ -28,6 +28,8 @@ public:
     static constexpr const char* ROUND_KEY = "ROUND";
     static constexpr float HEADER_Y = 15;
     static constexpr float HEADER_SIZE = 48;
+    /// A header wider than this is scaled down to it, so that columns never touch.
+    static constexpr float HEADER_MAX_WIDTH = SPACE_COLUMN - 16;
     static constexpr const char* MARK_TEXTURE = "correct_small";
     static constexpr float MARK_SCALE = 0.75f;
     /// The mark's middle in its line.
