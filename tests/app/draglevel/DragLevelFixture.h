@@ -47,7 +47,8 @@ protected:
     /// Boots with `--level index`. A fresh records directory unless `progress` is given (written
     /// there first); on the shipped catalogue unless `catalogue` is given.
     void bootLevel(int index, int width = 1024, int height = 768, const std::string& lang = "en",
-                   std::optional<nlohmann::json> progress = {}, std::optional<nlohmann::json> catalogue = {}) {
+                   std::optional<nlohmann::json> progress = {},
+                   std::optional<nlohmann::json> catalogue = {}) {
         _level = index;
         boot(width, height, lang, appDir(), [this, progress, catalogue](app::Game&) {
             if (progress) probe::writeProgress(recordsDir(), *progress);
@@ -111,11 +112,13 @@ protected:
     /// A script drag from a hint's place onto a snap point's.
     void dragHint(const Place& hint, const Place& snap, double seconds = 0.3) {
         std::ostringstream line;
-        line << "drag " << hint.x << " " << hint.y << " " << snap.x << " " << snap.y << " " << seconds << "\n";
+        line << "drag " << hint.x << " " << hint.y << " " << snap.x << " " << snap.y << " " << seconds
+             << "\n";
         script(line.str());
     }
     /// Drags each of the turn's hints in the tray onto the snap point `target(hint)` names.
-    void placeTurn(const std::function<std::string(const std::string&, const std::vector<std::string>&)>& target) {
+    void placeTurn(
+        const std::function<std::string(const std::string&, const std::vector<std::string>&)>& target) {
         ASSERT_TRUE(waitForStep("placing", 20)) << "step " << step();
         std::vector<std::string> order;
         for (const auto& h : hints()) order.push_back(h.element);
@@ -145,10 +148,14 @@ protected:
     }
     /// Waits for the validate button to be up, then taps it.
     void validate() {
-        ASSERT_TRUE(waitUntil([&] {
-            auto* tray = level() ? level()->tray() : nullptr;
-            return tray && tray->validateButtonShown() && tray->validateButton()->y() == app::HintsContainer::VALIDATE_BUTTON_SHOWN_Y;
-        }, 3)) << "no validate button";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto* tray = level() ? level()->tray() : nullptr;
+                return tray && tray->validateButtonShown() &&
+                       tray->validateButton()->y() == app::HintsContainer::VALIDATE_BUTTON_SHOWN_Y;
+            },
+            3))
+            << "no validate button";
         script("tap-object validateButton\n");
     }
     /// Plays the rest of the level: every turn right (or wrong), "next" after each region.
@@ -157,7 +164,8 @@ protected:
         for (int r = 0; r < regions; ++r) {
             const int turns = levelState()["turns"].get<int>();
             for (int t = 0; t < turns; ++t) {
-                ASSERT_TRUE(waitForStep("placing", 20)) << "region " << r << " turn " << t << " step " << step();
+                ASSERT_TRUE(waitForStep("placing", 20))
+                    << "region " << r << " turn " << t << " step " << step();
                 if (right)
                     placeTurnRight();
                 else

@@ -39,8 +39,9 @@ nlohmann::json catalogue(int duration = 25000) {
     const auto level = [](int number) {
         nlohmann::json regions = nlohmann::json::array();
         for (int r = 0; r < 3; ++r) regions.push_back({{"name", "europe"}, {"elements", {EUROPE}}});
-        return nlohmann::json{{"gameplay", "Drag"}, {"level", number}, {"nbQuestions", 3}, {"regions", regions},
-                              {"win", "win_condition"}, {"lose", 0},        {"scoring", {10, 18}}};
+        return nlohmann::json{{"gameplay", "Drag"}, {"level", number},        {"nbQuestions", 3},
+                              {"regions", regions}, {"win", "win_condition"}, {"lose", 0},
+                              {"scoring", {10, 18}}};
     };
     nlohmann::json levels = nlohmann::json::array();
     levels.push_back(level(1));
@@ -113,10 +114,13 @@ TEST_F(DragLevelRulesTest, ATurnAllRightIsTickedChimesAndItsTicksFlyToTheCorner)
     EXPECT_EQ(level()->configuration()["nbElementsByRegions"], 6);
     int rightAnswers = 0;
     engine::Lifetime listening;
-    gameScreen()->addEventListener(app::Level::RIGHT_ANSWER, [&](engine::Event& e) {
-        EXPECT_TRUE(e.bubbles());
-        ++rightAnswers;
-    }, listening.token());
+    gameScreen()->addEventListener(
+        app::Level::RIGHT_ANSWER,
+        [&](engine::Event& e) {
+            EXPECT_TRUE(e.bubbles());
+            ++rightAnswers;
+        },
+        listening.token());
 
     placeTurnRight();
     validate();
@@ -198,7 +202,8 @@ TEST_F(DragLevelRulesTest, TwoHintsOnEachOthersMarksAreBothCrossedAndEachGoesHom
     ASSERT_TRUE(waitForStep("turnEnd", 3));
     for (int i = 0; i < 2; ++i) {
         const auto home = level()->getSnapByName(turn[static_cast<std::size_t>(i)]);
-        EXPECT_NEAR(hint(turn[static_cast<std::size_t>(i)])->x(), home->x(), 0.01) << turn[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(hint(turn[static_cast<std::size_t>(i)])->x(), home->x(), 0.01)
+            << turn[static_cast<std::size_t>(i)];
         EXPECT_FALSE(home->enabled());
     }
     EXPECT_EQ(levelState()["answers"][0][turn[0]], false);
@@ -235,13 +240,14 @@ TEST_F(DragLevelRulesTest, ADropAwayFromTheMarksGoesBackToTheTrayOrToItsMark) {
     const engine::Point spot = trayPoint(turn[0]);
     int voids = 0;
     engine::Lifetime listening;
-    hint(turn[0])->addEventListener(app::Hint::DROPPED_ON_VOID, [&](engine::Event&) { ++voids; }, listening.token());
+    hint(turn[0])->addEventListener(
+        app::Hint::DROPPED_ON_VOID, [&](engine::Event&) { ++voids; }, listening.token());
     // The top-left of the map's visible zone: far from every mark of Europe? Find a free point.
     engine::Point away{150, 160};
     for (const auto& s : snaps()) ASSERT_GT(std::hypot(s.x - away.x, s.y - away.y), 160) << s.element;
     const auto from = hintPlace(turn[0]);
-    script("drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(away.x) + " " +
-           std::to_string(away.y) + " 0.3\n");
+    script("drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(away.x) +
+           " " + std::to_string(away.y) + " 0.3\n");
     EXPECT_EQ(voids, 1);
     host->advanceTime(0.08 + 2 * host->frameTime());
     EXPECT_NEAR(hint(turn[0])->x(), spot.x, 0.01);
@@ -253,8 +259,8 @@ TEST_F(DragLevelRulesTest, ADropAwayFromTheMarksGoesBackToTheTrayOrToItsMark) {
     drop(turn[0], turn[0]);
     const float onMarkY = hint(turn[0])->y();
     const auto placed = hintPlace(turn[0]);
-    script("drag " + std::to_string(placed.x) + " " + std::to_string(placed.y) + " " + std::to_string(away.x) + " " +
-           std::to_string(away.y) + " 0.3\n");
+    script("drag " + std::to_string(placed.x) + " " + std::to_string(placed.y) + " " +
+           std::to_string(away.x) + " " + std::to_string(away.y) + " 0.3\n");
     EXPECT_EQ(voids, 2);
     host->advanceTime(0.1);
     EXPECT_NEAR(hint(turn[0])->y(), onMarkY, 0.01);
@@ -408,10 +414,13 @@ TEST_F(DragLevelRulesTest, ARegionPanelWithAWrongAnswerHasNoStamp) {
     int done = 0;
     bool perfect = true;
     engine::Lifetime listening;
-    panel->list().addEventListener(app::RegionAnswerList::FADE_IN_COMPLETE, [&](engine::Event& e) {
-        ++done;
-        perfect = e.dataAs<app::RegionAnswerList::FadeInResult>()->perfect;
-    }, listening.token());
+    panel->list().addEventListener(
+        app::RegionAnswerList::FADE_IN_COMPLETE,
+        [&](engine::Event& e) {
+            ++done;
+            perfect = e.dataAs<app::RegionAnswerList::FadeInResult>()->perfect;
+        },
+        listening.token());
     panel->fadeIn();
     host->advanceTime(0.25 + 0.5 + 0.5 + 0.1);
     EXPECT_EQ(done, 1);
@@ -419,8 +428,8 @@ TEST_F(DragLevelRulesTest, ARegionPanelWithAWrongAnswerHasNoStamp) {
     EXPECT_FALSE(panel->stampShown());
     EXPECT_EQ(panel->list().line(1)->name(), "spain");
     int next = 0;
-    panel->addEventListener(app::EndRegionPanel::PANEL_BUTTON_NEXT_TOUCHED, [&](engine::Event&) { ++next; },
-                            listening.token());
+    panel->addEventListener(
+        app::EndRegionPanel::PANEL_BUTTON_NEXT_TOUCHED, [&](engine::Event&) { ++next; }, listening.token());
     script("tap-object regionNextButton\n");
     script("tap-object regionNextButton\n");
     EXPECT_EQ(next, 1) << "raised once";
@@ -496,8 +505,9 @@ TEST_F(DragLevelRulesTest, TimeUpInTheSecondRegionEndsWithTheStarsSoFarAndShowsT
     gameScreen()->addChild(again);
     double completed = -1;
     engine::Lifetime listening;
-    again->addEventListener(app::EndPanelTop::SCORE_DISPLAY_COMPLETE, [&](engine::Event&) { completed = host->time(); },
-                            listening.token());
+    again->addEventListener(
+        app::EndPanelTop::SCORE_DISPLAY_COMPLETE, [&](engine::Event&) { completed = host->time(); },
+        listening.token());
     const double start = host->time();
     again->fadeIn();
     host->advanceTime(1.6);
@@ -508,10 +518,15 @@ TEST_F(DragLevelRulesTest, RecordsItCannotPlayAreRefusedBackToTheWorldMap) {
     for (int index : {UNKNOWN_ELEMENT, SHORT_LIST}) {
         SCOPED_TRACE(index);
         bootLevel(index, 1024, 768, "en", probe::progress(3), catalogue());
-        ASSERT_TRUE(waitUntil([&] { return screen() == app::Game::SCREEN_WORLDMAP && !loader().loading() &&
-                                           logCount("a drag level cannot play it") > 0; }, 40))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return screen() == app::Game::SCREEN_WORLDMAP && !loader().loading() &&
+                       logCount("a drag level cannot play it") > 0;
+            },
+            40))
             << screen();
-        EXPECT_EQ(logCount("Level " + std::to_string(index) + " cannot be built: a drag level cannot play it"), 1);
+        EXPECT_EQ(
+            logCount("Level " + std::to_string(index) + " cannot be built: a drag level cannot play it"), 1);
     }
 }
 
@@ -533,10 +548,13 @@ TEST_F(DragLevelRulesTest, WhatARecordMustHoldToBePlayed) {
         {"an unknown element", [](nlohmann::json& r) { r["regions"][1]["elements"][0][0] = "atlantis"; }},
         {"a region as an element", [](nlohmann::json& r) { r["regions"][1]["elements"][0][0] = "asia"; }},
         {"a name twice", [](nlohmann::json& r) { r["regions"][1]["elements"][0][1] = "france"; }},
-        {"lists of 4", [](nlohmann::json& r) {
-             for (auto& region : r["regions"]) region["elements"][0] = {"france", "spain", "italy", "germany"};
+        {"lists of 4",
+         [](nlohmann::json& r) {
+             for (auto& region : r["regions"])
+                 region["elements"][0] = {"france", "spain", "italy", "germany"};
          }},
-        {"lists of different lengths", [](nlohmann::json& r) { r["regions"][2]["elements"][0].push_back("norway"); }},
+        {"lists of different lengths",
+         [](nlohmann::json& r) { r["regions"][2]["elements"][0].push_back("norway"); }},
         {"no list", [](nlohmann::json& r) { r["regions"][0]["elements"] = nlohmann::json::array(); }},
         {"a name that is no text", [](nlohmann::json& r) { r["regions"][0]["elements"][0][3] = 7; }},
     };

@@ -33,8 +33,8 @@ protected:
     }
     void shoot(const std::string& moment) {
         const Shot s = GetParam();
-        const auto path = shotsDir() / (std::string("drag_") + moment + "_" + s.lang + "_" + std::to_string(s.width) +
-                                        "x" + std::to_string(s.height) + ".png");
+        const auto path = shotsDir() / (std::string("drag_") + moment + "_" + s.lang + "_" +
+                                        std::to_string(s.width) + "x" + std::to_string(s.height) + ".png");
         EXPECT_TRUE(host->screenshot(path.string())) << path;
     }
 };
@@ -92,7 +92,8 @@ TEST_P(DragLevelShotsTest, TheLevelsMoments) {
         validate();
     }
     script("wait-for object regionNextButton 20\n");
-    ASSERT_TRUE(waitUntil([&] { return level()->regionPanel() && level()->regionPanel()->stamp().stamped(); }, 6));
+    ASSERT_TRUE(
+        waitUntil([&] { return level()->regionPanel() && level()->regionPanel()->stamp().stamped(); }, 6));
     shoot("panel");
     script("tap-object regionNextButton\n");
 
@@ -104,19 +105,20 @@ TEST_P(DragLevelShotsTest, TheLevelsMoments) {
     script("wait-for object regionNextButton 20\n");
     host->advanceTime(3.5);
     script("tap-object regionNextButton\n");
-    ASSERT_TRUE(waitUntil([&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); },
-                          20));
+    ASSERT_TRUE(waitUntil(
+        [&] { return app::EndLevelPopup::current() && app::EndLevelPopup::current()->armed(); }, 20));
     host->advanceTime(0.6);
     EXPECT_EQ(state()["popup"]["stars"], 2) << "16 right of 18";
     shoot("popup");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, DragLevelShotsTest,
-                         ::testing::Values(Shot{"en", 1024, 768}, Shot{"zh", 1024, 768}, Shot{"en", 1136, 640},
-                                           Shot{"zh", 1136, 640}, Shot{"en", 480, 320}, Shot{"zh", 480, 320}),
+                         ::testing::Values(Shot{"en", 1024, 768}, Shot{"zh", 1024, 768},
+                                           Shot{"en", 1136, 640}, Shot{"zh", 1136, 640}, Shot{"en", 480, 320},
+                                           Shot{"zh", 480, 320}),
                          [](const ::testing::TestParamInfo<Shot>& info) {
-                             return std::string(info.param.lang) + "_" + std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             return std::string(info.param.lang) + "_" + std::to_string(info.param.width) +
+                                    "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace

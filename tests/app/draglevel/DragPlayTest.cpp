@@ -19,8 +19,9 @@ class DragPlayTest : public DragLevelFixture, public ::testing::WithParamInterfa
 TEST_P(DragPlayTest, EveryHintOnItsOwnMarkGivesThreeStars) {
     const PlayRun run = GetParam();
     enter(0, run.width, run.height, run.lang);
-    script("expect state level.gameplay Drag\nexpect state level.region 0\nexpect state level.regions 3\n"
-           "expect state level.turn 0\nexpect state hud.turnCount.total 3\n");
+    script(
+        "expect state level.gameplay Drag\nexpect state level.region 0\nexpect state level.regions 3\n"
+        "expect state level.turn 0\nexpect state hud.turnCount.total 3\n");
     EXPECT_EQ(hints().size(), 3u);
     EXPECT_EQ(snaps().size(), 6u);
 
@@ -89,11 +90,11 @@ TEST_P(DragPlayTest, EveryHintOnAWrongMarkGivesNoStarAndTheLoseScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DragPlayTest,
-                         ::testing::Values(PlayRun{"en", 1024, 768}, PlayRun{"en", 1136, 640}, PlayRun{"zh", 1024, 768},
-                                           PlayRun{"zh", 1136, 640}),
+                         ::testing::Values(PlayRun{"en", 1024, 768}, PlayRun{"en", 1136, 640},
+                                           PlayRun{"zh", 1024, 768}, PlayRun{"zh", 1136, 640}),
                          [](const ::testing::TestParamInfo<PlayRun>& info) {
-                             return std::string(info.param.lang) + "_" + std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             return std::string(info.param.lang) + "_" + std::to_string(info.param.width) +
+                                    "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace

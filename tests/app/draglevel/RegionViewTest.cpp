@@ -56,7 +56,8 @@ TEST_P(RegionViewTest, EveryListOfTheCatalogueFitsItsRegionView) {
                 ASSERT_EQ(framed.marks.size(), places.size()) << at;
                 for (std::size_t k = 0; k < places.size(); ++k)
                     EXPECT_TRUE(view.fits(framed.marks[k], regionRecord->padding, framed.markScale))
-                        << at << ": " << places[k].name << " at " << framed.marks[k].x << ", " << framed.marks[k].y;
+                        << at << ": " << places[k].name << " at " << framed.marks[k].x << ", "
+                        << framed.marks[k].y;
                 EXPECT_TRUE(DragRegionView::distinct(framed.marks, framed.markScale)) << at;
                 EXPECT_GE(framed.markScale, DragRegionView::MIN_MARK_SCALE) << at;
                 smaller += framed.markScale < 1 ? 1 : 0;
@@ -112,9 +113,11 @@ TEST_P(RegionViewTest, TheSnapPointsStandWhereTheFramingPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RegionViewTest,
-                         ::testing::Values(Screen{1024, 768}, Screen{1136, 640}, Screen{2048, 1536}, Screen{480, 320}),
+                         ::testing::Values(Screen{1024, 768}, Screen{1136, 640}, Screen{2048, 1536},
+                                           Screen{480, 320}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 // The framing itself, on a plain stage without obstacles.

@@ -1,7 +1,8 @@
 #include "app/game/levels/drag_level/DragLevel.h"
 
-#include "app/display/GlobalAnimationManager.h"
+#include "app/display/ButtonRoundPause.h"
 #include "app/display/ButtonTitle.h"
+#include "app/display/GlobalAnimationManager.h"
 #include "app/game/GameContext.h"
 #include "app/game/display/Hint.h"
 #include "app/game/display/HintLabel.h"
@@ -19,7 +20,6 @@
 #include "app/game/ui/GameHUD.h"
 #include "app/game/ui/TimeBar.h"
 #include "app/game/ui/TurnCount.h"
-#include "app/display/ButtonRoundPause.h"
 #include "app/tuto/Tuto.h"
 #include "app/utils/DisplayUtils.h"
 
@@ -82,13 +82,15 @@ void eraseOne(std::vector<std::shared_ptr<T>>& list, const T* item) {
 }
 template <class T>
 bool holds(const std::vector<std::shared_ptr<T>>& list, const T* item) {
-    return std::any_of(list.begin(), list.end(), [&](const std::shared_ptr<T>& p) { return p.get() == item; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::shared_ptr<T>& p) { return p.get() == item; });
 }
 
 // The displayed height of what a hint shows (its text or its picture), in its parent's units.
 float shownHeight(const Hint& hint) {
-    const engine::DisplayObject* shown = hint.showsText() ? static_cast<const engine::DisplayObject*>(hint.tf())
-                                                          : static_cast<const engine::DisplayObject*>(hint.image());
+    const engine::DisplayObject* shown = hint.showsText()
+                                             ? static_cast<const engine::DisplayObject*>(hint.tf())
+                                             : static_cast<const engine::DisplayObject*>(hint.image());
     if (!shown) return 0;
     return shown->getBounds(hint.parent()).height;
 }
@@ -106,12 +108,13 @@ const nlohmann::json* listsOf(const nlohmann::json& region) {
 std::string DragLevel::checkRecord(const nlohmann::json& record) {
     if (!record.is_object()) return "the record is not an object";
     const auto nb = record.find("nbQuestions");
-    if (nb == record.end() || !nb->is_number_integer() || nb->get<long long>() < 1 || nb->get<long long>() > 1000)
+    if (nb == record.end() || !nb->is_number_integer() || nb->get<long long>() < 1 ||
+        nb->get<long long>() > 1000)
         return "nbQuestions is not a number of regions";
     const int nbRegions = static_cast<int>(nb->get<long long>());
     const auto scoring = record.find("scoring");
-    if (scoring == record.end() || !scoring->is_array() || scoring->size() < 2 || !(*scoring)[0].is_number() ||
-        !(*scoring)[1].is_number())
+    if (scoring == record.end() || !scoring->is_array() || scoring->size() < 2 ||
+        !(*scoring)[0].is_number() || !(*scoring)[1].is_number())
         return "scoring is not two thresholds";
     const auto regions = record.find("regions");
     if (regions == record.end() || !regions->is_array() || static_cast<int>(regions->size()) < nbRegions)
@@ -277,8 +280,9 @@ void DragLevel::_loadRegion() {
     _zoomListening.end();
     _step = Step::Loading;
     auto request = std::make_shared<ElementRequestList>();
-    for (const auto& d : _drawn) request->push_back({d.name, d.type, engine::Point{static_cast<float>(d.longitude),
-                                                                                   static_cast<float>(d.latitude)}});
+    for (const auto& d : _drawn)
+        request->push_back(
+            {d.name, d.type, engine::Point{static_cast<float>(d.longitude), static_cast<float>(d.latitude)}});
     const ElementRequestListPtr list = request;
     auto& geo = Geography::instance();
     _loadListening.end();
@@ -489,8 +493,8 @@ void DragLevel::_onDragEnd(const std::shared_ptr<Hint>& hint) {
         _glue(hint, snap);
         return;
     }
-    const engine::Point back = hint->dragHandler() ? hint->dragHandler()->originalPosition()
-                                                   : engine::Point{hint->x(), hint->y()};
+    const engine::Point back =
+        hint->dragHandler() ? hint->dragHandler()->originalPosition() : engine::Point{hint->x(), hint->y()};
     const auto alive = _play.token();
     hint->moveTo(back, HINT_MOVE_BACK_DURATION, [this, alive](Hint& h) {
         if (alive.alive()) _onHintArrived(h);
@@ -504,7 +508,8 @@ engine::Point DragLevel::_onSnapTarget(const Hint& hint, const SnapPoint& snap) 
 }
 
 // 11.
-void DragLevel::_glue(const std::shared_ptr<Hint>& hint, const std::shared_ptr<SnapPoint>& snap, double duration) {
+void DragLevel::_glue(const std::shared_ptr<Hint>& hint, const std::shared_ptr<SnapPoint>& snap,
+                      double duration) {
     hint->setState(Hint::STATE_DROPPED);
     const auto alive = _play.token();
     hint->moveTo(_onSnapTarget(*hint, *snap), duration, [this, alive](Hint& h) {
@@ -518,7 +523,8 @@ void DragLevel::_glue(const std::shared_ptr<Hint>& hint, const std::shared_ptr<S
     if (static_cast<int>(_placedHints.size()) == NB_ELEMENTS_BY_TURN && !_judging && !_timeUp()) {
         _validateListening.end();
         _tray->addEventListener(
-            HintsContainer::VALIDATE_ANSWER, [this](engine::Event&) { _onValidate(); }, _validateListening.token());
+            HintsContainer::VALIDATE_ANSWER, [this](engine::Event&) { _onValidate(); },
+            _validateListening.token());
         _tray->showValidateButton();
         addChild(_tray);
     }
@@ -530,8 +536,8 @@ void DragLevel::_glueToSpot(const std::shared_ptr<Hint>& hint, int slot, double 
     _tray->setHintAt(slot, hint);
     if (auto old = hint->snap(); old && old->hint() == hint) old->setHint(nullptr);
     hint->setSnap(nullptr);
-    const engine::Point target =
-        spot ? engine::Point{_tray->x() + spot->x, _tray->y() + spot->y} : engine::Point{hint->x(), hint->y()};
+    const engine::Point target = spot ? engine::Point{_tray->x() + spot->x, _tray->y() + spot->y}
+                                      : engine::Point{hint->x(), hint->y()};
     const auto alive = _play.token();
     hint->moveTo(target, duration, [this, alive](Hint& h) {
         if (alive.alive()) _onHintArrived(h);
@@ -716,7 +722,9 @@ void DragLevel::_endTurn() {
             const std::weak_ptr<engine::Image> weak = image;
             framework::GameClock::get().tween(
                 *image, TURN_SUCCESS_ANIMATION_DURATION,
-                {.transition = engine::Transitions::EASE_IN, .x = corner.x, .y = corner.y,
+                {.transition = engine::Transitions::EASE_IN,
+                 .x = corner.x,
+                 .y = corner.y,
                  .onComplete = [this, alive, weak, landed, total] {
                      if (auto shown = weak.lock()) GlobalAnimationManager::instance().removeTick(shown.get());
                      if (!alive.alive() || ++*landed < total) return;
@@ -759,9 +767,11 @@ void DragLevel::_endRegion() {
     _step = Step::Panel;
     const bool success = _score->turnCombo() >= turnsPerRegion();
     if (GameHUD* hud = _hud()) {
-        hud->blimbo().blimboClip().playOnceAndGoToIdle(success ? AnimatedBlimbo::LAUGHING : AnimatedBlimbo::SHOCKED);
+        hud->blimbo().blimboClip().playOnceAndGoToIdle(success ? AnimatedBlimbo::LAUGHING
+                                                               : AnimatedBlimbo::SHOCKED);
     }
-    playSound(AnimatedBlimbo::randomSound(success ? AnimatedBlimbo::HAPPY_SOUND : AnimatedBlimbo::UNHAPPY_SOUND));
+    playSound(
+        AnimatedBlimbo::randomSound(success ? AnimatedBlimbo::HAPPY_SOUND : AnimatedBlimbo::UNHAPPY_SOUND));
 
     _panel = std::make_shared<EndRegionPanel>(_regionName(), _regionsAnswers.back());
     _panel->setPosition(static_cast<float>(framework::half(stageWidth())),
@@ -791,7 +801,8 @@ void DragLevel::_onPanelNext() {
         }
         _zoomListening.end();
         m->zoomer()->addEventListener(
-            Zoom::ZOOM_OUT_COMPLETE, [this](engine::Event&) {
+            Zoom::ZOOM_OUT_COMPLETE,
+            [this](engine::Event&) {
                 _zoomListening.end();
                 _end();
             },
@@ -804,11 +815,19 @@ void DragLevel::_onPanelNext() {
 
 void DragLevel::_finishRegion() {
     _dragged.reset();
+    _releaseRegion();
+    _drawn.clear();
+    if (_tray) _tray->setVisible(false);
+}
+
+void DragLevel::_releaseRegion() {
+    // The region's pictures leave the asset store with its hints.
     for (const auto& hint : _hints) {
         hint->destroy(true);
-        removeChild(hint.get(), true);
+        if (hint->parent() == this) removeChild(hint.get(), true);
     }
-    for (const auto& snap : _snapPoints) removeChild(snap.get(), true);
+    for (const auto& snap : _snapPoints)
+        if (snap->parent() == this) removeChild(snap.get(), true);
     _hints.clear();
     _snapPoints.clear();
     _turnHints.clear();
@@ -817,8 +836,6 @@ void DragLevel::_finishRegion() {
     _wrongHints.clear();
     _hintListening.clear();
     _snapListening.clear();
-    _drawn.clear();
-    if (_tray) _tray->setVisible(false);
 }
 
 // 24.
@@ -838,7 +855,8 @@ void DragLevel::_nextRegion() {
     _step = Step::Leaving;
     _zoomListening.end();
     m->zoomer()->addEventListener(
-        Zoom::ZOOM_OUT_COMPLETE, [this](engine::Event&) {
+        Zoom::ZOOM_OUT_COMPLETE,
+        [this](engine::Event&) {
             _zoomListening.end();
             _startRegion();
         },
@@ -869,6 +887,7 @@ void DragLevel::_end() {
     framework::GameClock::get().delayCall(
         [this] {
             _endPlay();
+            _releaseRegion();
             Level::_end();
         },
         END_DELAY, lifetime());
@@ -891,12 +910,8 @@ void DragLevel::_endPlay() {
 void DragLevel::dispose() {
     if (isDisposed()) return;
     _endPlay();
-    _hints.clear();
-    _snapPoints.clear();
-    _turnHints.clear();
-    _placedHints.clear();
-    _validHints.clear();
-    _wrongHints.clear();
+    // Left in the middle of a region (retry, leave): its pictures go too.
+    _releaseRegion();
     _tray.reset();
     Level::dispose();
 }
@@ -926,7 +941,8 @@ std::vector<engine::Rectangle> DragLevel::markObstacles() const {
         out.push_back({middle - bgW / 2, h - bgH, bgW, bgH});
         if (auto* button = _tray->validateButton()) {
             const float bw = button->width(), bh = button->height();
-            out.push_back({middle - bw / 2, h - bgH + HintsContainer::VALIDATE_BUTTON_SHOWN_Y - bh / 2, bw, bh});
+            out.push_back(
+                {middle - bw / 2, h - bgH + HintsContainer::VALIDATE_BUTTON_SHOWN_Y - bh / 2, bw, bh});
         }
     }
     if (GameHUD* hud = _hud()) {
@@ -991,7 +1007,8 @@ nlohmann::json DragLevel::state() const {
     j["turns"] = turnsPerRegion();
     j["step"] = stepName(_step);
     const auto stagePoint = [](const engine::DisplayObject& o) {
-        const engine::Point p = o.parent() ? o.parent()->localToGlobal({o.x(), o.y()}) : engine::Point{o.x(), o.y()};
+        const engine::Point p =
+            o.parent() ? o.parent()->localToGlobal({o.x(), o.y()}) : engine::Point{o.x(), o.y()};
         return p;
     };
     nlohmann::json hints = nlohmann::json::array();

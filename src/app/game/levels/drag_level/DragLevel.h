@@ -71,18 +71,18 @@ public:
 
     /// Where the play of a region stands (`dump state` level.step).
     enum class Step {
-        Waiting,   ///< before the first region
-        Zooming,   ///< the map zooms to the region
-        Loading,   ///< the region's pictures load
-        Filling,   ///< the tray slides up and fills
-        Placing,   ///< the player places the turn's hints
-        Judging,   ///< ticks and crosses pop
-        Correcting,///< the wrong hints slide to their places
-        TurnEnd,   ///< the marks leave
-        Panel,     ///< the end-of-region panel waits for "next"
-        Leaving,   ///< the map zooms out of the region
-        Ending,    ///< the closing sequence
-        Stopped    ///< time is up: nothing moves on
+        Waiting,     ///< before the first region
+        Zooming,     ///< the map zooms to the region
+        Loading,     ///< the region's pictures load
+        Filling,     ///< the tray slides up and fills
+        Placing,     ///< the player places the turn's hints
+        Judging,     ///< ticks and crosses pop
+        Correcting,  ///< the wrong hints slide to their places
+        TurnEnd,     ///< the marks leave
+        Panel,       ///< the end-of-region panel waits for "next"
+        Leaving,     ///< the map zooms out of the region
+        Ending,      ///< the closing sequence
+        Stopped      ///< time is up: nothing moves on
     };
 
     DragLevel(std::shared_ptr<Map> map, nlohmann::json& record);
@@ -155,6 +155,8 @@ private:
     void _endRegion();
     void _onPanelNext();
     void _finishRegion();
+    /// Destroys the region's hints with their pictures and its snap points.
+    void _releaseRegion();
     void _nextRegion();
     // Turns.
     void _startTurn();

@@ -27,7 +27,8 @@ namespace {
 int elementsOf(const nlohmann::json& record, int index) {
     if (!record.is_object()) return 0;
     const auto regions = record.find("regions");
-    if (regions == record.end() || !regions->is_array() || index >= static_cast<int>(regions->size())) return 0;
+    if (regions == record.end() || !regions->is_array() || index >= static_cast<int>(regions->size()))
+        return 0;
     const auto& region = (*regions)[static_cast<std::size_t>(index)];
     if (!region.is_object()) return 0;
     const auto lists = region.find("elements");
@@ -37,7 +38,8 @@ int elementsOf(const nlohmann::json& record, int index) {
 
 std::shared_ptr<engine::TextField> autoSizedText(const std::string& content, const char* font, float size,
                                                  const std::string& name) {
-    auto field = std::dynamic_pointer_cast<engine::TextField>(makeText(1, 1, content, font, size, 0xFFFFFF, name));
+    auto field =
+        std::dynamic_pointer_cast<engine::TextField>(makeText(1, 1, content, font, size, 0xFFFFFF, name));
     field->setAutoSize(engine::AutoSize::Both);
     return field;
 }

@@ -63,7 +63,8 @@ bool DragRegionView::_clear(engine::Point p, float markScale) const {
 
 bool DragRegionView::fits(engine::Point p, const RegionPadding& padding, float markScale) const {
     const engine::Rectangle zone = visibleZone(padding);
-    return p.x >= zone.x && p.x <= zone.right() && p.y >= zone.y && p.y <= zone.bottom() && _clear(p, markScale);
+    return p.x >= zone.x && p.x <= zone.right() && p.y >= zone.y && p.y <= zone.bottom() &&
+           _clear(p, markScale);
 }
 
 bool DragRegionView::distinct(const std::vector<engine::Point>& marks, float markScale) {
@@ -112,12 +113,14 @@ bool DragRegionView::_bestShift(const std::vector<engine::Point>& marks, const e
     if (best == std::numeric_limits<float>::max()) return false;
     const engine::Point coarse = found;
     for (float dx = coarse.x - COARSE_SHIFT; dx <= coarse.x + COARSE_SHIFT; dx += FINE_SHIFT)
-        for (float dy = coarse.y - COARSE_SHIFT; dy <= coarse.y + COARSE_SHIFT; dy += FINE_SHIFT) tryShift(dx, dy);
+        for (float dy = coarse.y - COARSE_SHIFT; dy <= coarse.y + COARSE_SHIFT; dy += FINE_SHIFT)
+            tryShift(dx, dy);
     shift = found;
     return true;
 }
 
-DragRegionView::Result DragRegionView::frame(const GeographyElement& region, const std::vector<Place>& places) const {
+DragRegionView::Result DragRegionView::frame(const GeographyElement& region,
+                                             const std::vector<Place>& places) const {
     Result own;
     for (float markScale = 1; markScale >= MIN_MARK_SCALE - 1e-4f; markScale -= MARK_SCALE_STEP) {
         Result result = _frame(region, places, markScale);
@@ -127,8 +130,8 @@ DragRegionView::Result DragRegionView::frame(const GeographyElement& region, con
     return own;
 }
 
-DragRegionView::Result DragRegionView::_frame(const GeographyElement& region, const std::vector<Place>& places,
-                                              float markScale) const {
+DragRegionView::Result DragRegionView::_frame(const GeographyElement& region,
+                                              const std::vector<Place>& places, float markScale) const {
     Result result;
     result.markScale = markScale;
     double centreLongitude = 0, centreLatitude = 0;
@@ -152,9 +155,8 @@ DragRegionView::Result DragRegionView::_frame(const GeographyElement& region, co
     result.marks = marksAt(ownScale);
 
     const engine::Rectangle zone = visibleZone(region.padding);
-    const bool ownFits =
-        std::all_of(result.marks.begin(), result.marks.end(),
-                    [&](engine::Point p) { return fits(p, region.padding, markScale); });
+    const bool ownFits = std::all_of(result.marks.begin(), result.marks.end(),
+                                     [&](engine::Point p) { return fits(p, region.padding, markScale); });
     if (ownFits && distinct(result.marks, markScale)) {
         result.fits = true;
         return result;
@@ -164,7 +166,8 @@ DragRegionView::Result DragRegionView::_frame(const GeographyElement& region, co
     double closest = std::numeric_limits<double>::max();
     for (std::size_t i = 0; i < local.size(); ++i)
         for (std::size_t j = i + 1; j < local.size(); ++j)
-            closest = std::min(closest, static_cast<double>(std::hypot(local[i].x - local[j].x, local[i].y - local[j].y)));
+            closest = std::min(
+                closest, static_cast<double>(std::hypot(local[i].x - local[j].x, local[i].y - local[j].y)));
     // A hair more than the exact ratio, so that rounding never leaves two marks just too close.
     const double apart = closest > 0 && closest < std::numeric_limits<double>::max()
                              ? MIN_MARK_DISTANCE * markScale / closest * 1.001

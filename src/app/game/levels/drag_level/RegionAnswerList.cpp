@@ -19,9 +19,10 @@ namespace app {
 
 namespace {
 
-std::shared_ptr<engine::TextField> text(float width, float height, const std::string& content, const char* font,
-                                        float size, const std::string& name) {
-    return std::dynamic_pointer_cast<engine::TextField>(makeText(width, height, content, font, size, 0xFFFFFF, name));
+std::shared_ptr<engine::TextField> text(float width, float height, const std::string& content,
+                                        const char* font, float size, const std::string& name) {
+    return std::dynamic_pointer_cast<engine::TextField>(
+        makeText(width, height, content, font, size, 0xFFFFFF, name));
 }
 
 void chime() {
@@ -35,7 +36,8 @@ RegionAnswerList::RegionAnswerList(const std::string& regionName, const RegionAn
     setName("regionAnswerList");
     setTouchable(false);
     auto& t = framework::T::instance();
-    _title = text(width, TITLE_HEIGHT, t.trans(regionName), Fonts::simplyfont_title, TITLE_SIZE, "regionTitle");
+    _title =
+        text(width, TITLE_HEIGHT, t.trans(regionName), Fonts::simplyfont_title, TITLE_SIZE, "regionTitle");
 
     float y = FIRST_LINE_Y;
     for (const auto& [element, right] : answers.entries()) {
@@ -88,9 +90,9 @@ void RegionAnswerList::fadeIn() {
     // The first after half the delay, the others one delay apart.
     for (std::size_t i = 0; i < _lines.size(); ++i)
         clock.delayCall([this, i] { _showLine(i); },
-                        FADE_IN_LINE_APPEAR_DELAY / 2 + FADE_IN_LINE_APPEAR_DELAY * static_cast<double>(i), lifetime());
-    if (_lines.empty())
-        clock.delayCall([this] { _showLine(0); }, FADE_IN_LINE_APPEAR_DELAY / 2, lifetime());
+                        FADE_IN_LINE_APPEAR_DELAY / 2 + FADE_IN_LINE_APPEAR_DELAY * static_cast<double>(i),
+                        lifetime());
+    if (_lines.empty()) clock.delayCall([this] { _showLine(0); }, FADE_IN_LINE_APPEAR_DELAY / 2, lifetime());
 }
 
 void RegionAnswerList::_showLine(std::size_t index) {
@@ -107,8 +109,9 @@ void RegionAnswerList::_showLine(std::size_t index) {
     if (index + 1 < _lines.size()) return;
     _complete = true;
     // A region with nothing judged is not perfect.
-    dispatchEventWith(FADE_IN_COMPLETE, false,
-                      FadeInResult{.perfect = !_lines.empty() && _rightShown == static_cast<int>(_lines.size())});
+    dispatchEventWith(
+        FADE_IN_COMPLETE, false,
+        FadeInResult{.perfect = !_lines.empty() && _rightShown == static_cast<int>(_lines.size())});
 }
 
 }  // namespace app
