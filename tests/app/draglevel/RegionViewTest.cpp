@@ -4,6 +4,7 @@
 // points where the framing says.
 #include "DragLevelFixture.h"
 
+#include "app/game/display/Map.h"
 #include "app/game/geography/Geography.h"
 #include "app/game/levels/drag_level/DragRegionView.h"
 
@@ -17,7 +18,45 @@ struct Screen {
     int width, height;
 };
 
-class RegionViewTest : public DragLevelFixture, public ::testing::WithParamInterface<Screen> {};
+class RegionViewFixture : public DragLevelFixture {
+protected:
+    /// Enters a level (all unlocked) and checks its first region's snap points against the framing.
+    void checkSnapPoints(int index, Screen s) {
+        enter(index, s.width, s.height, "en", probe::progress(35));
+        ASSERT_NE(level(), nullptr);
+        const auto& framed = level()->view();
+        ASSERT_TRUE(framed.fits);
+        const auto marks = snaps();
+        ASSERT_EQ(marks.size(), 6u);
+        ASSERT_EQ(framed.marks.size(), 6u);
+        const DragRegionView view = level()->regionView();
+        std::vector<engine::Point> points;
+        // A zoom that finds the map nearly there already leaves it where it is (the world view on a 3:2
+        // stage is within 0.01 of the base scale): the marks then stand a few units off the framing.
+        const bool zoomed = std::abs(level()->map()->scaleX() - framed.scale) < 1e-3;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            if (zoomed) {
+                EXPECT_NEAR(marks[i].x, framed.marks[i].x, 2.5) << marks[i].element;
+                EXPECT_NEAR(marks[i].y, framed.marks[i].y, 2.5) << marks[i].element;
+            }
+            EXPECT_TRUE(view.fits({marks[i].x, marks[i].y}, level()->regions()[0]->padding, framed.markScale))
+                << marks[i].element;
+            points.push_back({marks[i].x, marks[i].y});
+        }
+        EXPECT_TRUE(DragRegionView::distinct(points, framed.markScale));
+        if (s.width != 480) {
+            EXPECT_TRUE(zoomed) << "the map took the framed scale";
+        }
+        const auto tray = level()->tray()->getBounds(nullptr);
+        for (const auto& h : hints()) {
+            EXPECT_GE(h.x, tray.x) << h.element;
+            EXPECT_LE(h.x, tray.right()) << h.element;
+            EXPECT_NEAR(h.y, 768 + app::HintsContainer::HINTS_Y_POSITION, 0.5) << h.element;
+        }
+    }
+};
+
+class RegionViewTest : public RegionViewFixture, public ::testing::WithParamInterface<Screen> {};
 
 // Every list of every region of every drag level, at this screen's stage, with the obstacles of a
 // live drag level.
@@ -79,36 +118,15 @@ TEST_P(RegionViewTest, EveryListOfTheCatalogueFitsItsRegionView) {
 // The level zooms where the framing says: the snap points of the first region stand at the framed
 // marks, each one fits, and the tray's hints lie in the tray.
 TEST_P(RegionViewTest, TheSnapPointsStandWhereTheFramingPutsThem) {
-    const Screen s = GetParam();
-    enter(0, s.width, s.height);
-    const auto& framed = level()->view();
-    ASSERT_TRUE(framed.fits);
-    const auto marks = snaps();
-    ASSERT_EQ(marks.size(), 6u);
-    ASSERT_EQ(framed.marks.size(), 6u);
-    const DragRegionView view = level()->regionView();
-    std::vector<engine::Point> points;
-    // A zoom that finds the map nearly there already leaves it where it is (the world view on a 3:2
-    // stage is within 0.01 of the base scale): the marks then stand a few units off the framing.
-    const bool zoomed = std::abs(level()->map()->scaleX() - framed.scale) < 1e-3;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (zoomed) {
-            EXPECT_NEAR(marks[i].x, framed.marks[i].x, 2.5) << marks[i].element;
-            EXPECT_NEAR(marks[i].y, framed.marks[i].y, 2.5) << marks[i].element;
-        }
-        EXPECT_TRUE(view.fits({marks[i].x, marks[i].y}, level()->regions()[0]->padding, framed.markScale))
-            << marks[i].element;
-        points.push_back({marks[i].x, marks[i].y});
-    }
-    EXPECT_TRUE(DragRegionView::distinct(points, framed.markScale));
-    if (s.width != 480) {
-        EXPECT_TRUE(zoomed) << "the map took the framed scale";
-    }
-    const auto tray = level()->tray()->getBounds(nullptr);
-    for (const auto& h : hints()) {
-        EXPECT_GE(h.x, tray.x) << h.element;
-        EXPECT_LE(h.x, tray.right()) << h.element;
-        EXPECT_NEAR(h.y, 768 + app::HintsContainer::HINTS_Y_POSITION, 0.5) << h.element;
+    checkSnapPoints(0, GetParam());
+}
+
+// Views that move: North America at 4:3 (its marks drawn smaller), Africa at 16:9.
+TEST_F(RegionViewFixture, MovedViewsPutTheSnapPointsWhereTheFramingSays) {
+    for (const auto& [index, s] : {std::pair{15, Screen{1024, 768}}, std::pair{12, Screen{1136, 640}}}) {
+        SCOPED_TRACE(index);
+        checkSnapPoints(index, s);
+        EXPECT_FALSE(level()->view().regionOwn);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game/display/EarthMap.h"
+#include "app/game/display/RegionFrame.h"
 #include "app/game/geography/GeographyElement.h"
 
 #include "framework/utils/IPausableElement.h"
@@ -27,13 +28,6 @@ class WheelHandler;
 namespace app {
 
 class Zoom;
-
-/// A view framed like a region's: its centre and the degrees of longitude shown either side of it.
-struct RegionFrame {
-    double longitude = 0;
-    double latitude = 0;
-    double longitudeWidth = 0;
-};
 
 /// The zoomable world map every gameplay is played on: the picture in Mercator projection, conversions
 /// between longitude/latitude and stage points, distances in kilometres, country highlights, zooms to a

@@ -963,7 +963,10 @@ std::vector<engine::Rectangle> DragLevel::markObstacles() const {
 }
 
 DragRegionView DragLevel::regionView() const {
-    return DragRegionView(stageWidth(), stageHeight(), markObstacles());
+    // Measured once, with the HUD at rest: the mascot's outline changes as it moves, and every region
+    // of a play is framed alike.
+    if (_obstacles.empty()) _obstacles = markObstacles();
+    return DragRegionView(stageWidth(), stageHeight(), _obstacles);
 }
 
 const char* DragLevel::stepName(Step step) {

@@ -127,7 +127,7 @@ public:
     /// What covers the map where marks must not lie, in stage units: the tray and its validate button
     /// where they rest, and the HUD's pieces.
     std::vector<engine::Rectangle> markObstacles() const;
-    /// The framing of the current stage for these marks.
+    /// The framing of the regions on this stage, with the obstacles measured at its first use.
     DragRegionView regionView() const;
 
     nlohmann::json state() const override;
@@ -204,6 +204,7 @@ private:
     std::vector<RegionAnswers> _regionsAnswers;
     std::vector<Drawn> _drawn;
     DragRegionView::Result _view;
+    mutable std::vector<engine::Rectangle> _obstacles;
     std::vector<std::shared_ptr<Hint>> _hints;
     std::vector<std::shared_ptr<SnapPoint>> _snapPoints;
     std::vector<std::shared_ptr<Hint>> _turnHints;

@@ -1,5 +1,7 @@
 #include "app/game/levels/drag_level/DragRegionView.h"
 
+#include "app/game/display/Map.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ bool parseLongLat(const std::string& position, double& longitude, double& latitu
 // Shifts tried, coarse then fine around the best coarse one.
 constexpr float COARSE_SHIFT = 4;
 constexpr float FINE_SHIFT = 1;
+constexpr float EDGE_MARGIN = 0.05f;
 
 }  // namespace
 
@@ -88,9 +91,10 @@ bool DragRegionView::_bestShift(const std::vector<engine::Point>& marks, const e
         minY = std::min(minY, m.y);
         maxY = std::max(maxY, m.y);
     }
-    // The shifts that keep every mark in the visible zone.
-    const float loX = zone.x - minX, hiX = zone.right() - maxX;
-    const float loY = zone.y - minY, hiY = zone.bottom() - maxY;
+    // The shifts that keep every mark in the visible zone, a hair inside it so that the rounding of
+    // the zoom never leaves a mark on its edge.
+    const float loX = zone.x + EDGE_MARGIN - minX, hiX = zone.right() - EDGE_MARGIN - maxX;
+    const float loY = zone.y + EDGE_MARGIN - minY, hiY = zone.bottom() - EDGE_MARGIN - maxY;
     if (loX > hiX || loY > hiY) return false;
     const auto clearAll = [&](float dx, float dy) {
         for (const auto& m : marks)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/game/display/Map.h"
+#include "app/game/display/RegionFrame.h"
 #include "app/game/geography/GeographyElement.h"
 
 #include "engine/core/Point.h"
