@@ -215,11 +215,11 @@ TEST_F(SnapPointAndTrayTest, TheValidateButtonSlidesInAndRaisesValidateAnswerOnc
     EXPECT_TRUE(t->touchable());
     EXPECT_TRUE(t->validateButtonShown());
     host->advanceTime(0.55);
-    EXPECT_FLOAT_EQ(t->validateButton()->y(), 0);
+    EXPECT_FLOAT_EQ(t->validateButton()->y(), HintsContainer::VALIDATE_BUTTON_SHOWN_Y);
     EXPECT_FLOAT_EQ(t->bg()->y(), HintsContainer::HIDDEN_Y);
-    // The button stands over the tray's place, on the screen.
+    // The button stands in the tray's place, on the screen, never above the tray's top edge.
     const engine::Rectangle button = t->validateButton()->getBounds(nullptr);
-    EXPECT_GT(button.top(), 0);
+    EXPECT_GE(button.top(), t->y() - t->bg()->height());
     EXPECT_LT(button.bottom(), stageHeight());
     ASSERT_TRUE(host->tapObject("validateButton"));
     EXPECT_EQ(validated, 1);

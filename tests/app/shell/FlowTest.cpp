@@ -313,6 +313,7 @@ TEST_F(FlowTest, BackgroundDuringALevelSilencesAndFreezesUntilForeground) {
     };
     for (const Case c : {Case{false}, Case{true}}) {
         boot();
+        // The flow's own handling: a level would open its pause menu, which keeps the clock stopped.
         useEmptyGameScreen();
         ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE));
         raise(Game::SELECT_GAME_MODE);

@@ -61,7 +61,8 @@ void EarthMap::render(engine::RenderSupport& support) {
     const engine::Rectangle view =
         m.inverted().transformRect({-1, -1, static_cast<float>(renderer.outputWidth()) + 2,
                                     static_cast<float>(renderer.outputHeight()) + 2});
-    if (toOutput) drawSea(support, view, view.width / (static_cast<float>(renderer.outputWidth()) + 2));
+    const float pixel = view.width / (static_cast<float>(renderer.outputWidth()) + 2);
+    if (toOutput) drawSea(support, view, pixel);
     for (int i = 0; i < 4; ++i) {
         if (!_tiles[i]) continue;
         const engine::Rectangle& r = _rects[i];
@@ -75,11 +76,22 @@ void EarthMap::render(engine::RenderSupport& support) {
         }
         const float u0 = (part.x - r.x) / r.width, u1 = (part.right() - r.x) / r.width;
         const float v0 = (part.y - r.y) / r.height, v1 = (part.bottom() - r.y) / r.height;
+        // A tile right of or below another starts one output pixel early: at small scales the
+        // overlap is less than a pixel, and rounding would leave a seam between them.
+        engine::Rectangle quad = part;
+        if (toOutput && r.x > 0 && part.x == r.x) {
+            quad.x -= pixel;
+            quad.width += pixel;
+        }
+        if (toOutput && r.y > 0 && part.y == r.y) {
+            quad.y -= pixel;
+            quad.height += pixel;
+        }
         engine::Vertex q[4];
-        q[0].x = q[2].x = part.x;
-        q[1].x = q[3].x = part.right();
-        q[0].y = q[1].y = part.y;
-        q[2].y = q[3].y = part.bottom();
+        q[0].x = q[2].x = quad.x;
+        q[1].x = q[3].x = quad.right();
+        q[0].y = q[1].y = quad.y;
+        q[2].y = q[3].y = quad.bottom();
         q[0].u = q[2].u = u0;
         q[1].u = q[3].u = u1;
         q[0].v = q[1].v = v0;

@@ -147,7 +147,7 @@ void HintsContainer::showContainer() {
 void HintsContainer::showValidateButton() {
     setTouchable(true);
     _validateShown = true;
-    slide(*_validateButton, 0);
+    slide(*_validateButton, VALIDATE_BUTTON_SHOWN_Y);
     slide(*_bg, HIDDEN_Y);
     _validateListening.end();
     _validateButton->addEventListener(

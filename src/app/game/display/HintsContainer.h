@@ -38,6 +38,9 @@ public:
     static constexpr double SLIDE_DURATION = 0.5;
     /// The button's place at creation, below the tray.
     static constexpr float VALIDATE_BUTTON_START_Y = 300;
+    /// Its place while shown: in the tray's own place at the bottom of the screen (the background
+    /// has slid away), so that it never covers the map above the tray.
+    static constexpr float VALIDATE_BUTTON_SHOWN_Y = 100;
     /// Where the background and the button go to be out of sight, below the screen.
     static constexpr float HIDDEN_Y = 400;
 

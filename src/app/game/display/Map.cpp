@@ -290,7 +290,7 @@ void Map::zoomOut(engine::Point position) {
     if (_zoomer) _zoomer->zoomOut(position);
 }
 
-void Map::zoomToRegion(const std::string& regionName) {
+void Map::zoomToRegion(const std::string& regionName, std::optional<RegionFrame> frame) {
     if (!_zoomer) return;
     const GeographyElement* region = Geography::instance().getElement(regionName, Geography::TYPE_REGION);
     double longitude, latitude;
@@ -299,15 +299,22 @@ void Map::zoomToRegion(const std::string& regionName) {
         return;
     }
     _visibilityPadding = region->padding;
-    const double halfWidth = region->longitudeWidth != 0 ? region->longitudeWidth : ZOOM_LONGITUDE_WIDTH;
-    const engine::Point c = getPlanar(longitude, latitude);
+    double halfWidth = region->longitudeWidth != 0 ? region->longitudeWidth : ZOOM_LONGITUDE_WIDTH;
+    // The region's own position: the next zoom-out returns about it, however the view is framed.
+    const engine::Point home = getPlanar(longitude, latitude);
+    engine::Point c = home;
+    if (frame && frame->longitudeWidth > 0) {
+        c = getPlanar(frame->longitude, frame->latitude);
+        longitude = frame->longitude;
+        halfWidth = frame->longitudeWidth;
+    }
     const float left = getPlanarX(longitude - halfWidth);
     const float width = (c.x - left) * 2;
     const float height = width / (stageWidth() / stageHeight());
     const float top = c.y - height / 2;
     _zoomer->zoomTo(std::nullopt, engine::Rectangle{left, top, width, height});
     _zoomer->setPreviousScale(_zoomer->baseScale());
-    _zoomer->setLastZoomInPositionGlobal(c);
+    _zoomer->setLastZoomInPositionGlobal(home);
 }
 
 void Map::zoomToCountry(const std::string& countryName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game/display/EarthMap.h"
+#include "app/game/display/RegionFrame.h"
 #include "app/game/geography/GeographyElement.h"
 
 #include "framework/utils/IPausableElement.h"
@@ -109,8 +110,10 @@ public:
     void zoomTo(engine::Point position, double longitudeWidth = -1,
                 std::optional<RegionPadding> padding = {});
     void zoomOut(engine::Point position);
-    /// Zooms to a region record's view; the next zoom-out returns to the base view.
-    void zoomToRegion(const std::string& regionName);
+    /// Zooms to a region record's view, or to `frame` (another centre and half-width) when given; the
+    /// region's padding becomes the visibility margins and the next zoom-out returns about the
+    /// region's own position to the base view.
+    void zoomToRegion(const std::string& regionName, std::optional<RegionFrame> frame = {});
     /// Zooms to frame a country (or out, when it does not fit the stage).
     void zoomToCountry(const std::string& countryName);
 

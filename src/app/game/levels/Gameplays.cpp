@@ -3,6 +3,8 @@
 #include "app/display/EndPanelTop.h"
 #include "app/game/display/Map.h"
 #include "app/game/levels/Level.h"
+#include "app/game/levels/drag_level/DragLevel.h"
+#include "app/game/levels/drag_level/DragLevelEndPanelTop.h"
 #include "app/game/levels/precision_level/PrecisionLevel.h"
 #include "app/game/levels/precision_level/PrecisionLevelEndPanelTop.h"
 #include "app/game/levels/quizz_level/QuizzLevel.h"
@@ -22,6 +24,7 @@ namespace {
 //     {"Quizz", {Gameplays::constructor<QuizzLevel>(), Gameplays::panel<QuizzLevelEndPanelTop>()}},
 std::map<std::string, Gameplays::Gameplay> builtIn() {
     return {
+        {"Drag", {Gameplays::constructor<DragLevel>(), Gameplays::panel<DragLevelEndPanelTop>()}},
         {PrecisionLevel::GAMEPLAY,
          {Gameplays::constructor<PrecisionLevel>(), Gameplays::panel<PrecisionLevelEndPanelTop>()}},
         {"Quizz", {Gameplays::constructor<QuizzLevel>(), Gameplays::panel<QuizzLevelEndPanelTop>()}},
