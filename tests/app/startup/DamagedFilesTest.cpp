@@ -8,6 +8,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ protected:
     std::string appDirWith(const std::string& rel,
                            const std::function<std::string(const std::string&)>& damage, bool fifo = false) {
         _app = fs::path(::testing::TempDir()) /
-               ("mundora-damaged-app-" +
+               ("mundora-damaged-app-" + std::to_string(static_cast<long>(::getpid())) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(_app);
         fs::create_directories(_app);
