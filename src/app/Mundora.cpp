@@ -132,6 +132,8 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     stage.scaleFactor = scaleForViewport(viewportWidth(sw, sh, stage.width, stage.height));
     framework::StageDescription::install(stage);
     _host.setStageSize(static_cast<float>(stage.width), static_cast<float>(stage.height));
+    // A window of another shape shows the stage whole, with bars of the world map's sea beside it.
+    _host.stage().setLetterboxColor(LETTERBOX_COLOR);
 
     // Audio mixing with other applications and multi-touch are the desktop runtime's defaults, and
     // there is no GPU context to recover.
