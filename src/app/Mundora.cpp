@@ -145,6 +145,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
                                         : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
     GlobalContent::EMBEDDED_DATA = _dataOverride ? _dataOverride : &EmbeddedData::builtIn();
     GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
+    engine::Log::info("Application directory: " + GlobalContent::APP_DIR);
 
     // The game's asset store, at the device's texture scale, logging what it adds.
     _assets = std::make_shared<StoreAssets>(

@@ -85,7 +85,7 @@ public:
     void resizeWindow(int width, int height);
     /// Fits the stage into the output's current size and tells the display tree (Event::RESIZE).
     void outputResized();
-    /// `dump state`'s "window": {fullscreen, width, height, viewport {x, y, width, height}}.
+    /// `dump state`'s "window": {fullscreen, width, height, title, viewport {x, y, width, height}}.
     nlohmann::json windowState() const;
     /// Adds the root object to the stage (replacing a previous root, which is disposed).
     void setRoot(std::shared_ptr<DisplayObject> root);

@@ -110,7 +110,9 @@ nlohmann::json Host::windowState() const {
         const Rectangle& vp = _stage->viewport();
         viewport = {{"x", vp.x}, {"y", vp.y}, {"width", vp.width}, {"height", vp.height}};
     }
-    return {{"fullscreen", fullscreen()}, {"width", w}, {"height", h}, {"viewport", viewport}};
+    const char* title = _window ? SDL_GetWindowTitle(_window) : "";
+    return {{"fullscreen", fullscreen()}, {"width", w}, {"height", h}, {"title", title ? title : ""},
+            {"viewport", viewport}};
 }
 
 void Host::pressKey(int sdlKey, int sdlMods) {
