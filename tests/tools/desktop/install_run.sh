@@ -50,7 +50,7 @@ display=":$(tr -d '\n' < "$work/display")"
 mkfifo "$work/commands"
 export DISPLAY="$display" XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_AUDIODRIVER=dummy
 # Leaks of the X and GL libraries at exit are theirs: the game's own are checked by the other tests.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER
 mkdir -p "$HOME"
 ( cd "$work" && exec "$prefix/bin/mundora" --script - < "$work/commands" > "$work/out.txt" 2> "$work/err.txt" ) &
