@@ -132,6 +132,8 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     stage.scaleFactor = scaleForViewport(viewportWidth(sw, sh, stage.width, stage.height));
     framework::StageDescription::install(stage);
     _host.setStageSize(static_cast<float>(stage.width), static_cast<float>(stage.height));
+    // A window of another shape shows the stage whole, with bars of the world map's sea beside it.
+    _host.stage().setLetterboxColor(LETTERBOX_COLOR);
 
     // Audio mixing with other applications and multi-touch are the desktop runtime's defaults, and
     // there is no GPU context to recover.
@@ -143,6 +145,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
                                         : &EmbeddedAnimationSet::EmbeddedAssetsMobile05x();
     GlobalContent::EMBEDDED_DATA = _dataOverride ? _dataOverride : &EmbeddedData::builtIn();
     GlobalContent::APP_DIR = _appDirOverride.empty() ? runtime.appDir() : _appDirOverride;
+    engine::Log::info("Application directory: " + GlobalContent::APP_DIR);
 
     // The game's asset store, at the device's texture scale, logging what it adds.
     _assets = std::make_shared<StoreAssets>(

@@ -2,6 +2,7 @@
 
 #include "engine/core/Lifetime.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ int runMundora(int argc, char** argv);
 class mundora {
 public:
     static constexpr double STAGE_HEIGHT = 768;
+    /// The bars beside the stage in a window of another shape: the sea of the world map (docs/art.md).
+    static constexpr std::uint32_t LETTERBOX_COLOR = 0x5BC0EB;
 
     /// `appDir` replaces the runtime's application directory when given (tests).
     explicit mundora(engine::Host& host, std::string appDir = "");

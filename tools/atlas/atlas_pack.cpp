@@ -3,6 +3,7 @@
 //   atlas_pack --art-root DIR --out DIR --singles assets/art/singles.json --only NAME
 //   atlas_pack --art-root DIR --preview SVG OUT.png [SCALE]   (one picture, for a person to look at)
 //   atlas_pack --art-root DIR --preview ATLAS.json NAME OUT.png [SCALE]
+//   atlas_pack --art-root DIR --expand ATLAS.json NAME OUT.svg   (the picture as one plain SVG file)
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -39,10 +40,12 @@ void saveImage(const Image& image, const std::string& path, const std::string& f
 int run(int argc, char** argv) {
     std::map<std::string, std::string> opt;
     std::vector<std::string> preview;
+    std::vector<std::string> expand;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--preview") {
-            for (++i; i < argc; ++i) preview.push_back(argv[i]);
+        if (a == "--preview" || a == "--expand") {
+            auto& rest = a == "--preview" ? preview : expand;
+            for (++i; i < argc; ++i) rest.push_back(argv[i]);
             break;
         }
         if (a.rfind("--", 0) != 0 || i + 1 >= argc) throw std::runtime_error("bad argument " + a);
@@ -52,6 +55,18 @@ int run(int argc, char** argv) {
     const SvgTemplate templates(opt["art-root"]);
     const AtlasBuilder builder(templates);
 
+    if (!expand.empty()) {
+        // --expand ATLAS.json NAME OUT.svg: the template filled in, for programs that read SVG files
+        // themselves (the desktop's scalable icon).
+        if (expand.size() != 3) throw std::runtime_error("--expand ATLAS.json NAME OUT.svg");
+        const AtlasJob job = ArtCatalog::readAtlas(expand[0]);
+        for (const ArtEntry& e : job.images)
+            if (e.name == expand[1]) {
+                writeFile(expand[2], templates.expandFile(e.svg, e.params));
+                return 0;
+            }
+        throw std::runtime_error(expand[0] + ": no picture named " + expand[1]);
+    }
     if (!preview.empty()) {
         // --preview SVG OUT.png [SCALE], or --preview ATLAS.json NAME OUT.png [SCALE] for a picture
         // of an atlas description with its parameters.

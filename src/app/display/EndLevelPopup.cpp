@@ -16,6 +16,7 @@
 #include "engine/display/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/host/Host.h"
+#include "engine/ui/DefaultButton.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,6 +81,8 @@ EndLevelPopup::EndLevelPopup(int stars) : _stars(std::clamp(stars, 0, 3)) {
 
     addEventListener(engine::Event::ADDED_TO_STAGE, [this](engine::Event&) {
         if (_phase == Phase::Folded) _unfold();
+        // Space and Enter press Next (which acts, like a touch, once the summary has shown).
+        engine::DefaultButton::set(_next);
     }, lifetime());
 
     auto& live = livePopups();

@@ -1,6 +1,7 @@
 #include "engine/display/Stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/animation/AnimationClock.h"
 #include "engine/display/EnterFrameEvent.h"
@@ -22,6 +23,28 @@ void Stage::setStageSize(float width, float height) {
     _stageWidth = width;
     _stageHeight = height;
     dispatchEventWith(Event::RESIZE);
+}
+
+void Stage::setViewport(const Rectangle& viewport) {
+    if (viewport == _viewport) return;
+    const Rectangle before = _viewport;
+    _viewport = viewport;
+    auto layers = _nativeLayers;  // a layer may remove itself
+    for (auto& l : layers) l->onViewportChanged(before, _viewport);
+}
+
+void Stage::fitViewport(float outputWidth, float outputHeight) {
+    setViewport(showAll(_stageWidth, _stageHeight, outputWidth, outputHeight));
+}
+
+Rectangle Stage::showAll(float stageWidth, float stageHeight, float outputWidth, float outputHeight) {
+    if (!(stageWidth > 0) || !(stageHeight > 0) || !(outputWidth > 0) || !(outputHeight > 0))
+        return {0, 0, std::max(outputWidth, 0.0f), std::max(outputHeight, 0.0f)};
+    const float scale = std::min(outputWidth / stageWidth, outputHeight / stageHeight);
+    // Whole pixels: the bars' edges stay sharp. The side that fills the output fills it exactly.
+    const float w = std::min(outputWidth, std::round(stageWidth * scale));
+    const float h = std::min(outputHeight, std::round(stageHeight * scale));
+    return {std::floor((outputWidth - w) / 2), std::floor((outputHeight - h) / 2), w, h};
 }
 
 float Stage::contentScaleFactor() const {

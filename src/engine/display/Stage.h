@@ -13,7 +13,9 @@ class AnimationClock;
 class NativeLayer;
 
 /// The root of the display tree: a logical size in stage units (may be non-integer, e.g. 1363.2 x 768)
-/// shown on a viewport in device pixels. Owns the stage clock, advanced every frame, and the frame's
+/// shown on a viewport in device pixels. The viewport keeps the stage's aspect: on an output of
+/// another shape the stage is fitted inside it (showAll) and the room left over is painted in the
+/// letterbox colour; nothing of the stage is drawn there. Owns the stage clock, advanced every frame, and the frame's
 /// safe point: the actions deferred to it run before the clock, after input, timers and frame tasks.
 class Stage : public DisplayObjectContainer {
 public:
@@ -26,7 +28,17 @@ public:
     void setStageSize(float width, float height);
     /// Where the stage is drawn, in device pixels.
     const Rectangle& viewport() const { return _viewport; }
-    void setViewport(const Rectangle& viewport) { _viewport = viewport; }
+    /// Moves the stage on the output; each native layer hears the change (its device placements
+    /// follow the stage).
+    void setViewport(const Rectangle& viewport);
+    /// Fits the stage into an output of that many device pixels (showAll) and makes it the viewport.
+    void fitViewport(float outputWidth, float outputHeight);
+    /// The largest rectangle of the stage's aspect inside the output, centred, on whole pixels: the
+    /// stage fills the height where the output is wider, the width where it is narrower.
+    static Rectangle showAll(float stageWidth, float stageHeight, float outputWidth, float outputHeight);
+    /// The colour of the bars beside or above and below the viewport (0xRRGGBB).
+    std::uint32_t letterboxColor() const { return _letterboxColor; }
+    void setLetterboxColor(std::uint32_t color) { _letterboxColor = color; }
     /// Device pixels per stage unit (horizontally).
     float contentScaleFactor() const;
     std::uint32_t color() const { return _color; }
@@ -66,6 +78,7 @@ public:
 private:
     float _stageWidth, _stageHeight;
     std::uint32_t _color;
+    std::uint32_t _letterboxColor = 0x000000;
     Rectangle _viewport;
     std::shared_ptr<AnimationClock> _clock;
     std::vector<std::shared_ptr<NativeLayer>> _nativeLayers;

@@ -11,6 +11,7 @@
 #include "engine/input/TouchProcessor.h"
 #include "engine/input/WheelEvent.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/DefaultButton.h"
 
 namespace engine {
 
@@ -67,6 +68,31 @@ void EventPump::wheel(Point stagePoint, float delta, float deltaX) {
 void EventPump::key(bool down, int keyCode) {
     KeyboardEvent e(down ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, keyCode);
     _stage.dispatchEvent(e);
+}
+
+void EventPump::deviceKey(bool down, int sdlKey, int sdlMods, double time) {
+    const bool enter = sdlKey == SDLK_RETURN || sdlKey == SDLK_KP_ENTER;
+    const bool alt = (sdlMods & KMOD_ALT) != 0;
+    if (sdlKey == SDLK_F11 || (enter && alt)) {
+        if (down && _handlers.toggleFullscreen) _handlers.toggleFullscreen();
+        return;
+    }
+    const int code = (sdlKey == SDLK_ESCAPE || sdlKey == SDLK_AC_BACK) ? KeyboardEvent::KEY_BACK : sdlKey;
+    KeyboardEvent e(down ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, code);
+    _stage.dispatchEvent(e);
+    // Space and Enter press the main button unless a listener took the key.
+    if (down && (enter || sdlKey == SDLK_SPACE) && !e.isDefaultPrevented()) pressDefaultButton(time);
+}
+
+bool EventPump::pressDefaultButton(double time) {
+    DisplayObject* button = DefaultButton::find(_stage);
+    if (!button) return false;
+    const Rectangle b = button->getBounds(nullptr);
+    const float x = b.x + b.width / 2, y = b.y + b.height / 2;
+    // Straight into the touch queue: the map art's device layer has nothing to do with keys.
+    _touches.enqueue(KEY_PRESS_TOUCH_ID, TouchPhase::Began, x, y, time);
+    _touches.enqueue(KEY_PRESS_TOUCH_ID, TouchPhase::Ended, x, y, time);
+    return true;
 }
 
 void EventPump::pump(double time) {
@@ -126,14 +152,11 @@ void EventPump::pump(double time) {
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
+            case SDL_KEYUP:
                 if (e.key.repeat) break;
-                SDL_Keycode k = e.key.keysym.sym;
-                int code =
-                    (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyboardEvent::KEY_BACK : static_cast<int>(k);
-                key(e.type == SDL_KEYDOWN, code);
+                deviceKey(e.type == SDL_KEYDOWN, static_cast<int>(e.key.keysym.sym),
+                          static_cast<int>(e.key.keysym.mod), time);
                 break;
-            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -149,12 +172,9 @@ void EventPump::pump(double time) {
                     case SDL_WINDOWEVENT_LEAVE:
                         _touches.enqueueHoverEnd(0, time);
                         break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        _stage.setViewport({0, 0, static_cast<float>(_renderer.outputWidth()),
-                                            static_cast<float>(_renderer.outputHeight())});
-                        _stage.dispatchEventWith(Event::RESIZE);
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        call(_handlers.resized);
                         break;
-                    }
                     default:
                         break;
                 }

@@ -24,6 +24,7 @@
 #include "engine/host/ScriptRunner.h"
 #include "engine/input/TouchProcessor.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/Vertex.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/runtime/Runtime.h"
 
@@ -44,6 +45,8 @@ Host::Host(int argc, const char* const* argv) {
         return;
     }
     _options = *parsed;
+    // Help and version print and go: no SDL, no window.
+    if (_options.help || _options.version) return;
     start();
 }
 
@@ -66,6 +69,10 @@ void Host::start() {
         // The software renderer draws straight into the window's own memory: no GL library is loaded.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // The desktop matches the window to its launcher by this name (X11 WM_CLASS, Wayland app id).
+    if (_options.appId.empty()) _options.appId = HostOptions::buildAppId();
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", _options.appId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", _options.appId.c_str(), 0);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -92,12 +99,14 @@ void Host::start() {
         if (_options.nullRenderer) {
             _renderer = std::make_unique<NullRenderer>(w, h);
         } else {
-            Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+            // Resizable: a windowed game is resized like any window, the stage fitted into it.
+            Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
             if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (_options.headless) flags |= SDL_WINDOW_HIDDEN;
             _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        w, h, flags);
             if (!_window) throw std::runtime_error(std::string("Cannot open a window: ") + SDL_GetError());
+            setUpWindow(w, h, fullscreen);
             _renderer = std::make_unique<SdlRenderer>(_window, _options.headless, !_options.headless);
         }
     } catch (const std::exception& e) {
@@ -115,6 +124,7 @@ void Host::start() {
     ro.virtualTime = _options.headless || !_options.script.empty() || _options.nullRenderer;
     ro.headless = _options.headless || _options.nullRenderer;
     _runtime = std::make_unique<Runtime>(ro);
+    setWindowIcon();
 
     if (_options.seed) {
         Rng::seed(*_options.seed);
@@ -126,13 +136,16 @@ void Host::start() {
 
     int ow = _renderer->outputWidth(), oh = _renderer->outputHeight();
     _stage = std::make_shared<Stage>(static_cast<float>(ow), static_cast<float>(oh));
-    _stage->setViewport({0, 0, static_cast<float>(ow), static_cast<float>(oh)});
+    _stage->fitViewport(static_cast<float>(ow), static_cast<float>(oh));
     _touches = std::make_unique<TouchProcessor>(*_stage);
     _events = std::make_unique<EventPump>(*_stage, *_touches, *_renderer, _window, _options.headless,
                                           EventPump::Handlers{.quit = [this] { _quit = true; },
                                                               .background = [this] { background(); },
-                                                              .foreground = [this] { foreground(); }});
+                                                              .foreground = [this] { foreground(); },
+                                                              .toggleFullscreen = [this] { toggleFullscreen(); },
+                                                              .resized = [this] { outputResized(); }});
     _inspector.setStage(_stage.get());
+    addStateProvider("window", [this] { return windowState(); });
     _ok = true;
 }
 
@@ -162,6 +175,9 @@ void Host::shutdown() {
 
 void Host::setStageSize(float width, float height) {
     if (!_stage) return;
+    // The viewport first, so that the stage's RESIZE listeners see where it now lies.
+    _stage->setViewport(Stage::showAll(width, height, static_cast<float>(_renderer->outputWidth()),
+                                       static_cast<float>(_renderer->outputHeight())));
     _stage->setStageSize(width, height);
 }
 
@@ -172,8 +188,17 @@ void Host::setRoot(std::shared_ptr<DisplayObject> root) {
 }
 
 int Host::run(const RootFactory& rootFactory) {
+    if (_options.help) {
+        std::cout << HostOptions::helpText() << std::flush;
+        return 0;
+    }
+    if (_options.version) {
+        std::cout << HostOptions::versionText() << std::endl;
+        return 0;
+    }
     if (!_ok) {
-        std::cerr << "mundora: " << _error << "\n" << HostOptions::usage() << std::endl;
+        std::cerr << "mundora: " << _error << "\n"
+                  << HostOptions::usage() << "\n'mundora --help' lists what each option does." << std::endl;
         return 2;
     }
     try {
@@ -276,20 +301,42 @@ void Host::render(bool present) {
     Renderer& r = *_renderer;
     r.stats() = {};
     r.setRenderTarget(nullptr);
-    r.clear(_stage->color(), 1);
     const Rectangle& vp = _stage->viewport();
-    float sx = _stage->stageWidth() > 0 ? vp.width / _stage->stageWidth() : 1;
-    float sy = _stage->stageHeight() > 0 ? vp.height / _stage->stageHeight() : 1;
+    const Rectangle output{0, 0, static_cast<float>(r.outputWidth()), static_cast<float>(r.outputHeight())};
+    // Letterboxed, the output is the bars' colour and the stage's own colour lies under the stage;
+    // everything is clipped to the viewport, so nothing of the stage reaches the bars.
+    const bool letterboxed = vp != output;
+    r.clear(letterboxed ? _stage->letterboxColor() : _stage->color(), 1);
+    const float stageW = _stage->stageWidth(), stageH = _stage->stageHeight();
+    float sx = stageW > 0 ? vp.width / stageW : 1;
+    float sy = stageH > 0 ? vp.height / stageH : 1;
     {
         RenderSupport support(r, Matrix::scaling(sx, sy).then(Matrix::translation(vp.x, vp.y)));
+        if (letterboxed) {
+            support.pushClipRect({0, 0, stageW, stageH});
+            const std::uint32_t c = _stage->color();
+            Vertex q[4];
+            const float xs[4] = {0, stageW, 0, stageW}, ys[4] = {0, 0, stageH, stageH};
+            for (int i = 0; i < 4; ++i) {
+                q[i].x = xs[i];
+                q[i].y = ys[i];
+                q[i].r = static_cast<std::uint8_t>((c >> 16) & 0xff);
+                q[i].g = static_cast<std::uint8_t>((c >> 8) & 0xff);
+                q[i].b = static_cast<std::uint8_t>(c & 0xff);
+            }
+            support.batchQuad(q, nullptr);
+        }
         _stage->render(support);
         support.finishBatch();
+        if (letterboxed) support.popClipRect();
     }
     auto layers = _stage->nativeLayers();
     if (!layers.empty()) {
         RenderSupport native(r, Matrix{});
+        if (letterboxed) native.pushClipRect(vp);
         for (auto& l : layers) l->renderNative(native);
         native.finishBatch();
+        if (letterboxed) native.popClipRect();
     }
     if (present) r.present();
 }

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -66,8 +67,26 @@ public:
     TouchProcessor& touchProcessor() { return *_touches; }
     SDL_Window* window() const { return _window; }
 
-    /// Sets the logical stage size; the viewport stays the whole output.
+    /// Sets the logical stage size and fits it into the output (showAll: never stretched; the room
+    /// left over is the stage's letterbox colour).
     void setStageSize(float width, float height);
+
+    // --- the window (src/engine/host/HostWindow.cpp) ---
+    /// Whether the window is full screen (false without a window).
+    bool fullscreen() const;
+    /// Full screen on the window's display, or a window of the windowed size (the last size the player
+    /// gave it, else --screen, else three quarters of the display); the stage is fitted again.
+    void setFullscreen(bool on);
+    void toggleFullscreen() { setFullscreen(!fullscreen()); }
+    /// The window's size in screen coordinates; {0, 0} without a window.
+    std::pair<int, int> windowSize() const;
+    /// Resizes the window as the player would (leaving full screen first); its size event refits the
+    /// stage at the next frame. Sizes are clamped to 16..16384.
+    void resizeWindow(int width, int height);
+    /// Fits the stage into the output's current size and tells the display tree (Event::RESIZE).
+    void outputResized();
+    /// `dump state`'s "window": {fullscreen, width, height, title, viewport {x, y, width, height}}.
+    nlohmann::json windowState() const;
     /// Adds the root object to the stage (replacing a previous root, which is disposed).
     void setRoot(std::shared_ptr<DisplayObject> root);
     DisplayObject* root() const { return _root.get(); }
@@ -99,6 +118,12 @@ public:
     /// A wheel turn at (x, y): `delta` > 0 up, `deltaX` > 0 to the right (a touch pad swiped sideways).
     void wheel(float x, float y, float delta, float deltaX = 0);
     void keyBack();
+    /// A key pressed and released on the device, as SDL names it (SDLK_F11, SDLK_RETURN with KMOD_ALT,
+    /// SDLK_SPACE...): the events go through SDL's queue and are handled at the next frame, exactly as
+    /// the keyboard's own.
+    void pressKey(int sdlKey, int sdlMods = 0);
+    /// The player closes the window (SDL's close and quit events, at the next frame): the run ends.
+    void closeWindow();
     /// App to the background / foreground (runtime DEACTIVATE / ACTIVATE; touches are cancelled).
     void background();
     void foreground();
@@ -158,8 +183,15 @@ private:
     std::unique_ptr<EventPump> _events;
     std::shared_ptr<DisplayObject> _root;
     Inspector _inspector;
+    /// Set up the window after it opens: minimum size, windowed size, icon.
+    void setUpWindow(int width, int height, bool fullscreen);
+    /// The window's icon from the application directory (none headless or when the file is missing).
+    void setWindowIcon();
+
     double _time = 0;
     long _frameCount = 0;
+    int _windowedWidth = 0;
+    int _windowedHeight = 0;
     bool _quit = false;
     Lifetime _lifetime;
 };

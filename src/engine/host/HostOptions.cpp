@@ -1,7 +1,14 @@
 #include "engine/host/HostOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+
+#include "engine/runtime/Runtime.h"
+
+#ifndef MUNDORA_APP_ID
+#define MUNDORA_APP_ID "org.mundora.Mundora"
+#endif
 
 namespace engine {
 
@@ -16,7 +23,49 @@ bool parseInt(const char* s, long long& out) {
 
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
-           "               [--headless] [--fps N] [--script FILE|-] [--level N]";
+           "               [--headless] [--fps N] [--script FILE|-] [--level N] [--explore-map]\n"
+           "               [--help] [--version]";
+}
+
+std::string HostOptions::helpText() {
+    // One line per option, in the order a player, then a tester, reaches for them.
+    struct Line {
+        const char* option;
+        const char* what;
+    };
+    static const Line LINES[] = {
+        {"--windowed", "open in a window of the --screen size instead of full screen"},
+        {"--screen WxH", "the device size in pixels (default: the display's; 1024x768 in a window)"},
+        {"--lang CODE", "the language (en, es, fr, pt, zh, zh-CN, zh-TW ...; default: the system's)"},
+        {"--data-dir DIR", "where the progress is saved (default: $XDG_DATA_HOME/mundora)"},
+        {"--level N", "start on level N (an index from 0) once it is unlocked, skipping the title"},
+        {"--explore-map", "open the map explorer instead of the campaign"},
+        {"--headless", "no window and no sound device, virtual time (scripts and tests)"},
+        {"--script FILE|-", "run the commands of FILE, or of the standard input for -"},
+        {"--fps N", "game steps per second, 1 to 1000 (default 60)"},
+        {"--seed N", "seed of the random numbers: a seed and a script give the same run"},
+        {"--help", "print this help and exit"},
+        {"--version", "print the version and exit"},
+    };
+    std::string out = "usage: mundora [OPTION]...\nMundora, a geography game for children.\n\n";
+    for (const Line& l : LINES) {
+        std::string left = std::string("  ") + l.option;
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        out += left + l.what + "\n";
+    }
+    out +=
+        "\nKeys: F11 or Alt+Enter switches between full screen and a window; Escape goes back;\n"
+        "Space or Enter presses the screen's main button (Play, Resume, Next).\n"
+        "Scripts and the state they read: docs/automation.md.\n";
+    return out;
+}
+
+const char* HostOptions::buildAppId() {
+    return MUNDORA_APP_ID;
+}
+
+std::string HostOptions::versionText() {
+    return "mundora " + Runtime::appVersion();
 }
 
 std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -30,7 +79,11 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
             }
             return argv[++i];
         };
-        if (a == "--windowed") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--windowed") {
             o.windowed = true;
         } else if (a == "--headless") {
             o.headless = true;

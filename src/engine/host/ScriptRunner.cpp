@@ -1,5 +1,7 @@
 #include "engine/host/ScriptRunner.h"
 
+#include <SDL.h>
+
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -238,8 +240,44 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "key") {
-        if (!need(2) || w[1] != "back") return bad("key back");
-        _host.keyBack();
+        // The device's keys as the keyboard sends them (through SDL's queue); "back" is the back key
+        // itself, as a phone's would be.
+        static const std::pair<const char*, std::pair<int, int>> KEYS[] = {
+            {"f11", {SDLK_F11, 0}},         {"alt+enter", {SDLK_RETURN, KMOD_LALT}},
+            {"space", {SDLK_SPACE, 0}},     {"enter", {SDLK_RETURN, 0}},
+            {"escape", {SDLK_ESCAPE, 0}},
+        };
+        const char* usage = "key back | f11 | alt+enter | space | enter | escape";
+        if (!need(2)) return bad(usage);
+        if (w[1] == "back") {
+            _host.keyBack();
+            _host.advanceFrame();
+            return OK;
+        }
+        for (const auto& [name, key] : KEYS) {
+            if (w[1] != name) continue;
+            _host.pressKey(key.first, key.second);
+            _host.advanceFrame();
+            return OK;
+        }
+        return bad(usage);
+    }
+    if (cmd == "window") {
+        const char* usage = "window WxH | fullscreen | windowed | close";
+        if (!need(2)) return bad(usage);
+        if (w[1] == "fullscreen" || w[1] == "windowed") {
+            _host.setFullscreen(w[1] == "fullscreen");
+        } else if (w[1] == "close") {
+            _host.closeWindow();
+        } else {
+            const auto x = w[1].find('x');
+            int width = 0, height = 0;
+            if (x == std::string::npos || !toInt(w[1].substr(0, x), width) ||
+                !toInt(w[1].substr(x + 1), height) || width < 16 || height < 16 || width > 16384 ||
+                height > 16384)
+                return bad(usage);
+            _host.resizeWindow(width, height);
+        }
         _host.advanceFrame();
         return OK;
     }
@@ -318,7 +356,9 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         };
         const double deadline = _host.time() + timeout;
         while (!met()) {
-            if (_host.time() >= deadline - 1e-9 || _host.quitRequested()) {
+            // The window was closed (or the game stopped itself): the run ends here, no time-out.
+            if (_host.quitRequested()) return OK;
+            if (_host.time() >= deadline - 1e-9) {
                 std::string got = what == "screen" ? " (screen is '" + _host.activeScreenID() + "')" : "";
                 return fail(FAILED, "wait-for " + what + " " + arg + ": timed out after " +
                                         std::to_string(timeout) + " s" + got);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/AppDirectory.h"
 #include "engine/runtime/Timer.h"
 
 #ifndef MUNDORA_VERSION
@@ -66,10 +67,10 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     if (!_options.appDir.empty()) {
         _appDir = withSlash(_options.appDir);
     } else if (char* base = SDL_GetBasePath()) {
-        _appDir = base;
+        _appDir = AppDirectory::find(base);
         SDL_free(base);
     } else {
-        _appDir = "./";
+        _appDir = AppDirectory::find("");
     }
 
     if (!_options.dataDir.empty()) {

@@ -21,7 +21,7 @@ struct RuntimeOptions {
     std::string language{};
     /// Overrides the data directory.
     std::string dataDir{};
-    /// Overrides the application directory (default: the executable's directory).
+    /// Overrides the application directory (default: AppDirectory::find from the executable's).
     std::string appDir{};
     /// Virtual time: milliseconds and timers follow advanceVirtualTime, not the wall clock.
     bool virtualTime = false;
@@ -51,7 +51,8 @@ public:
     std::string manufacturer() const;
     /// The application's version (from the build).
     static std::string appVersion();
-    /// Directory of the executable, with a trailing '/'.
+    /// The application directory (AppDirectory::find from the executable's directory unless
+    /// overridden), with a trailing '/'.
     const std::string& appDir() const { return _appDir; }
     /// Where saved records live (XDG data home + "/mundora" unless overridden), with a trailing '/'.
     const std::string& dataDir() const { return _dataDir; }

@@ -22,17 +22,28 @@ std::string lower(std::string s) {
 }
 
 // Families the game names that exist on other systems; here they become the installed face that
-// covers the same script.
-const char* languageFor(const std::string& family) {
-    static const std::pair<const char*, const char*> ALIASES[] = {
-        {"heiti sc", "zh-cn"},    {"heiti sc medium", "zh-cn"}, {"heiti sc light", "zh-cn"},
-        {"stheiti", "zh-cn"},     {"pingfang sc", "zh-cn"},     {"microsoft yahei", "zh-cn"},
-        {"simhei", "zh-cn"},      {"heiti tc", "zh-tw"},        {"heiti tc medium", "zh-tw"},
-        {"pingfang tc", "zh-tw"},
+// covers the same script, at the weight the name gives (the UI faces without one are Medium).
+struct Alias {
+    const char* lang;
+    int weight;
+};
+
+const Alias* aliasFor(const std::string& family) {
+    static const std::pair<const char*, Alias> ALIASES[] = {
+        {"heiti sc", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"heiti sc medium", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"heiti sc light", {"zh-cn", FC_WEIGHT_LIGHT}},
+        {"stheiti", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"pingfang sc", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"microsoft yahei", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"simhei", {"zh-cn", FC_WEIGHT_MEDIUM}},
+        {"heiti tc", {"zh-tw", FC_WEIGHT_MEDIUM}},
+        {"heiti tc medium", {"zh-tw", FC_WEIGHT_MEDIUM}},
+        {"pingfang tc", {"zh-tw", FC_WEIGHT_MEDIUM}},
     };
     const std::string l = lower(family);
-    for (const auto& [name, lang] : ALIASES)
-        if (l == name) return lang;
+    for (const auto& [name, alias] : ALIASES)
+        if (l == name) return &alias;
     return nullptr;
 }
 
@@ -40,30 +51,33 @@ struct Match {
     std::string path;
     int index = 0;
     std::string family;
+    int weight = FC_WEIGHT_REGULAR;
     bool bold = false;
     bool exact = false;
 };
 
-Match match(const std::string& family, const char* lang, bool bold) {
+// The fonts looked in: the system's (null), or only the files a test gave.
+FcConfig* g_config = nullptr;
+
+Match match(const std::string& family, const char* lang, int weight) {
     Match out;
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(lang ? "sans-serif" : family.c_str()));
     if (lang) FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
+    FcPatternAddInteger(p, FC_WEIGHT, weight);
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcConfigSubstitute(g_config, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result;
-    FcPattern* m = FcFontMatch(nullptr, p, &result);
+    FcPattern* m = FcFontMatch(g_config, p, &result);
     FcPatternDestroy(p);
     if (!m) return out;
     FcChar8* file = nullptr;
     if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
         out.path = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
-    int weight = 0;
-    if (FcPatternGetInteger(m, FC_WEIGHT, 0, &weight) == FcResultMatch)
-        out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    if (FcPatternGetInteger(m, FC_WEIGHT, 0, &out.weight) == FcResultMatch)
+        out.bold = out.weight >= FC_WEIGHT_DEMIBOLD;
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         if (i == 0) out.family = reinterpret_cast<const char*>(name);
@@ -73,7 +87,29 @@ Match match(const std::string& family, const char* lang, bool bold) {
     return out;
 }
 
+// The installed face for a family of another system. A Medium family prefers the Medium face, then
+// the Bold one (both read well beside the game's heavy Latin fonts); the Regular face, thin beside
+// them, is the last resort and says so.
+Match matchAlias(const std::string& family, const Alias& alias, bool bold) {
+    if (bold || alias.weight != FC_WEIGHT_MEDIUM) return match(family, alias.lang, bold ? FC_WEIGHT_BOLD : alias.weight);
+    Match medium = match(family, alias.lang, FC_WEIGHT_MEDIUM);
+    if (medium.path.empty() || medium.weight >= FC_WEIGHT_MEDIUM) return medium;
+    Match heavier = match(family, alias.lang, FC_WEIGHT_BOLD);
+    if (!heavier.path.empty() && heavier.weight >= FC_WEIGHT_MEDIUM) {
+        Log::info("SystemFont: no Medium face for \"" + family + "\"; using the Bold one");
+        return heavier;
+    }
+    Log::warning("SystemFont: no Medium or Bold face for \"" + family + "\"; using \"" + medium.family +
+                 "\" Regular, which looks thin (Debian's fonts-noto-cjk-extra has the Medium face)");
+    return medium;
+}
+
 std::mutex g_mutex;
+
+std::map<std::pair<std::string, bool>, std::shared_ptr<SystemFont>>& fontCache() {
+    static std::map<std::pair<std::string, bool>, std::shared_ptr<SystemFont>> cache;
+    return cache;
+}
 
 }  // namespace
 
@@ -89,7 +125,7 @@ SystemFont::~SystemFont() {
 
 std::shared_ptr<SystemFont> SystemFont::get(const std::string& family, bool bold) {
     std::lock_guard lock(g_mutex);
-    static std::map<std::pair<std::string, bool>, std::shared_ptr<SystemFont>> cache;
+    auto& cache = fontCache();
     auto key = std::make_pair(lower(family), bold);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -98,15 +134,20 @@ std::shared_ptr<SystemFont> SystemFont::get(const std::string& family, bool bold
     }
     static bool fontconfig = [] {
         FcInit();
-        std::atexit([] { FcFini(); });  // frees fontconfig's configuration and caches at exit
+        // Frees fontconfig's configurations and caches at exit.
+        std::atexit([] {
+            if (g_config) FcConfigDestroy(g_config);
+            g_config = nullptr;
+            FcFini();
+        });
         return true;
     }();
     (void)fontconfig;
-    Match m = match(family, nullptr, bold);
+    Match m = match(family, nullptr, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
     if (!m.exact) {
-        if (const char* lang = languageFor(family)) {
-            Match alias = match(family, lang, bold);
-            if (!alias.path.empty()) m = alias;
+        if (const Alias* alias = aliasFor(family)) {
+            Match installed = matchAlias(family, *alias, bold);
+            if (!installed.path.empty()) m = installed;
         }
         if (!m.path.empty())
             Log::info("SystemFont: \"" + family + "\" is not installed; using \"" + m.family + "\" (" +
@@ -126,6 +167,18 @@ std::shared_ptr<SystemFont> SystemFont::get(const std::string& family, bool bold
     auto out = std::make_shared<SystemFont>(font, m.family, m.path, bold && !m.bold);
     cache[key] = out;
     return out;
+}
+
+void SystemFont::useFontFiles(const std::vector<std::string>& files) {
+    std::lock_guard lock(g_mutex);
+    fontCache().clear();
+    if (g_config) FcConfigDestroy(g_config);
+    g_config = nullptr;
+    if (files.empty()) return;
+    FcInit();
+    g_config = FcConfigCreate();
+    for (const std::string& f : files)
+        FcConfigAppFontAddFile(g_config, reinterpret_cast<const FcChar8*>(f.c_str()));
 }
 
 void SystemFont::_size(int pixelSize) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -12,11 +13,16 @@ namespace engine {
 
 /// An installed font found by family name through fontconfig and drawn with SDL_ttf. Families of
 /// other platforms that are not installed here are mapped to an installed equivalent: the Chinese
-/// UI families ("Heiti SC Medium", "PingFang SC"...) to the installed CJK sans-serif face.
+/// UI families ("Heiti SC Medium", "PingFang SC"...) to the installed CJK sans-serif face, Medium
+/// (Noto Sans CJK SC Medium), else Bold, else Regular with a warning.
 class SystemFont {
 public:
     /// The font for a family (cached); nullptr only when fontconfig finds no font at all.
     static std::shared_ptr<SystemFont> get(const std::string& family, bool bold = false);
+
+    /// Looks only in these font files from now on (tests); empty: the system's fonts again. Forgets
+    /// every font found so far.
+    static void useFontFiles(const std::vector<std::string>& files);
 
     ~SystemFont();
     SystemFont(const SystemFont&) = delete;

@@ -143,6 +143,9 @@ void ScreenNavigator::apply(const std::optional<std::string>& id) {
 }
 
 void ScreenNavigator::onBackKey(Event& event) {
+    // Only the back key: the keyboard's other keys (Space, letters...) are not a way back.
+    const auto* key = dynamic_cast<KeyboardEvent*>(&event);
+    if (!key || key->keyCode() != KeyboardEvent::KEY_BACK) return;
     auto* screen = dynamic_cast<Screen*>(_active.get());
     if (!screen || !screen->backButtonHandler || event.isDefaultPrevented()) return;
     event.preventDefault();

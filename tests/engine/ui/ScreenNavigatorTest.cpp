@@ -125,6 +125,14 @@ TEST(ScreenNavigator, BackKeyGoesToTheActiveScreensHandler) {
     f.nav->showScreen("a");
     f.frame();
     f.active()->backButtonHandler = [&] { f.nav->showScreen("b"); };
+    // Other keys are no way back (a desktop keyboard sends them all).
+    for (int other : {32, 97, 13}) {
+        KeyboardEvent key(KeyboardEvent::KEY_DOWN, other);
+        f.stage->dispatchEvent(key);
+        EXPECT_FALSE(key.isDefaultPrevented()) << other;
+        f.frame();
+        EXPECT_EQ(f.nav->activeScreenID(), "a") << other;
+    }
     KeyboardEvent back(KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_BACK);
     f.stage->dispatchEvent(back);
     EXPECT_TRUE(back.isDefaultPrevented());

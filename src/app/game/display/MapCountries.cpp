@@ -33,6 +33,9 @@ public:
     void renderNative(engine::RenderSupport& support) override {
         if (owner) owner->renderNative(support);
     }
+    void onViewportChanged(const engine::Rectangle& before, const engine::Rectangle& after) override {
+        if (owner) owner->onViewportChanged(before, after);
+    }
     MapCountries* owner;
 };
 
@@ -189,6 +192,21 @@ void MapCountries::fitToMap(const engine::DisplayObject& map) {
         csf = self->contentScaleFactor();
     }
     setPlacement(vx + m.tx * csf, vy + m.ty * csf, m.a * csf);
+}
+
+void MapCountries::onViewportChanged(const engine::Rectangle& before, const engine::Rectangle& after) {
+    // The art lies over the map, which lies on the stage: each device placement moves and scales with
+    // the stage, the base view's too. Presses made before the change are forgotten.
+    if (before.width <= 0 || before.height <= 0) return;
+    const float k = after.width / before.width;
+    const auto move = [&](float& x, float& y, float& scale) {
+        x = after.x + (x - before.x) * k;
+        y = after.y + (y - before.y) * k;
+        scale *= k;
+    };
+    move(_x, _y, _scale);
+    move(originalX, originalY, originalScale);
+    _presses.clear();
 }
 
 engine::Point MapCountries::deviceToLocal(engine::Point device) const {

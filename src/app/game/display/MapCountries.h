@@ -108,6 +108,9 @@ public:
     /// Draws the outlines when shown (called by the native layer after the display tree).
     void renderNative(engine::RenderSupport& support);
 
+    /// The stage moved or was scaled on the output (a resized window): the placements follow it.
+    void onViewportChanged(const engine::Rectangle& before, const engine::Rectangle& after);
+
     /// Device pointer events (from the native layer).
     void onDevicePointerDown(int id, float x, float y);
     void onDevicePointerUp(int id, float x, float y);

@@ -17,6 +17,7 @@
 #include "engine/display/Quad.h"
 #include "engine/render/Texture.h"
 #include "engine/input/TouchEvent.h"
+#include "engine/ui/DefaultButton.h"
 #include "framework/utils/StageDescription.h"
 
 namespace app {
@@ -120,6 +121,8 @@ void PauseMenu::_onAddedToStage() {
         engine::Event::TRIGGERED, [this](engine::Event&) { _showCredits(); }, _creditsListening.token());
 
     _sound->activate();
+    // Space and Enter press Resume while the menu shows it.
+    engine::DefaultButton::set(_resume);
 
     // Only a clock this menu stopped is started again when it goes.
     if (Flow::clockAttached()) {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/TouchEvent.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/DefaultButton.h"
 
 #include <cmath>
 
@@ -21,6 +22,8 @@ ScreenTitleIntroButtons::ScreenTitleIntroButtons() {
     _play->setPosition(0, PLAY_Y);
     _buttons.push_back(_play);
     addChild(_play);
+    // Space and Enter press Play.
+    engine::DefaultButton::set(_play);
 
     addEventListener(
         engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); }, lifetime());
