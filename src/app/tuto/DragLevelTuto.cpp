@@ -40,7 +40,7 @@ void DragLevelTuto::init(Level& level) {
     _level->addChild(_indication);
     // Out of the way once read; it stays in the level, faded, until the level's children go.
     clock.tween(*_indication, TutoIndication::FADE_OUT_DURATION,
-                {.delay = TutoIndication::FADE_IN_DURATION + INDICATION_HIDE_DELAY, .alpha = 0.0f});
+                {.delay = INDICATION_HIDE_DELAY, .alpha = 0.0f});
 
     _finger = makeTutoFinger();
     _level->addEventListener(
