@@ -105,10 +105,39 @@ TEST_P(TutoScript, LeftMidwayIsOfferedAgain) {
     play(shown() + g.act + "wait-for state level.tutorial null 10\n", "again");
 }
 
+// Edge cases of one gameplay each, from the same fresh directory.
+class TutoCases : public TutoScript {};
+
+TEST_P(TutoCases, DoneHalfwayKeepsItRunning) {
+    const Gameplay& g = GetParam();
+    if (g.level == 0) {
+        // Dropped on no mark: the finger taps again and the tutorial goes on; on a mark it ends.
+        play(shown() +
+                 "drag $level.hints.0.x $level.hints.0.y 512 300 0.3\nwait 1\nexpect state level.tutorial "
+                 "\"DragLevelTuto\"\nexpect object tutoFinger\n" +
+                 g.act + "wait-for state level.tutorial null 10\n",
+             "void");
+    } else if (g.level == 2) {
+        // Zoomed first: "Find the country" with the tapping finger, until the map is touched.
+        play(shown() +
+                 "pinch $level.target.x $level.target.y 60 140 0.4\nwait 1.5\nexpect state level.tutorial "
+                 "\"PrecisionLevelTuto\"\nexpect object tutoFinger\nexpect object tutoIndication\n" +
+                 g.act + "wait-for state level.tutorial null 10\nexpect state progress.tutorials.0 \"" + g.tuto +
+                 "\"\n",
+             "zoomed");
+    } else {
+        // Unanswered, the finger goes on cycling over the answers after a full round.
+        play(shown() + "wait 6.5\nexpect state level.tutorial \"QuizzLevelTuto\"\nexpect object tutoFinger\n" +
+                 g.act + "wait-for state level.tutorial null 10\n",
+             "cycled");
+    }
+}
+
 std::string nameOf(const testing::TestParamInfo<Gameplay>& info) {
     return info.param.tuto;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gameplays, TutoScript, testing::ValuesIn(GAMEPLAYS), nameOf);
+INSTANTIATE_TEST_SUITE_P(Gameplays, TutoCases, testing::ValuesIn(GAMEPLAYS), nameOf);
 
 }  // namespace
