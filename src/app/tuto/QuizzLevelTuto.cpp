@@ -13,7 +13,13 @@ namespace app {
 
 QuizzLevelTuto::QuizzLevelTuto() = default;
 
-QuizzLevelTuto::~QuizzLevelTuto() = default;
+QuizzLevelTuto::~QuizzLevelTuto() {
+    // The fades call back into this tutorial: they go with it even when it was never disposed.
+    if (_finger) {
+        framework::GameClock::get().removeTweens(_finger.get());
+        _finger->removeFromParent();
+    }
+}
 
 void QuizzLevelTuto::init(Level& level) {
     if (_level) return;
