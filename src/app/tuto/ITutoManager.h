@@ -8,8 +8,8 @@ namespace app {
 class Tuto;
 
 /// What the levels ask of the tutorials: whether the tutorial of a name ("QuizzLevelTuto") is still
-/// to be shown, and a new one of that name. Until the game has tutorials, the installed manager
-/// answers "no tutorial" to every name, so no level offers one.
+/// to be shown, and a new one of that name. The run installs TutoManager; until then (and in
+/// tests that install nothing) the manager answers "no tutorial" to every name, so no level offers one.
 class ITutoManager {
 public:
     virtual ~ITutoManager() = default;

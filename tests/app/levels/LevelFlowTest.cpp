@@ -75,7 +75,8 @@ TEST_F(LevelFlowTest, APlayGoesThroughItsPhasesAndDumpStateFollowsIt) {
                                            {"index", 0},
                                            {"phase", "fadingIn"},
                                            {"rightAnswers", 0},
-                                           {"answered", 0}}));
+                                           {"answered", 0},
+                                           {"tutorial", nullptr}}));
     EXPECT_EQ(st["score"], 0);
     EXPECT_TRUE(st["popup"].is_null());
     EXPECT_EQ(st["pauseMenu"], (nlohmann::json{{"open", false}, {"credits", false}}));

@@ -202,7 +202,9 @@ void Level::resume() {
 }
 
 nlohmann::json Level::state() const {
-    return nlohmann::json{{"gameplay", _gameplay}, {"index", _index}};
+    return nlohmann::json{{"gameplay", _gameplay},
+                          {"index", _index},
+                          {"tutorial", _tuto ? nlohmann::json(tutoName()) : nlohmann::json(nullptr)}};
 }
 
 void Level::dispose() {
