@@ -307,6 +307,7 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         auto words = split(valueText);
         double t = 0;
         if (words.size() >= 2 && toDouble(words.back(), t) && t >= 0) {
+            if (t > Host::MAX_DURATION_SECONDS) return bad("wait-for TIMEOUT from 0 to 86400 seconds");
             timeout = t;
             valueText = trim(valueText.substr(0, valueText.rfind(words.back())));
         }

@@ -374,7 +374,8 @@ TEST_F(HostScript, NumbersReadFromTheStateAndWaitingForAStateValue) {
           Case{"tap $game.target.x+a 3\n", ScriptRunner::BAD_COMMAND, "tap X Y"},
           Case{"wait-for state game.ready 3 0.2\n", ScriptRunner::FAILED, "timed out after"},
           Case{"wait-for state game.none 3 0.2\n", ScriptRunner::FAILED, "no such path"},
-          Case{"wait-for state game.ready\n", ScriptRunner::BAD_COMMAND, "wait-for state PATH"}}) {
+          Case{"wait-for state game.ready\n", ScriptRunner::BAD_COMMAND, "wait-for state PATH"},
+          Case{"wait-for state game.ready 2 1e300\n", ScriptRunner::BAD_COMMAND, "from 0 to 86400"}}) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script), c.code);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
