@@ -1,11 +1,16 @@
 #include "engine/host/HostOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
 namespace engine {
 
 namespace {
+// Longest name --minigame takes.
+constexpr std::size_t MAX_NAME = 32;
+
 bool parseInt(const char* s, long long& out) {
     if (!s || !*s) return false;
     const char* end = s + std::strlen(s);
@@ -16,7 +21,7 @@ bool parseInt(const char* s, long long& out) {
 
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
-           "               [--headless] [--fps N] [--script FILE|-] [--level N]";
+           "               [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME]";
 }
 
 std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -98,10 +103,25 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (a == "--minigame") {
+            const char* v = value("--minigame");
+            if (!v) return std::nullopt;
+            const std::string name = v;
+            const bool word = !name.empty() && name.size() <= MAX_NAME &&
+                              std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
+            if (!word) {
+                error = "--minigame wants a minigame name such as Baseball, got " + name;
+                return std::nullopt;
+            }
+            o.minigame = name;
         } else {
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (o.level && o.minigame) {
+        error = "--level and --minigame cannot be given together";
+        return std::nullopt;
     }
     return o;
 }

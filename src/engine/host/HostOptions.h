@@ -7,7 +7,7 @@
 namespace engine {
 
 /// The command line: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]
-/// [--headless] [--fps N] [--script FILE|-] [--level N]
+/// [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME]
 struct HostOptions {
     bool windowed = false;
     /// Device size in pixels; 0 = the display's (full screen) or 1024x768 (windowed, headless).
@@ -23,6 +23,9 @@ struct HostOptions {
     std::string script{};
     /// A level index the game enters straight after start-up (the game reads it); none for the title.
     std::optional<int> level{};
+    /// A minigame the game opens straight after start-up, by its catalogue name ("Baseball"; the game
+    /// reads it); never together with `level`.
+    std::optional<std::string> minigame{};
     /// Draw nothing (logic tests; no SDL video at all).
     bool nullRenderer = false;
     /// Window title.

@@ -128,6 +128,45 @@ bool ScriptRunner::logSeen(const std::string& text) {
     return true;
 }
 
+int ScriptRunner::waitForState(const std::string& line) {
+    const auto bad = [&](const std::string& why) {
+        return fail(BAD_COMMAND, "bad command '" + line + "': " + why);
+    };
+    const auto words = split(line);
+    if (words.size() < 4) return bad("wait-for state PATH VALUE [TIMEOUT]");
+    const std::string path = words[2];
+    std::string valueText = tailAfter(line, 3);
+    double timeout = DEFAULT_TIMEOUT;
+    // As for the other waits, a trailing number after the value is the time-out.
+    const auto rest = split(valueText);
+    double t = 0;
+    if (rest.size() >= 2 && toDouble(rest.back(), t) && t >= 0) {
+        if (t > Host::MAX_DURATION_SECONDS) return bad("wait-for TIMEOUT from 0 to 86400 seconds");
+        timeout = t;
+        valueText = trim(valueText.substr(0, valueText.rfind(rest.back())));
+    }
+    nlohmann::json expected = parseJsonOrDiscard(valueText);
+    if (expected.is_discarded()) expected = unquote(valueText);
+    nlohmann::json last;
+    bool seen = false;
+    const auto met = [&] {
+        const nlohmann::json state = _host.state();
+        const nlohmann::json* got = lookup(state, path);
+        seen = got != nullptr;
+        if (got) last = *got;
+        return got && sameValue(*got, expected);
+    };
+    const double deadline = _host.time() + timeout;
+    while (!met()) {
+        if (_host.time() >= deadline - 1e-9 || _host.quitRequested())
+            return fail(FAILED, "wait-for state " + path + " " + expected.dump() + ": timed out after " +
+                                    std::to_string(timeout) + " s (" +
+                                    (seen ? "it is " + last.dump() : std::string("no such path")) + ")");
+        _host.advanceFrame();
+    }
+    return OK;
+}
+
 int ScriptRunner::runLine(const std::string& raw) {
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return OK;
@@ -231,9 +270,11 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "wait-for") {
-        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT [TIMEOUT]");
+        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
         const std::string& what = w[1];
-        if (what != "screen" && what != "object" && what != "log") return bad("wait-for screen|object|log");
+        if (what == "state") return waitForState(line);
+        if (what != "screen" && what != "object" && what != "log")
+            return bad("wait-for screen|object|log|state");
         std::string arg = tailAfter(line, 2);
         double timeout = DEFAULT_TIMEOUT;
         // A trailing number is the time-out (a log text ending in a number can be quoted).

@@ -34,6 +34,8 @@ private:
     int fail(int code, const std::string& message);
     int command(const std::vector<std::string>& w, const std::string& rest);
     bool logSeen(const std::string& text);
+    /// `wait-for state PATH VALUE [TIMEOUT]`: frames until PATH in the state holds VALUE.
+    int waitForState(const std::string& line);
 
     Host& _host;
     std::ostream& _out;
