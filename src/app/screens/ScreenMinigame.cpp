@@ -85,6 +85,7 @@ std::string ScreenMinigame::_chooseName() const {
 }
 
 void ScreenMinigame::initialize() {
+    _requested = requested().has_value();
     const std::string name = _chooseName();
     requested().reset();
     _name = name;
@@ -94,9 +95,9 @@ void ScreenMinigame::initialize() {
         _minigame = Minigames::create(name);
     } catch (const std::exception& e) {
         _minigame.reset();
-        return _refuse("cannot be built: " + std::string(e.what()));
+        return _refuse(e.what());
     }
-    if (!_minigame) return _refuse("names no known minigame");
+    if (!_minigame) return _refuse("");
     _minigame->addEventListener(
         Level::END_LEVEL, [this](engine::Event&) { _onEnd(); }, _endListening.token());
     addChild(_minigame);
@@ -136,11 +137,17 @@ std::shared_ptr<engine::Quad> ScreenMinigame::_makeFade(float alpha) {
     return fade;
 }
 
-void ScreenMinigame::_refuse(const std::string& why) {
+void ScreenMinigame::_refuse(const std::string& error) {
     _refused = true;
-    const int level = GameContext::levels().currentLevel() - 1;
-    engine::Log::warning("Level " + std::to_string(level) + " " + why + " (\"" + _name +
-                         "\"): straight to the world map");
+    const std::string name = "\"" + _name + "\"";
+    const std::string level = "Level " + std::to_string(GameContext::levels().currentLevel() - 1);
+    std::string line;
+    if (error.empty())
+        line = _requested ? "No known minigame " + name : level + " names no known minigame (" + name + ")";
+    else
+        line = _requested ? "The minigame " + name + " cannot be built (" + error + ")"
+                          : level + " names a minigame that cannot be built (" + name + ": " + error + ")";
+    engine::Log::warning(line + ": straight to the world map");
     // Not from inside the screen's own showing: at the next frame of the game clock. The level was
     // finished, so the campaign goes on as after any minigame.
     framework::GameClock::get().delayCall(

@@ -87,6 +87,8 @@ private:
     /// The game's last state, kept once it has gone.
     std::unique_ptr<nlohmann::json> _lastState;
     bool _refused = false;
+    /// The name came from `playNext`, not from the catalogue.
+    bool _requested = false;
     bool _over = false;
     bool _fadedOut = false;
     bool _leaving = false;
@@ -99,7 +101,8 @@ private:
     engine::Lifetime _fadeOutListening;
 
     std::string _chooseName() const;
-    void _refuse(const std::string& why);
+    /// Logs why nothing is built (`error`: what the constructor threw; empty: no such minigame).
+    void _refuse(const std::string& error);
     void _onFadeInComplete();
     void _onEnd();
     void _fadeOut();

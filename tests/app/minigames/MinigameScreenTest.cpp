@@ -346,17 +346,26 @@ TEST_F(MinigameScreenTest, TheCampaignLeadsToTheMinigameItsRecordNamesAndOnlyThe
 }
 
 TEST_F(MinigameScreenTest, AMinigameThatCannotBeBuiltSendsThePlayerStraightOnToTheWorldMap) {
-    bootMinigame("Broken");
-    ASSERT_TRUE(waitUntil([&] { return minigameScreen() != nullptr; }, 30));
-    EXPECT_TRUE(minigameScreen()->refused());
-    EXPECT_EQ(minigameScreen()->minigame(), nullptr);
-    EXPECT_TRUE(state()["minigame"].is_null());
-    EXPECT_EQ(logCount("names no known minigame (\"Broken\"): straight to the world map"), 1);
-    // Nothing to pause.
-    host->keyBack();
-    host->advanceFrame();
-    EXPECT_EQ(menu(), nullptr);
-    ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP, 10));
+    struct Case {
+        const char* name;
+        const char* log;
+    };
+    for (const Case& c : {Case{"Broken", "No known minigame \"Broken\": straight to the world map"},
+                          Case{"Throwing", "The minigame \"Throwing\" cannot be built (no field to play on): "
+                                           "straight to the world map"}}) {
+        SCOPED_TRACE(c.name);
+        bootMinigame(c.name);
+        ASSERT_TRUE(waitUntil([&] { return minigameScreen() != nullptr; }, 30));
+        EXPECT_TRUE(minigameScreen()->refused());
+        EXPECT_EQ(minigameScreen()->minigame(), nullptr);
+        EXPECT_TRUE(state()["minigame"].is_null());
+        EXPECT_EQ(logCount(c.log), 1);
+        // Nothing to pause.
+        host->keyBack();
+        host->advanceFrame();
+        EXPECT_EQ(menu(), nullptr);
+        ASSERT_TRUE(waitForScreen(Game::SCREEN_WORLDMAP, 10));
+    }
 }
 
 TEST_F(MinigameScreenTest, TheGamesOwnClockRunsOnlyWhileItIsOnTheStageAndNotPaused) {

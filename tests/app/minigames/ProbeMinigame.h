@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class ProbeMinigame : public app::AMinigame {
@@ -25,14 +26,17 @@ public:
     static constexpr double SLIDE_DURATION = 10;
     static constexpr float SLIDE_DISTANCE = 500;
 
-    /// Registers "Probe" (and "Broken", whose constructor gives no game).
+    /// Registers "Probe", "Broken" (whose constructor gives no game) and "Throwing" (whose
+    /// constructor throws).
     static void install() {
         app::Minigames::add(NAME, app::Minigames::constructor<ProbeMinigame>());
         app::Minigames::add("Broken", [] { return std::shared_ptr<app::AMinigame>(); });
+        app::Minigames::add("Throwing", []() -> std::shared_ptr<app::AMinigame> {
+            throw std::runtime_error("no field to play on");
+        });
     }
     static void uninstall() {
-        app::Minigames::remove(NAME);
-        app::Minigames::remove("Broken");
+        for (const char* name : {NAME, "Broken", "Throwing"}) app::Minigames::remove(name);
     }
 
     void start() override {
