@@ -315,8 +315,8 @@ void Game::onFinishLevel(engine::Event&) {
             levels.nextLevel();
             return;
         }
-        engine::Log::warning("Level " + std::to_string(levels.currentLevel()) + " names no known minigame (\"" +
-                             minigame + "\"): straight to the world map");
+        engine::Log::warning("Level " + std::to_string(levels.currentLevel()) +
+                             " names no known minigame (\"" + minigame + "\"): straight to the world map");
     }
     engine::Log::info("_onFinishLevel");
     levels.nextLevel();

@@ -56,7 +56,8 @@ MinigameShortcut::MinigameShortcut(engine::Host& host, Game& game, const std::st
     // As after a level of the campaign.
     GlobalContent::currentMode = GlobalContent::MODE_GAME;
     ScreenMinigame::playNext(_name);
-    game.setFirstScreen({.id = Game::SCREEN_MINIGAME, .item = {}, .assets = [name = _name] { return assetsFor(name); }});
+    game.setFirstScreen(
+        {.id = Game::SCREEN_MINIGAME, .item = {}, .assets = [name = _name] { return assetsFor(name); }});
     _task = host.runtime().addFrameTask([this] { _onFrame(); }, _life.token());
 }
 

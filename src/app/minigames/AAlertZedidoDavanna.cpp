@@ -28,7 +28,8 @@ void AAlertZedidoDavanna::animateAlert() {
     clock.tween(*_tf, _growDuration,
                 {.transition = engine::Transitions::EASE_IN_OUT, .scale = 1.0f, .onComplete = [this] {
                      framework::GameClock::get().tween(
-                         *_tf, _fadeDuration, {.alpha = 0.0f, .onComplete = [this] { _onAnimationFinish(); }});
+                         *_tf, _fadeDuration,
+                         {.alpha = 0.0f, .onComplete = [this] { _onAnimationFinish(); }});
                  }});
 }
 

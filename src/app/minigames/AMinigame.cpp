@@ -40,7 +40,8 @@ void AMinigame::init() {
 }
 
 void AMinigame::start() {
-    if (AchievementsManager::hasInstance()) AchievementsManager::instance().createAchievements(GlobalContent::currentTheme);
+    if (AchievementsManager::hasInstance())
+        AchievementsManager::instance().createAchievements(GlobalContent::currentTheme);
 }
 
 void AMinigame::pause() {

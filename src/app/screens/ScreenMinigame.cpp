@@ -127,8 +127,8 @@ void ScreenMinigame::initialize() {
 
 std::shared_ptr<engine::Quad> ScreenMinigame::_makeFade(float alpha) {
     const auto& stage = framework::StageDescription::current();
-    auto fade = std::make_shared<engine::Quad>(static_cast<float>(stage.width), static_cast<float>(stage.height),
-                                               0x000000);
+    auto fade = std::make_shared<engine::Quad>(static_cast<float>(stage.width),
+                                               static_cast<float>(stage.height), 0x000000);
     fade->setName(FADE_NAME);
     fade->setAlpha(alpha);
     // It darkens, it does not stand in the way of the pause button.
@@ -185,23 +185,22 @@ void ScreenMinigame::_fadeOut() {
     if (_leaving) return;
     setTouchable(false);
     _fade = _makeFade(0);
-    framework::GameClock::get().tween(*_fade, FADE_OUT_DURATION, {.alpha = 1.0f, .onComplete = [this] {
-                                                                      const auto self = sharedAs<ScreenMinigame>();
-                                                                      if (_minigame) {
-                                                                          *_lastState = _minigame->state();
-                                                                          _pausableElements.clear();
-                                                                          removeChild(_minigame.get(), true);
-                                                                          _minigame.reset();
-                                                                      }
-                                                                      _fadedOut = true;
-                                                                      if (_fade) {
-                                                                          removeChild(_fade.get(), true);
-                                                                          _fade.reset();
-                                                                      }
-                                                                      dispatchEventWith(
-                                                                          AMinigame::MINIGAME_FADE_OUT_COMPLETE,
-                                                                          true);
-                                                                  }});
+    framework::GameClock::get().tween(*_fade, FADE_OUT_DURATION,
+                                      {.alpha = 1.0f, .onComplete = [this] {
+                                           const auto self = sharedAs<ScreenMinigame>();
+                                           if (_minigame) {
+                                               *_lastState = _minigame->state();
+                                               _pausableElements.clear();
+                                               removeChild(_minigame.get(), true);
+                                               _minigame.reset();
+                                           }
+                                           _fadedOut = true;
+                                           if (_fade) {
+                                               removeChild(_fade.get(), true);
+                                               _fade.reset();
+                                           }
+                                           dispatchEventWith(AMinigame::MINIGAME_FADE_OUT_COMPLETE, true);
+                                       }});
 }
 
 void ScreenMinigame::_onFadeOutComplete() {

@@ -107,8 +107,9 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
             const char* v = value("--minigame");
             if (!v) return std::nullopt;
             const std::string name = v;
-            const bool word = !name.empty() && name.size() <= MAX_NAME &&
-                              std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
+            const bool word =
+                !name.empty() && name.size() <= MAX_NAME &&
+                std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
             if (!word) {
                 error = "--minigame wants a minigame name such as Baseball, got " + name;
                 return std::nullopt;

@@ -270,7 +270,8 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "wait-for") {
-        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
+        if (w.size() < 3)
+            return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
         const std::string& what = w[1];
         if (what == "state") return waitForState(line);
         if (what != "screen" && what != "object" && what != "log")

@@ -24,9 +24,9 @@ struct GameRun {
 
 GameRun runGame(const fs::path& dir, const std::string& args) {
     const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
-    const std::string cmd = "'" + binary.string() + "' --headless --data-dir '" + (dir / "data").string() + "' " +
-                            args + " > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
-                            "'";
+    const std::string cmd = "'" + binary.string() + "' --headless --data-dir '" + (dir / "data").string() +
+                            "' " + args + " > '" + (dir / "out.txt").string() + "' 2> '" +
+                            (dir / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());
     GameRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,11 +61,13 @@ TEST(MinigameOption, OpensBaseballForScriptsAndRefusesAnUnknownNameWithExitCodeT
     const Case cases[] = {
         {"centre hit", "--minigame Baseball --script '" + data + "/baseball_centre.script'", 0,
          "AssetStore: adding texture 'background_baseball'"},
-        {"edge hit", "--minigame Baseball --script '" + data + "/baseball_edge.script'", 0, "AssetStore: adding sound 'bat'"},
-        {"never tapped, in a small window", "--screen 480x320 --minigame baseball --script '" + data +
-                                                "/baseball_no_tap.script'",
-         0, "AssetStore: adding texture 'background_baseball'"},
-        {"no script: runs until the screen shows", "--minigame Baseball", 0, "adding texture atlas 'baseball'"},
+        {"edge hit", "--minigame Baseball --script '" + data + "/baseball_edge.script'", 0,
+         "AssetStore: adding sound 'bat'"},
+        {"never tapped, in a small window",
+         "--screen 480x320 --minigame baseball --script '" + data + "/baseball_no_tap.script'", 0,
+         "AssetStore: adding texture 'background_baseball'"},
+        {"no script: runs until the screen shows", "--minigame Baseball", 0,
+         "adding texture atlas 'baseball'"},
         {"unknown", "--minigame Cricket", 2, "--minigame Cricket: no minigame of that name (Baseball)"},
         {"unknown, scripted", "--minigame Cricket --script '" + data + "/baseball_centre.script'", 2,
          "no minigame of that name"},
@@ -93,7 +95,8 @@ TEST_F(BaseballScriptTest, TheScriptsPassInTheGameAtEveryScreenSize) {
     };
     for (const Size size : {Size{1024, 768}, Size{1136, 640}, Size{480, 320}}) {
         for (const char* name : BASEBALL_SCRIPTS) {
-            SCOPED_TRACE(std::string(name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
             bootMinigame("Baseball", size.width, size.height);
             run(minigames::script(name));
         }

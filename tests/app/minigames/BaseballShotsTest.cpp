@@ -30,8 +30,8 @@ protected:
                 static_cast<float>(app::GameContext::stage().height)};
     }
     static bool inside(const engine::Rectangle& outer, const engine::Rectangle& inner) {
-        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
-               inner.bottom() <= outer.bottom() + 0.5f;
+        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+               inner.right() <= outer.right() + 0.5f && inner.bottom() <= outer.bottom() + 0.5f;
     }
     void shot(const std::string& moment, const std::string& tag) {
         EXPECT_TRUE(host->screenshot(shotDir() + "/baseball_" + moment + "_" + tag + ".png")) << moment;
@@ -40,8 +40,9 @@ protected:
     /// Opens Baseball with its tutorial to give, and waits for the throw of the first pitch with the
     /// ball over the target's `zone`.
     void openAt(int w, int h, const std::string& lang) {
-        openMinigame("Baseball", w, h, lang,
-                     [] { app::ITutoManager::install(std::make_shared<minigames::BaseballTutoAvailable>()); });
+        openMinigame("Baseball", w, h, lang, [] {
+            app::ITutoManager::install(std::make_shared<minigames::BaseballTutoAvailable>());
+        });
     }
     bool reachZone(const std::string& zone) {
         return waitUntil([&] { return game().inFlight() && game().ballState() == zone; }, 15);
@@ -79,7 +80,8 @@ TEST_F(BaseballShotsTest, TheAnnouncementThePitchTheSwingAndTheCentreHit) {
         EXPECT_TRUE(inside(b.getChildAt(0)->getBounds(nullptr), stage));
 
         // "Pitch 1" nearly grown, below the tutorial's bubble and clear of the pause button.
-        ASSERT_TRUE(waitUntil([&] { return host->findAnyObject(app::AlertBlimboPitch::NAME) != nullptr; }, 5));
+        ASSERT_TRUE(
+            waitUntil([&] { return host->findAnyObject(app::AlertBlimboPitch::NAME) != nullptr; }, 5));
         host->advanceTime(1.15);
         shot("announce", tag);
         auto* alert = host->findAnyObject(app::AlertBlimboPitch::NAME);

@@ -45,7 +45,8 @@ protected:
     void openAndStart(int width = 1024, int height = 768, const std::function<void()>& beforeStart = {}) {
         openMinigame("Baseball", width, height, "en", beforeStart);
         ASSERT_NE(baseball(), nullptr);
-        ASSERT_TRUE(waitUntil([&] { return host->findAnyObject(app::ScreenMinigame::FADE_NAME) == nullptr; }, 3));
+        ASSERT_TRUE(
+            waitUntil([&] { return host->findAnyObject(app::ScreenMinigame::FADE_NAME) == nullptr; }, 3));
     }
     /// Waits for the next throw.
     bool reachThrow(double seconds = 10) {
@@ -65,7 +66,8 @@ protected:
     bool waitCounting(const std::function<bool()>& done, double seconds) {
         return waitUntil(
             [&] {
-                if (auto* alert = dynamic_cast<app::AlertBlimboPitch*>(host->findAnyObject(app::AlertBlimboPitch::NAME)))
+                if (auto* alert = dynamic_cast<app::AlertBlimboPitch*>(
+                        host->findAnyObject(app::AlertBlimboPitch::NAME)))
                     if (announcements.empty() || announcements.back() != alert->text())
                         announcements.push_back(alert->text());
                 return done();
@@ -163,7 +165,8 @@ TEST_F(BaseballTest, ThePitchComesInItsOrderAndTiming) {
     EXPECT_TRUE(playing(MiniGameBaseball::ORGAN_SOUND));
     EXPECT_FALSE(b.listening());
     ASSERT_TRUE(reachThrow(3));
-    EXPECT_NEAR(host->time() - announced, MiniGameBaseball::DELAY_BEFORE_PITCH / 1000.0, 2 * host->frameTime());
+    EXPECT_NEAR(host->time() - announced, MiniGameBaseball::DELAY_BEFORE_PITCH / 1000.0,
+                2 * host->frameTime());
     EXPECT_EQ(b.ball()->alpha(), 1);
     EXPECT_TRUE(b.listening());
     // One second to (1.2 W, H >> 1), growing to full size; then the next pitch from the hand again.
@@ -186,9 +189,10 @@ TEST(BaseballZones, TheBallIsOverTheTargetOrItsCentreByStrictComparisons) {
         float ballX;
         const char* state;
     };
-    for (const Case& c : {Case{600, "OUT"}, Case{635, "OUT"}, Case{635.01f, "ON"}, Case{700, "ON"},
-                          Case{708, "ON"}, Case{708.01f, "MIDDLE"}, Case{768, "MIDDLE"}, Case{827.99f, "MIDDLE"},
-                          Case{828, "ON"}, Case{900.99f, "ON"}, Case{901, "OUT"}, Case{1228, "OUT"}}) {
+    for (const Case& c :
+         {Case{600, "OUT"}, Case{635, "OUT"}, Case{635.01f, "ON"}, Case{700, "ON"}, Case{708, "ON"},
+          Case{708.01f, "MIDDLE"}, Case{768, "MIDDLE"}, Case{827.99f, "MIDDLE"}, Case{828, "ON"},
+          Case{900.99f, "ON"}, Case{901, "OUT"}, Case{1228, "OUT"}}) {
         SCOPED_TRACE(c.ballX);
         EXPECT_STREQ(MiniGameBaseball::zoneOf(c.ballX, 66, 768, 200), c.state);
     }
@@ -276,7 +280,8 @@ TEST_F(BaseballTest, ACentreHitSendsTheBallBackOntoTheMascotWhoSpinsAwayAndTheGa
     EXPECT_EQ(b.hit(), "centre");
     EXPECT_EQ(phase(), "hit");
     EXPECT_FALSE(b.inFlight());
-    for (const char* tag : {MiniGameBaseball::BAT_SOUND, MiniGameBaseball::CROWD_SOUND, MiniGameBaseball::PUNCH_SOUND})
+    for (const char* tag :
+         {MiniGameBaseball::BAT_SOUND, MiniGameBaseball::CROWD_SOUND, MiniGameBaseball::PUNCH_SOUND})
         EXPECT_TRUE(playing(tag)) << tag;
     host->touchUp(0, W() / 2, H() - 60);
 
@@ -457,7 +462,8 @@ TEST_F(BaseballTest, NoFrameOfTheBallsFlightsJumpsMoreThanTheirSpeedAllows) {
             std::vector<Point> flight;
             ASSERT_TRUE(reachThrow());
             const Point start{b.ballStartX(), b.ballStartY()};
-            const Point end{MiniGameBaseball::FLIGHT_END_X_RATIO * W(), static_cast<float>(static_cast<int>(H()) >> 1)};
+            const Point end{MiniGameBaseball::FLIGHT_END_X_RATIO * W(),
+                            static_cast<float>(static_cast<int>(H()) >> 1)};
             const double pitchSpeed = distance(start, end) / MiniGameBaseball::FLIGHT_DURATION;
             flight.push_back(start);
             const std::string wanted = centre ? MiniGameBaseball::MIDDLE : MiniGameBaseball::ON;
@@ -477,7 +483,8 @@ TEST_F(BaseballTest, NoFrameOfTheBallsFlightsJumpsMoreThanTheirSpeedAllows) {
             const Point from{b.ball()->x(), b.ball()->y()};
             const Point to = centre ? Point{MiniGameBaseball::MASCOT_X, MiniGameBaseball::MASCOT_Y}
                                     : Point{-b.ball()->width(), -b.ball()->height()};
-            const double duration = centre ? MiniGameBaseball::RETURN_DURATION : MiniGameBaseball::EDGE_DURATION;
+            const double duration =
+                centre ? MiniGameBaseball::RETURN_DURATION : MiniGameBaseball::EDGE_DURATION;
             const double delay = centre ? 0 : MiniGameBaseball::EDGE_DELAY;
             const double speed = distance(from, to) / duration;
             host->touchDown(0, W() / 2, H() - 60);

@@ -28,10 +28,10 @@
 namespace minigames {
 
 /// Indexes of the levels of `catalogue()`.
-constexpr int BASEBALL_AFTER = 0;   ///< followed by Baseball
-constexpr int UNKNOWN_AFTER = 1;    ///< names a minigame nobody plays
-constexpr int PROBE_AFTER = 2;      ///< followed by the tests' minigame
-constexpr int LAST = 3;             ///< the last level names Baseball too: never played
+constexpr int BASEBALL_AFTER = 0;  ///< followed by Baseball
+constexpr int UNKNOWN_AFTER = 1;   ///< names a minigame nobody plays
+constexpr int PROBE_AFTER = 2;     ///< followed by the tests' minigame
+constexpr int LAST = 3;            ///< the last level names Baseball too: never played
 
 /// The level tests' catalogue, every level played with the tests' gameplay, with minigames after some.
 inline nlohmann::json catalogue() {
@@ -123,7 +123,8 @@ protected:
 
     app::ScreenMinigame* minigameScreen() const { return app::ScreenMinigame::current(); }
     app::MiniGameBaseball* baseball() const {
-        return minigameScreen() ? dynamic_cast<app::MiniGameBaseball*>(minigameScreen()->minigame()) : nullptr;
+        return minigameScreen() ? dynamic_cast<app::MiniGameBaseball*>(minigameScreen()->minigame())
+                                : nullptr;
     }
     ProbeMinigame* probeGame() const {
         return minigameScreen() ? dynamic_cast<ProbeMinigame*>(minigameScreen()->minigame()) : nullptr;

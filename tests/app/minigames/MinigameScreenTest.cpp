@@ -47,9 +47,13 @@ protected:
         double time;
     };
     void listenToFlow(std::vector<Heard>& heard, engine::Lifetime& owner) {
-        for (const char* type : {Game::FINISH_MINIGAME, Game::BACK_TO_WORLDMAP, app::AMinigame::MINIGAME_FADE_OUT_COMPLETE})
+        for (const char* type :
+             {Game::FINISH_MINIGAME, Game::BACK_TO_WORLDMAP, app::AMinigame::MINIGAME_FADE_OUT_COMPLETE})
             game().addEventListener(
-                type, [this, &heard, type](engine::Event&) { heard.push_back({type, host->time()}); },
+                type,
+                [this, &heard, type](engine::Event&) {
+                    heard.push_back({type, host->time()});
+                },
                 owner.token());
     }
     static bool has(const std::vector<Heard>& heard, const std::string& type) {
@@ -104,8 +108,8 @@ TEST_F(MinigameScreenTest, TheGameTheHudAndTheBlackFadeThenTheStartOnceTheBlackH
     EXPECT_EQ(GlobalContent::currentTheme, ProbeMinigame::THEME);
     EXPECT_EQ(GlobalContent::currentMode, GlobalContent::MODE_GAME) << "as after a level";
     EXPECT_TRUE(game->clockAttached());
-    EXPECT_EQ(minigameState(), (nlohmann::json{
-                                   {"theme", "savanna"}, {"phase", "intro"}, {"defeat", false}, {"starts", 0}}));
+    EXPECT_EQ(minigameState(),
+              (nlohmann::json{{"theme", "savanna"}, {"phase", "intro"}, {"defeat", false}, {"starts", 0}}));
     EXPECT_NE(host->findObject(app::HUD::PAUSE_BUTTON_NAME), nullptr);
 
     // 1 s of black on the game clock, then the start, once.
@@ -137,7 +141,8 @@ TEST_F(MinigameScreenTest, TheEndCountsAWonGameButNotALostOneThenFadesOutToTheWo
         std::weak_ptr<engine::DisplayObject> gone = probe->sharedAs<engine::DisplayObject>();
         int ends = 0;
         probe->addEventListener(
-            app::Level::END_LEVEL, [&ends](engine::Event& e) {
+            app::Level::END_LEVEL,
+            [&ends](engine::Event& e) {
                 ++ends;
                 EXPECT_FALSE(e.bubbles());
             },
@@ -320,7 +325,8 @@ TEST_F(MinigameScreenTest, TheCampaignLeadsToTheMinigameItsRecordNamesAndOnlyThe
         SCOPED_TRACE(c.name);
         bootLevel(c.level);
         ASSERT_TRUE(waitForScreen(Game::SCREEN_GAME, 30));
-        run("wait-for object probeRight 5\ntap-object probeRight\ntap-object probeRight\ntap-object probeRight\n"
+        run("wait-for object probeRight 5\ntap-object probeRight\ntap-object probeRight\ntap-object "
+            "probeRight\n"
             "wait-for object probePanelValue 5\ntap-object nextButton\n");
         bool minigameShown = false;
         ASSERT_TRUE(waitUntil(
@@ -351,8 +357,9 @@ TEST_F(MinigameScreenTest, AMinigameThatCannotBeBuiltSendsThePlayerStraightOnToT
         const char* log;
     };
     for (const Case& c : {Case{"Broken", "No known minigame \"Broken\": straight to the world map"},
-                          Case{"Throwing", "The minigame \"Throwing\" cannot be built (no field to play on): "
-                                           "straight to the world map"}}) {
+                          Case{"Throwing",
+                               "The minigame \"Throwing\" cannot be built (no field to play on): "
+                               "straight to the world map"}}) {
         SCOPED_TRACE(c.name);
         bootMinigame(c.name);
         ASSERT_TRUE(waitUntil([&] { return minigameScreen() != nullptr; }, 30));

@@ -84,14 +84,14 @@ TEST(HostMinigameOption, TakesAMinigameNameButNeverWithALevel) {
         std::vector<const char*> args;
         std::optional<std::string> minigame;  // none: refused
     };
-    for (const Case& c : {Case{{"m", "--minigame", "Baseball"}, "Baseball"},
-                          Case{{"m", "--headless", "--minigame", "savanna"}, "savanna"},
-                          Case{{"m", "--minigame", ""}, std::nullopt},
-                          Case{{"m", "--minigame", "../Baseball"}, std::nullopt},
-                          Case{{"m", "--minigame", "Base ball"}, std::nullopt},
-                          Case{{"m", "--minigame", "AVeryLongNameThatNoMinigameWouldEverHave"}, std::nullopt},
-                          Case{{"m", "--minigame"}, std::nullopt},
-                          Case{{"m", "--level", "0", "--minigame", "Baseball"}, std::nullopt}}) {
+    for (const Case& c :
+         {Case{{"m", "--minigame", "Baseball"}, "Baseball"},
+          Case{{"m", "--headless", "--minigame", "savanna"}, "savanna"},
+          Case{{"m", "--minigame", ""}, std::nullopt}, Case{{"m", "--minigame", "../Baseball"}, std::nullopt},
+          Case{{"m", "--minigame", "Base ball"}, std::nullopt},
+          Case{{"m", "--minigame", "AVeryLongNameThatNoMinigameWouldEverHave"}, std::nullopt},
+          Case{{"m", "--minigame"}, std::nullopt},
+          Case{{"m", "--level", "0", "--minigame", "Baseball"}, std::nullopt}}) {
         std::string error;
         auto o = HostOptions::parse(static_cast<int>(c.args.size()), c.args.data(), error);
         ASSERT_EQ(o.has_value(), c.minigame.has_value()) << c.args.back() << ": " << error;

@@ -183,7 +183,8 @@ TEST_F(HostScript, WaitForStateAdvancesUntilThePathHoldsTheValue) {
     host->stage().addEventListener(
         Event::ENTER_FRAME, [this](Event&) { ++score; }, rising.token());
     const long frames = host->frameCount();
-    EXPECT_EQ(run("wait-for state score.value 12\nexpect state score.value 12\n"), ScriptRunner::OK) << err.str();
+    EXPECT_EQ(run("wait-for state score.value 12\nexpect state score.value 12\n"), ScriptRunner::OK)
+        << err.str();
     EXPECT_EQ(host->frameCount() - frames, 5);
     // Met already: no frame.
     EXPECT_EQ(run("wait-for state score.value 12\n"), ScriptRunner::OK) << err.str();

@@ -202,7 +202,8 @@ const char* MiniGameBaseball::zoneOf(float ballX, float ballWidth, float targetX
     const int halfBall = framework::half(ballWidth);
     const bool on = targetX - halfTarget - halfBall < ballX && ballX < targetX + halfTarget + halfBall;
     if (!on) return OUT;
-    const bool middle = targetX - MIDDLE_RATIO * targetWidth < ballX && ballX < targetX + MIDDLE_RATIO * targetWidth;
+    const bool middle =
+        targetX - MIDDLE_RATIO * targetWidth < ballX && ballX < targetX + MIDDLE_RATIO * targetWidth;
     return middle ? MIDDLE : ON;
 }
 
@@ -268,8 +269,9 @@ void MiniGameBaseball::_hitEdge() {
     play(CROWD_SOUND);
     _stopFlight();
     auto& c = clock();
-    c.tween(*_ball, EDGE_DURATION,
-            {.delay = EDGE_DELAY, .x = -_ball->width(), .y = -_ball->height(), .onComplete = [this] { _end(); }});
+    c.tween(
+        *_ball, EDGE_DURATION,
+        {.delay = EDGE_DELAY, .x = -_ball->width(), .y = -_ball->height(), .onComplete = [this] { _end(); }});
     c.removeTweens(_bat.get());
     c.tween(*_bat, SWING_DURATION, {.x = _ball->x() - EDGE_SWING_OFFSET, .rotation = radians(SWING_DEGREES)});
 }
