@@ -502,3 +502,22 @@ TEST_F(BaseballTest, NoFrameOfTheBallsFlightsJumpsMoreThanTheirSpeedAllows) {
         }
     }
 }
+
+TEST_F(BaseballTest, AnAnnouncementThatEndsWhileTheGameIsPausedHoldsThePitchUntilTheResume) {
+    openAndStart();
+    MiniGameBaseball& b = game();
+    ASSERT_TRUE(waitUntil([&] { return host->findAnyObject(app::AlertBlimboPitch::NAME) != nullptr; }, 3));
+    // Paused without the pause menu (as on the way out): the announcement, on the game clock, ends.
+    b.pause();
+    ASSERT_TRUE(waitUntil([&] { return host->findAnyObject(app::AlertBlimboPitch::NAME) == nullptr; }, 3));
+    host->advanceTime(3);
+    EXPECT_FALSE(b.inFlight());
+    EXPECT_FALSE(playing(MiniGameBaseball::ORGAN_SOUND));
+    EXPECT_NE(b.mascot()->armature()->lastAnimationName(), MiniGameBaseball::THROW_ANIMATION);
+    b.resume();
+    EXPECT_EQ(b.mascot()->armature()->lastAnimationName(), MiniGameBaseball::THROW_ANIMATION);
+    EXPECT_TRUE(playing(MiniGameBaseball::ORGAN_SOUND));
+    const double resumed = host->time();
+    ASSERT_TRUE(reachThrow(3));
+    EXPECT_NEAR(host->time() - resumed, MiniGameBaseball::DELAY_BEFORE_PITCH / 1000.0, 2 * host->frameTime());
+}

@@ -8,6 +8,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,8 @@ protected:
                            const std::function<std::string(const std::string&)>& damage, bool fifo = false) {
         _app = fs::path(::testing::TempDir()) /
                ("mundora-damaged-app-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::remove_all(_app);
         fs::create_directories(_app);
         const fs::path build = MUNDORA_BUILD_DIR;

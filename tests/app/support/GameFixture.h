@@ -21,6 +21,7 @@
 #include "engine/ui/ScreenNavigator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <any>
@@ -61,8 +62,10 @@ protected:
     /// Where this test's game keeps its records (a fresh directory is only emptied by `boot`).
     std::filesystem::path recordsDir() const {
         std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / _dataDirPrefix;
+        // The temp directory is shared by every test running on the machine, other runs' included.
         if (_dataDirKind == DataDir::FreshPerTest)
-            dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                   std::to_string(::getpid());
         return dir;
     }
 

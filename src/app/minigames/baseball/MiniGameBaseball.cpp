@@ -177,11 +177,17 @@ void MiniGameBaseball::_onAnnounced() {
         removeChild(_alert.get(), true);
         _alert.reset();
     }
-    if (_mascot) _mascot->playAnimation(THROW_ANIMATION);
+    // The announcement runs on the game clock: paused without it (on the way out), the pitch waits.
+    if (paused()) {
+        _pitchWaiting = true;
+        return;
+    }
     _pitch();
 }
 
 void MiniGameBaseball::_pitch() {
+    _pitchWaiting = false;
+    if (_mascot) _mascot->playAnimation(THROW_ANIMATION);
     play(ORGAN_SOUND);
     clock().delayCall([this] { _throw(); }, DELAY_BEFORE_PITCH / 1000.0, lifetime());
 }
@@ -351,6 +357,7 @@ void MiniGameBaseball::resume() {
     AMinigame::resume();
     if (engine::AnimationController* animation = _mascot ? _mascot->armature() : nullptr)
         if (!animation->isCompleted()) animation->play();
+    if (_pitchWaiting && !paused()) _pitch();
 }
 
 }  // namespace app

@@ -158,6 +158,8 @@ private:
     int _pitchCount = 0;
     bool _listening = false;
     bool _tutoShown = false;
+    /// The announcement ended while the game was paused: the pitch starts at the resume.
+    bool _pitchWaiting = false;
     engine::Lifetime _touchListening;
 
     void _bringIn();
