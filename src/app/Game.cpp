@@ -9,6 +9,7 @@
 #include "app/game/IPauseMenu.h"
 #include "app/game/geography/Geography.h"
 #include "app/game/geography/LoaderAssetsElementQueue.h"
+#include "app/minigames/Minigames.h"
 #include "app/screens/ScreenLoading.h"
 #include "app/screens/ScreenLose.h"
 #include "app/screens/ScreenMinigame.h"
@@ -309,9 +310,13 @@ void Game::onFinishLevel(engine::Event&) {
         if (data->is_object() && data->contains("minigame") && (*data)["minigame"].is_string())
             minigame = (*data)["minigame"].get<std::string>();
     if (!minigame.empty()) {
-        enterMinigame(lower(minigame));
-        levels.nextLevel();
-        return;
+        if (Minigames::has(minigame)) {
+            enterMinigame(lower(minigame));
+            levels.nextLevel();
+            return;
+        }
+        engine::Log::warning("Level " + std::to_string(levels.currentLevel()) +
+                             " names no known minigame (\"" + minigame + "\"): straight to the world map");
     }
     engine::Log::info("_onFinishLevel");
     levels.nextLevel();

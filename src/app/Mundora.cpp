@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/LevelShortcut.h"
+#include "app/MinigameShortcut.h"
 #include "app/WidgetServices.h"
 #include "app/embedded/EmbeddedAnimationSet.h"
 #include "app/embedded/EmbeddedData.h"
@@ -11,8 +12,9 @@
 #include "app/game/StoreAssets.h"
 #include "app/game/achievements/Notification.h"
 #include "app/game/display/MapCountries.h"
-#include "app/PauseMenuServices.h"
 #include "app/LevelServices.h"
+#include "app/PauseMenuServices.h"
+#include "app/minigames/MinigameServices.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoScreen.h"
@@ -83,13 +85,15 @@ int runMundora(int argc, char** argv) {
     if (!host.ok()) return host.run(nullptr);
     mundora entry(host);
     const int code = host.run([&entry](engine::Host&) { return entry.createRoot(); });
-    return entry.levelShortcut() ? entry.levelShortcut()->finish(code) : code;
+    if (entry.levelShortcut()) return entry.levelShortcut()->finish(code);
+    return entry.minigameShortcut() ? entry.minigameShortcut()->finish(code) : code;
 }
 
 mundora::mundora(engine::Host& host, std::string appDir) : _host(host), _appDirOverride(std::move(appDir)) {}
 
 mundora::~mundora() {
     _levelShortcut.reset();
+    _minigameShortcut.reset();
     for (int id : _providers)
         if (id) _host.removeStateProvider(id);
     // The services outlive the run; what they hold of the engine (textures, sounds) must go
@@ -193,8 +197,11 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     installWidgetServices(_host);
     installPauseMenu(_host, *_game);
     installLevelServices();
+    installMinigameServices();
     if (const auto level = _host.options().level)
         _levelShortcut = std::make_unique<LevelShortcut>(_host, *_game, *level);
+    if (const auto& minigame = _host.options().minigame)
+        _minigameShortcut = std::make_unique<MinigameShortcut>(_host, *_game, *minigame);
     // The flow hides the art over the pause menu; the map shows it again when it resumes.
     Game::services().setMapCountriesVisible = [](bool visible) {
         MapCountries::instance().setVisible(visible);

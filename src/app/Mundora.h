@@ -18,6 +18,7 @@ class EmbeddedData;
 class StoreAssets;
 class Game;
 class LevelShortcut;
+class MinigameShortcut;
 
 /// Runs the game: the entry class and its command line.
 int runMundora(int argc, char** argv);
@@ -57,6 +58,8 @@ public:
     Game* game() const { return _game.get(); }
     /// `--level N`: the level entered straight after start-up; null without the option.
     LevelShortcut* levelShortcut() const { return _levelShortcut.get(); }
+    /// `--minigame NAME`: the minigame opened straight after start-up; null without the option.
+    MinigameShortcut* minigameShortcut() const { return _minigameShortcut.get(); }
 
 private:
     engine::Host& _host;
@@ -66,6 +69,7 @@ private:
     std::shared_ptr<StoreAssets> _assets;
     std::shared_ptr<engine::Texture> _splash;
     std::unique_ptr<LevelShortcut> _levelShortcut;
+    std::unique_ptr<MinigameShortcut> _minigameShortcut;
     bool _wasMuted = true;
     bool _clockWasAttached = false;
     int _providers[6] = {0, 0, 0, 0, 0, 0};

@@ -1,6 +1,7 @@
 #include "engine/host/HostOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -13,6 +14,9 @@
 namespace engine {
 
 namespace {
+// Longest name --minigame takes.
+constexpr std::size_t MAX_NAME = 32;
+
 bool parseInt(const char* s, long long& out) {
     if (!s || !*s) return false;
     const char* end = s + std::strlen(s);
@@ -23,7 +27,7 @@ bool parseInt(const char* s, long long& out) {
 
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
-           "               [--headless] [--fps N] [--script FILE|-] [--level N] [--explore-map]\n"
+           "               [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME] [--explore-map]\n"
            "               [--help] [--version]";
 }
 
@@ -39,6 +43,7 @@ std::string HostOptions::helpText() {
         {"--lang CODE", "the language (en, es, fr, pt, zh, zh-CN, zh-TW ...; default: the system's)"},
         {"--data-dir DIR", "where the progress is saved (default: $XDG_DATA_HOME/mundora)"},
         {"--level N", "start on level N (an index from 0) once it is unlocked, skipping the title"},
+        {"--minigame NAME", "open a minigame (Baseball, Corrida, Savanna) straight after start-up"},
         {"--explore-map", "open the map explorer instead of the campaign"},
         {"--headless", "no window and no sound device, virtual time (scripts and tests)"},
         {"--script FILE|-", "run the commands of FILE, or of the standard input for -"},
@@ -151,10 +156,26 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (a == "--minigame") {
+            const char* v = value("--minigame");
+            if (!v) return std::nullopt;
+            const std::string name = v;
+            const bool word =
+                !name.empty() && name.size() <= MAX_NAME &&
+                std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
+            if (!word) {
+                error = "--minigame wants a minigame name such as Baseball, got " + name;
+                return std::nullopt;
+            }
+            o.minigame = name;
         } else {
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (o.level && o.minigame) {
+        error = "--level and --minigame cannot be given together";
+        return std::nullopt;
     }
     return o;
 }

@@ -7,7 +7,7 @@
 namespace engine {
 
 /// The command line: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]
-/// [--headless] [--fps N] [--script FILE|-] [--level N] [--explore-map] [--help] [--version]
+/// [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME] [--explore-map] [--help] [--version]
 /// (`--explore-map` is read by the game before the host sees the line; `helpText()` lists them all).
 struct HostOptions {
     bool windowed = false;
@@ -27,6 +27,9 @@ struct HostOptions {
     /// `--help` / `--version`: the run prints helpText() / versionText() and exits 0, opening nothing.
     bool help = false;
     bool version = false;
+    /// A minigame the game opens straight after start-up, by its catalogue name ("Baseball"; the game
+    /// reads it); never together with `level`.
+    std::optional<std::string> minigame{};
     /// Draw nothing (logic tests; no SDL video at all).
     bool nullRenderer = false;
     /// Window title.

@@ -2,6 +2,8 @@
 // buttons lead.
 #include "ResultsFixture.h"
 
+#include "app/support/StandInMinigames.h"
+
 #include "app/display/ButtonText.h"
 #include "app/display/ButtonTitle.h"
 #include "app/game/IGameAssets.h"
@@ -224,6 +226,7 @@ TEST_F(ResultScreensTest, TheWinWordGrowsThenTheButtonFadesInWhileStarsBurstEver
 }
 
 TEST_F(ResultScreensTest, TheWinScreenOverAMinigameWithoutTheGameAtlasStandsOnAPlainSky) {
+    const StandInMinigames standIns;
     bootWith(progressRecord(1, 1, 0, {1}));
     ASSERT_TRUE(toLevel(1));
     app::LevelManager::instance().finishLevel(1, 1);

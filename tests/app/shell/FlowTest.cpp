@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "app/support/StandInMinigames.h"
+
 #include "app/game/IGameAssets.h"
 #include "app/game/ILevelCatalogue.h"
 #include "app/game/IPauseMenu.h"
@@ -150,6 +152,7 @@ public:
 };
 
 TEST_F(FlowTest, EveryFlowEventLeadsWhereItShould) {
+    const StandInMinigames standIns;
     boot();
     // The flow's own test: the game screen is an empty screen on its assets.
     useEmptyGameScreen();

@@ -21,6 +21,7 @@
 #include "engine/ui/ScreenNavigator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -67,7 +68,8 @@ protected:
         std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
                                     (_dataDirPrefix + "-" + std::to_string(static_cast<long>(::getpid())));
         if (_dataDirKind == DataDir::FreshPerTest)
-            dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            dir += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                   std::to_string(::getpid());
         return dir;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/support/GameFixture.h"
 #include "app/support/ProgressRecord.h"
+#include "app/support/StandInMinigames.h"
 
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
 #include "app/screens/screen_worldmap/ScreenWorldMapBlimbo.h"
@@ -18,6 +19,9 @@
 class WorldMapFixture : public GameFixture {
 protected:
     WorldMapFixture() : GameFixture("mundora-worldmap", DataDir::FreshPerTest) {}
+
+    /// The minigames the catalogue names that the game does not have yet.
+    StandInMinigames standInMinigames;
 
     /// A progress record: `lastUnlocked` open, `current` current, stars for the levels before it.
     static nlohmann::json progress(int current, int lastUnlocked, int xp,

@@ -79,6 +79,30 @@ TEST(HostLevelOption, TakesALevelIndex) {
     EXPECT_NE(std::string(HostOptions::usage()).find("--level N"), std::string::npos);
 }
 
+TEST(HostMinigameOption, TakesAMinigameNameButNeverWithALevel) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<std::string> minigame;  // none: refused
+    };
+    for (const Case& c :
+         {Case{{"m", "--minigame", "Baseball"}, "Baseball"},
+          Case{{"m", "--headless", "--minigame", "savanna"}, "savanna"},
+          Case{{"m", "--minigame", ""}, std::nullopt}, Case{{"m", "--minigame", "../Baseball"}, std::nullopt},
+          Case{{"m", "--minigame", "Base ball"}, std::nullopt},
+          Case{{"m", "--minigame", "AVeryLongNameThatNoMinigameWouldEverHave"}, std::nullopt},
+          Case{{"m", "--minigame"}, std::nullopt},
+          Case{{"m", "--level", "0", "--minigame", "Baseball"}, std::nullopt}}) {
+        std::string error;
+        auto o = HostOptions::parse(static_cast<int>(c.args.size()), c.args.data(), error);
+        ASSERT_EQ(o.has_value(), c.minigame.has_value()) << c.args.back() << ": " << error;
+        if (o)
+            EXPECT_EQ(o->minigame, c.minigame);
+        else
+            EXPECT_NE(error.find("--minigame"), std::string::npos) << error;
+    }
+    EXPECT_NE(std::string(HostOptions::usage()).find("--minigame NAME"), std::string::npos);
+}
+
 TEST(HostScriptEnd, AScriptStopsWhenTheGameEndsTheRun) {
     Log::setEcho(false);
     Host host(HostOptions{.screenWidth = 100, .screenHeight = 100, .headless = true, .nullRenderer = true});

@@ -177,6 +177,30 @@ TEST_F(HostScript, FailuresAndBadCommandsGiveNonZeroWithAMessage) {
     }
 }
 
+TEST_F(HostScript, WaitForStateAdvancesUntilThePathHoldsTheValue) {
+    // The score rises once a frame from 7.
+    Lifetime rising;
+    host->stage().addEventListener(
+        Event::ENTER_FRAME, [this](Event&) { ++score; }, rising.token());
+    const long frames = host->frameCount();
+    EXPECT_EQ(run("wait-for state score.value 12\nexpect state score.value 12\n"), ScriptRunner::OK)
+        << err.str();
+    EXPECT_EQ(host->frameCount() - frames, 5);
+    // Met already: no frame.
+    EXPECT_EQ(run("wait-for state score.value 12\n"), ScriptRunner::OK) << err.str();
+    EXPECT_EQ(host->frameCount() - frames, 5);
+    // A trailing number after the value is the time-out; strings and paths that come later.
+    EXPECT_EQ(run("wait-for state score.value 15 1\nwait-for state screen \"menu\" 0.5\n"), ScriptRunner::OK)
+        << err.str();
+    EXPECT_EQ(run("wait-for state score.value 3 0.2\n"), ScriptRunner::FAILED);
+    EXPECT_NE(err.str().find("timed out after 0.2"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("(it is "), std::string::npos) << err.str();
+    EXPECT_EQ(run("wait-for state score.nothing 1 0.1\n"), ScriptRunner::FAILED);
+    EXPECT_NE(err.str().find("no such path"), std::string::npos) << err.str();
+    EXPECT_EQ(run("wait-for state score.value\n"), ScriptRunner::BAD_COMMAND);
+    EXPECT_EQ(run("wait-for state score.value 1 1e300\n"), ScriptRunner::BAD_COMMAND);
+}
+
 TEST_F(HostScript, SpansOfTimeBeyondADayOrNotFiniteAreBadCommands) {
     // Each would have the host cast a huge number of frames to an int (or loop for ever).
     for (const char* line : {"wait 1e308", "wait 86400.5", "wait inf", "wait nan", "frames 2000000000",
