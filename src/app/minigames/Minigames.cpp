@@ -2,6 +2,7 @@
 
 #include "app/minigames/AMinigame.h"
 #include "app/minigames/baseball/MiniGameBaseball.h"
+#include "app/minigames/corrida/MiniGameCorrida.h"
 
 #include <cctype>
 #include <map>
@@ -15,6 +16,7 @@ namespace {
 std::map<std::string, Minigames::Constructor> builtIn() {
     return {
         {"Baseball", Minigames::constructor<MiniGameBaseball>()},
+        {"Corrida", Minigames::constructor<MiniGameCorrida>()},
     };
 }
 
