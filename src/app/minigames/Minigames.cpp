@@ -3,6 +3,7 @@
 #include "app/minigames/AMinigame.h"
 #include "app/minigames/baseball/MiniGameBaseball.h"
 #include "app/minigames/corrida/MiniGameCorrida.h"
+#include "app/minigames/savanna/MiniGameSavanna.h"
 
 #include <cctype>
 #include <map>
@@ -17,6 +18,7 @@ std::map<std::string, Minigames::Constructor> builtIn() {
     return {
         {"Baseball", Minigames::constructor<MiniGameBaseball>()},
         {"Corrida", Minigames::constructor<MiniGameCorrida>()},
+        {"Savanna", Minigames::constructor<MiniGameSavanna>()},
     };
 }
 
