@@ -45,9 +45,9 @@ TEST(CorridaRules, RatingsStrokeSpeedsAndTheCameraHalving) {
         double x;
         const char* key;
     };
-    for (const Rating r : {Rating{800, "NOT_BAD"}, Rating{7499.9, "NOT_BAD"}, Rating{7500, "GOOD"},
-                           Rating{14999, "GOOD"}, Rating{15000, "SUPER"}, Rating{19999, "SUPER"},
-                           Rating{20000, "GREAT"}, Rating{1e9, "GREAT"}}) {
+    for (const Rating r :
+         {Rating{800, "NOT_BAD"}, Rating{7499.9, "NOT_BAD"}, Rating{7500, "GOOD"}, Rating{14999, "GOOD"},
+          Rating{15000, "SUPER"}, Rating{19999, "SUPER"}, Rating{20000, "GREAT"}, Rating{1e9, "GREAT"}}) {
         EXPECT_STREQ(MiniGameCorrida::ratingFor(r.x), r.key) << r.x;
     }
     EXPECT_DOUBLE_EQ(MiniGameCorrida::strokeSpeed(100, 700, 1000, 1600), 1.0);

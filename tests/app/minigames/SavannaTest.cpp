@@ -31,7 +31,9 @@ protected:
         ASSERT_NE(savanna(), nullptr);
     }
     void strike(const std::string& drum) { run("tap-object tomtom_" + drum + "\n"); }
-    bool reachRepeating(double seconds = 12) { return waitForPhase(MiniGameSavanna::PHASE_REPEATING, seconds); }
+    bool reachRepeating(double seconds = 12) {
+        return waitForPhase(MiniGameSavanna::PHASE_REPEATING, seconds);
+    }
     std::vector<std::string> sequence() const {
         std::vector<std::string> out;
         const nlohmann::json m = minigameState();
@@ -43,7 +45,8 @@ protected:
         std::string text = minigames::script(name);
         const auto seq = sequence();
         const auto replaceAll = [&text](const std::string& from, const std::string& to) {
-            for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+            for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+                text.replace(at, from.size(), to);
         };
         for (std::size_t i = 0; i < seq.size(); ++i) replaceAll("{" + std::to_string(i) + "}", seq[i]);
         replaceAll("{wrong}", seq[1] == "red" ? "blue" : "red");

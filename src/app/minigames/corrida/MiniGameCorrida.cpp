@@ -266,8 +266,9 @@ void MiniGameCorrida::_land() {
 
     _rating = ratingFor(_mascot->x());
     const float H = stageHeight();
-    _result = std::dynamic_pointer_cast<engine::TextField>(makeText(
-        500, 200, framework::T::instance().trans(_rating), Fonts::simplyfont_title, 100, 0xFFFFFF, "corridaResult"));
+    _result = std::dynamic_pointer_cast<engine::TextField>(
+        makeText(500, 200, framework::T::instance().trans(_rating), Fonts::simplyfont_title, 100, 0xFFFFFF,
+                 "corridaResult"));
     _result->setAutoScale(true);
     _result->setTouchable(false);
     _result->setPivotX(250);

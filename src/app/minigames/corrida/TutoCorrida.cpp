@@ -25,10 +25,9 @@ TutoCorrida::TutoCorrida() {
     addChild(_image);
     const float left = -_image->width() / 2;
     const float top = -_image->height() / 2;
-    _tf = std::dynamic_pointer_cast<engine::TextField>(makeText(_image->width(), TEXT_HEIGHT,
-                                                                framework::T::instance().trans("SLIDE"),
-                                                                Fonts::simplyfont_title, TEXT_SIZE, 0xFFFFFF,
-                                                                "tutoCorridaText"));
+    _tf = std::dynamic_pointer_cast<engine::TextField>(
+        makeText(_image->width(), TEXT_HEIGHT, framework::T::instance().trans("SLIDE"),
+                 Fonts::simplyfont_title, TEXT_SIZE, 0xFFFFFF, "tutoCorridaText"));
     _tf->setPosition(left, top - TEXT_ABOVE);
     addChild(_tf);
 

@@ -25,7 +25,11 @@ std::string lower(std::string s) {
 
 ASavannaTomtom::ASavannaTomtom(std::string colorName, std::string sound, float lightX, float lightY,
                                std::shared_ptr<engine::AnimationClock> clock)
-    : _colorName(std::move(colorName)), _sound(std::move(sound)), _lightX(lightX), _lightY(lightY), _clock(clock) {
+    : _colorName(std::move(colorName)),
+      _sound(std::move(sound)),
+      _lightX(lightX),
+      _lightY(lightY),
+      _clock(clock) {
     _image = std::make_shared<engine::Image>(uiTexture("savanna_tomtom_" + lower(_colorName)));
     // Hung by the middle of its top edge.
     _image->setPivotX(static_cast<float>(framework::half(_image->width())));

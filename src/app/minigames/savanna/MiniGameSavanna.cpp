@@ -76,9 +76,12 @@ MiniGameSavanna::~MiniGameSavanna() {
 
 const char* MiniGameSavanna::drumName(int value) {
     switch (value) {
-        case 0: return TOMTOM_RED;
-        case 1: return TOMTOM_GREEN;
-        default: return TOMTOM_BLUE;
+        case 0:
+            return TOMTOM_RED;
+        case 1:
+            return TOMTOM_GREEN;
+        default:
+            return TOMTOM_BLUE;
     }
 }
 
@@ -95,7 +98,8 @@ void MiniGameSavanna::_init() {
     _background->setTouchable(false);
     addChild(_background);
 
-    _drums = {std::make_shared<SavannaRedTomtom>(clockPtr()), std::make_shared<SavannaGreenTomtom>(clockPtr()),
+    _drums = {std::make_shared<SavannaRedTomtom>(clockPtr()),
+              std::make_shared<SavannaGreenTomtom>(clockPtr()),
               std::make_shared<SavannaBlueTomtom>(clockPtr())};
     const float xs[3] = {0.15f * W, static_cast<float>(static_cast<int>(W) >> 1), 0.85f * W};
     const float ys[3] = {DRUM_Y, GREEN_DRUM_Y, DRUM_Y};

@@ -15,7 +15,8 @@ SavannaRain::SavannaRain() {
     setTouchable(false);
     setName("savannaRain");
     _rain = ParticlesAssets::createRain();
-    _rain->setEmitterX(static_cast<float>(static_cast<int>(framework::StageDescription::current().width) >> 1));
+    _rain->setEmitterX(
+        static_cast<float>(static_cast<int>(framework::StageDescription::current().width) >> 1));
     addChild(_rain);
     framework::GameClock::get().add(_rain);
     _rain->start();
