@@ -2,6 +2,8 @@
 
 #include "app/minigames/AMinigame.h"
 #include "app/minigames/baseball/MiniGameBaseball.h"
+#include "app/minigames/corrida/MiniGameCorrida.h"
+#include "app/minigames/savanna/MiniGameSavanna.h"
 
 #include <cctype>
 #include <map>
@@ -15,6 +17,8 @@ namespace {
 std::map<std::string, Minigames::Constructor> builtIn() {
     return {
         {"Baseball", Minigames::constructor<MiniGameBaseball>()},
+        {"Corrida", Minigames::constructor<MiniGameCorrida>()},
+        {"Savanna", Minigames::constructor<MiniGameSavanna>()},
     };
 }
 

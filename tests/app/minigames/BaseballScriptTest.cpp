@@ -68,7 +68,7 @@ TEST(MinigameOption, OpensBaseballForScriptsAndRefusesAnUnknownNameWithExitCodeT
          "AssetStore: adding texture 'background_baseball'"},
         {"no script: runs until the screen shows", "--minigame Baseball", 0,
          "adding texture atlas 'baseball'"},
-        {"unknown", "--minigame Cricket", 2, "--minigame Cricket: no minigame of that name (Baseball)"},
+        {"unknown", "--minigame Cricket", 2, "--minigame Cricket: no minigame of that name (Baseball, Corrida, Savanna)"},
         {"unknown, scripted", "--minigame Cricket --script '" + data + "/baseball_centre.script'", 2,
          "no minigame of that name"},
         {"with a level", "--level 0 --minigame Baseball", 2, "cannot be given together"},
