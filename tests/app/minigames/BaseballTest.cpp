@@ -397,8 +397,8 @@ TEST_F(BaseballTest, PausedTheBallAndTheMascotStandStillAndGoOnWhereTheyWere) {
 }
 
 TEST_F(BaseballTest, TheTutorialsBubbleShowsUntilTheFirstGameThatReachesItsEnd) {
-    // Without a tutorial to give (the game's tutorials are not in yet): no bubble, nothing recorded.
-    openAndStart();
+    // Without a tutorial to give (the stand-in manager): no bubble, nothing recorded.
+    openAndStart(1024, 768, [] { app::ITutoManager::install(nullptr); });
     host->advanceTime(1);
     EXPECT_EQ(game().tutoIndication(), nullptr);
     EXPECT_EQ(host->findAnyObject("tutoIndication"), nullptr);
