@@ -24,7 +24,7 @@ struct GameRun {
 GameRun runGame(const fs::path& dir, const std::string& args, const std::string& script = "") {
     const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
     std::string cmd =
-        "'" + binary.string() + "' --headless --data-dir '" + (dir / "data").string() + "' " + args;
+        std::string("'") + binary.string() + "' --headless --data-dir '" + (dir / "data").string() + "' " + args;
     if (!script.empty()) {
         std::ofstream(dir / "script.txt") << script;
         cmd += " --script '" + (dir / "script.txt").string() + "'";

@@ -35,10 +35,11 @@ TEST(MapExplorerResize, TapsNameTheCountryUnderThemInAnyWindowSize) {
                                              "wait 0.3\n"
                                              "expect state mapExplorer.lastTappedCountry libya\n"
                                              "wait-for log \"Map explorer: libya blinks\" 5\n";
-        const std::string cmd = "'" + binary.string() + "' --explore-map --headless --screen 1024x768 --data-dir '" +
-                                (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
-                                "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
-        const int status = std::system(cmd.c_str());
+        std::ostringstream cmd;
+        cmd << "'" << binary.string() << "' --explore-map --headless --screen 1024x768 --data-dir '"
+            << (dir / "data").string() << "' --script '" << (dir / "script.txt").string() << "' > '"
+            << (dir / "out.txt").string() << "' 2> '" << (dir / "err.txt").string() << "'";
+        const int status = std::system(cmd.str().c_str());
         std::ifstream err(dir / "err.txt");
         std::stringstream errors;
         errors << err.rdbuf();

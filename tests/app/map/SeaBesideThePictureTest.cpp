@@ -72,7 +72,7 @@ TEST(SeaBesideThePicture, TheExplorerOnAWideScreenShowsSeaOnBothSides) {
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt")
         << "wait-for screen screenExploreMap 30\nwait 1\nscreenshot " + (dir / "wide.png").string() + "\n";
-    const std::string cmd = "'" + binary.string() +
+    const std::string cmd = std::string("'") + binary.string() +
                             "' --explore-map --headless --screen 1136x640 --data-dir '" +
                             (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
                             "' > /dev/null 2> '" + (dir / "err.txt").string() + "'";

@@ -27,7 +27,12 @@ public:
     RecordingElement(std::string name, PauseLog& log, std::function<std::string()>& probe)
         : _name(std::move(name)), _log(log), _probe(probe) {}
     void pause() override { _log.push_back(_name + ".pause"); }
-    void resume() override { _log.push_back(_name + ".resume" + (_probe ? "@" + _probe() : "")); }
+    void resume() override {
+        std::string entry = _name;
+        entry.append(".resume");
+        if (_probe) entry.append("@").append(_probe());
+        _log.push_back(std::move(entry));
+    }
 
 private:
     std::string _name;
