@@ -164,7 +164,7 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     // Decoders that keep global state are set up here, on the UI thread, before the workers use them.
     static bool imageInit = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
     (void)imageInit;
-    if (sounds) AudioEngine::instance();
+    if (sounds) AudioEngine::openInBackground();
     _startWorkers();
     {
         std::lock_guard lock(_mutex);

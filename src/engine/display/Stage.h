@@ -26,11 +26,14 @@ public:
     void setStageSize(float width, float height);
     /// Where the stage is drawn, in device pixels.
     const Rectangle& viewport() const { return _viewport; }
-    void setViewport(const Rectangle& viewport) { _viewport = viewport; }
+    void setViewport(const Rectangle& viewport) {
+        _viewport = viewport;
+        Redraw::request();
+    }
     /// Device pixels per stage unit (horizontally).
     float contentScaleFactor() const;
     std::uint32_t color() const { return _color; }
-    void setColor(std::uint32_t color) { _color = color; }
+    void setColor(std::uint32_t color) { change(_color, color); }
 
     /// The stage clock: every tween, delayed call and child clock of the game hangs off it.
     AnimationClock& clock() { return *_clock; }

@@ -16,7 +16,7 @@ bool parseInt(const char* s, long long& out) {
 
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
-           "               [--headless] [--fps N] [--script FILE|-] [--level N]";
+           "               [--headless] [--fps N] [--script FILE|-] [--level N] [--stats]";
 }
 
 std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -34,6 +34,8 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
             o.windowed = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--screen") {
             const char* v = value("--screen");
             if (!v) return std::nullopt;

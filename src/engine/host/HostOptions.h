@@ -7,7 +7,7 @@
 namespace engine {
 
 /// The command line: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]
-/// [--headless] [--fps N] [--script FILE|-] [--level N]
+/// [--headless] [--fps N] [--script FILE|-] [--level N] [--stats]
 struct HostOptions {
     bool windowed = false;
     /// Device size in pixels; 0 = the display's (full screen) or 1024x768 (windowed, headless).
@@ -23,6 +23,8 @@ struct HostOptions {
     std::string script{};
     /// A level index the game enters straight after start-up (the game reads it); none for the title.
     std::optional<int> level{};
+    /// Print the frame report (per screen) on standard error at exit.
+    bool stats = false;
     /// Draw nothing (logic tests; no SDL video at all).
     bool nullRenderer = false;
     /// Window title.

@@ -4,6 +4,9 @@
 
 #include <unordered_set>
 
+#include "engine/core/Redraw.h"
+#include "engine/core/ResourceCounters.h"
+
 namespace engine {
 
 std::unordered_set<ConcreteTexture*>& liveTextures() {
@@ -24,6 +27,7 @@ ConcreteTexture::ConcreteTexture(SurfacePtr pixels, const TextureOptions& option
         _pixelHeight = _pixels->h;
     }
     liveTextures().insert(this);
+    count();
     if (Renderer* r = Renderer::current()) r->upload(*this);
 }
 
@@ -36,10 +40,12 @@ ConcreteTexture::ConcreteTexture(int pixelWidth, int pixelHeight, const TextureO
       _keepPixels(options.keepPixels),
       _renderTarget(renderTarget) {
     liveTextures().insert(this);
+    count();
 }
 
 ConcreteTexture::~ConcreteTexture() {
     liveTextures().erase(this);
+    ResourceCounters::addTextureBytes(-_countedBytes);
     if (_owner && _native) _owner->release(*this);
 }
 
@@ -51,7 +57,15 @@ void ConcreteTexture::setPixels(SurfacePtr pixels) {
     _pixels = std::move(pixels);
     _pixelWidth = _pixels ? _pixels->w : 0;
     _pixelHeight = _pixels ? _pixels->h : 0;
+    count();
+    Redraw::request();
     if (Renderer* r = Renderer::current()) r->upload(*this);
+}
+
+void ConcreteTexture::count() {
+    const long long bytes = 4LL * _pixelWidth * _pixelHeight;
+    ResourceCounters::addTextureBytes(bytes - _countedBytes);
+    _countedBytes = bytes;
 }
 
 void ConcreteTexture::uploaded() {

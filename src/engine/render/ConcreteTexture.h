@@ -41,6 +41,9 @@ public:
     void uploaded();
 
 private:
+    /// Keeps the process's texture bytes (ResourceCounters) up to date with this texture's size.
+    void count();
+
     SurfacePtr _pixels;
     int _pixelWidth = 0;
     int _pixelHeight = 0;
@@ -50,6 +53,7 @@ private:
     bool _renderTarget = false;
     void* _native = nullptr;
     Renderer* _owner = nullptr;
+    long long _countedBytes = 0;
 };
 
 }  // namespace engine

@@ -69,6 +69,8 @@ public:
     /// True for renderers that produce pixels (false for the null renderer).
     virtual bool producesPixels() const = 0;
     virtual std::string name() const = 0;
+    /// The name with how it draws, for the start-up line: "opengl (accelerated, vsync on)".
+    virtual std::string description() const { return name(); }
 
     RenderStats& stats() { return _stats; }
 

@@ -176,6 +176,13 @@ bool SdlRenderer::createTarget(ConcreteTexture& texture) {
     return true;
 }
 
+std::string SdlRenderer::description() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(_renderer, &info) != 0) return name();
+    return std::string(info.name) + ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
+           ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync on)" : ", vsync off)");
+}
+
 std::string SdlRenderer::name() const {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer, &info) == 0) return info.name;

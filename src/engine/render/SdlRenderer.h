@@ -29,6 +29,7 @@ public:
     bool createTarget(ConcreteTexture& texture) override;
     bool producesPixels() const override { return true; }
     std::string name() const override;
+    std::string description() const override;
 
     SDL_Renderer* sdlRenderer() const { return _renderer; }
 

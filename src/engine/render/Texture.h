@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Rectangle.h"
+#include "engine/core/Redraw.h"
 
 struct SDL_Surface;
 
@@ -43,7 +44,10 @@ public:
     float scale() const;
     /// Trim frame: where the region sits in the untrimmed picture (x, y usually <= 0), in points.
     const std::optional<Rectangle>& frame() const { return _frame; }
-    void setFrame(std::optional<Rectangle> frame) { _frame = frame; }
+    void setFrame(std::optional<Rectangle> frame) {
+        _frame = frame;
+        Redraw::request();
+    }
 
     /// The texture that owns the pixels.
     virtual ConcreteTexture* root() = 0;
