@@ -272,7 +272,9 @@ void AssetStore::update() {
             _results.pop_front();
         }
         if (result->job->generation != _generation) continue;  // from a purged load
+        const auto h0 = std::chrono::steady_clock::now();
         _handle(*result);
+        if (getenv("PROF")) Log::info("PROF handle " + result->job->path + " " + std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count() * 1000));
         ++_done;
         if (!_loading) return;  // purged by a callback
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
@@ -384,6 +386,8 @@ void AssetStore::_handle(Result& r) {
 }
 
 void AssetStore::_finish() {
+    const auto f0 = std::chrono::steady_clock::now();
+    struct P { std::chrono::steady_clock::time_point t; ~P() { if (getenv("PROF")) Log::info("PROF finish " + std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() * 1000)); } } prof{f0};
     // Pictures whose descriptor failed are plain textures; descriptors whose picture is not in this
     // load use a texture of the same name loaded before.
     for (auto& [name, image] : _heldImages) {
