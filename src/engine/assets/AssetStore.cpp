@@ -51,8 +51,11 @@ struct AssetStore::Result {
 
 namespace {
 
-// Uploads take at most this much of a frame; the rest waits for the next one.
-constexpr double FRAME_BUDGET_SECONDS = 0.012;
+// A load takes at most this much of a frame (handling decoded files, sending textures to the GPU);
+// the rest waits for the next one, so that the frame and its drawing stay under 20 ms.
+constexpr double FRAME_BUDGET_SECONDS = 0.004;
+// A texture goes to the GPU this many bytes at a time (a 2048-pixel-wide page: 256 rows).
+constexpr std::size_t UPLOAD_STEP_BYTES = 2u << 20;
 constexpr unsigned MAX_WORKERS = 4;
 
 std::string lowerExtension(const std::string& path) {
@@ -143,6 +146,12 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
         return;
     }
     _loading = true;
+    _finishing = false;
+    _uploads.clear();
+    {
+        Runtime* runtime = Runtime::current();
+        _deferUploads = !_waitForDecoding && !(runtime && runtime->virtualTime());
+    }
     _onProgress = std::move(onProgress);
     _total = static_cast<int>(queue.size());
     _done = 0;
@@ -263,7 +272,16 @@ void AssetStore::update() {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    const auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    // Textures already decoded and handled go up first, a step at a time within the budget.
+    while (!_uploads.empty() && spent() < FRAME_BUDGET_SECONDS) {
+        if (_uploads.front()->uploadStep(UPLOAD_STEP_BYTES)) _uploads.pop_front();
+    }
+    if (_finishing) {
+        if (_uploads.empty()) _complete();
+        return;
+    }
+    while (spent() < FRAME_BUDGET_SECONDS) {
         std::unique_ptr<Result> result;
         {
             std::lock_guard lock(_mutex);
@@ -272,14 +290,9 @@ void AssetStore::update() {
             _results.pop_front();
         }
         if (result->job->generation != _generation) continue;  // from a purged load
-        const auto h0 = std::chrono::steady_clock::now();
         _handle(*result);
-        if (getenv("PROF")) Log::info("PROF handle " + result->job->path + " " + std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count() * 1000));
         ++_done;
         if (!_loading) return;  // purged by a callback
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-            FRAME_BUDGET_SECONDS)
-            break;
     }
     if (_done >= _total) {
         _finish();
@@ -332,13 +345,13 @@ void AssetStore::_handle(Result& r) {
         Log::warning("AssetStore: " + job.path + " is incomplete (" + r.warning +
                      "): only the part before the damage is used");
     auto buildAtlas = [&](Result& image, Result& descriptor) {
-        auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas,
-                                          TextureOptions{.scale = image.job->options.scale});
+        auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas, _textureOptions(*image.job));
         if (!atlas) {
             _fail(image.job->path, "the atlas page cannot be converted");
             return;
         }
         _log("adding texture atlas '" + job.name + "'");
+        _queueUpload(atlas->texture());
         _atlases[job.name] = std::move(atlas);
     };
     if (job.kind == "texture") {
@@ -357,8 +370,9 @@ void AssetStore::_handle(Result& r) {
             return;
         }
         _log("adding texture '" + job.name + "'");
-        _textures[job.name] = std::make_shared<ConcreteTexture>(std::move(r.surface),
-                                                                TextureOptions{.scale = job.options.scale});
+        auto texture = std::make_shared<ConcreteTexture>(std::move(r.surface), _textureOptions(job));
+        _queueUpload(texture);
+        _textures[job.name] = std::move(texture);
     } else if (job.kind == "atlasXml") {
         auto held = _heldImages.find(job.name);
         if (held != _heldImages.end()) {
@@ -386,14 +400,13 @@ void AssetStore::_handle(Result& r) {
 }
 
 void AssetStore::_finish() {
-    const auto f0 = std::chrono::steady_clock::now();
-    struct P { std::chrono::steady_clock::time_point t; ~P() { if (getenv("PROF")) Log::info("PROF finish " + std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() * 1000)); } } prof{f0};
     // Pictures whose descriptor failed are plain textures; descriptors whose picture is not in this
     // load use a texture of the same name loaded before.
     for (auto& [name, image] : _heldImages) {
         _log("adding texture '" + name + "'");
-        _textures[name] = std::make_shared<ConcreteTexture>(
-            std::move(image->surface), TextureOptions{.scale = image->job->options.scale});
+        auto texture = std::make_shared<ConcreteTexture>(std::move(image->surface), _textureOptions(*image->job));
+        _queueUpload(texture);
+        _textures[name] = std::move(texture);
     }
     _heldImages.clear();
     for (auto& [name, descriptor] : _heldDescriptors) {
@@ -437,6 +450,21 @@ void AssetStore::_finish() {
         }
     }
     _fontDescriptors.clear();
+    _finishing = true;
+    if (_uploads.empty()) _complete();
+}
+
+TextureOptions AssetStore::_textureOptions(const Job& job) const {
+    return TextureOptions{.scale = job.options.scale, .deferUpload = _deferUploads};
+}
+
+void AssetStore::_queueUpload(const std::shared_ptr<Texture>& texture) {
+    auto concrete = std::dynamic_pointer_cast<ConcreteTexture>(texture);
+    if (concrete && concrete->uploadPending()) _uploads.push_back(std::move(concrete));
+}
+
+void AssetStore::_complete() {
+    _finishing = false;
     _loading = false;
     if (_frameTask) {
         if (Runtime* runtime = Runtime::current()) runtime->removeFrameTask(_frameTask);
@@ -545,6 +573,8 @@ void AssetStore::purge() {
     _heldImages.clear();
     _heldDescriptors.clear();
     _fontDescriptors.clear();
+    _uploads.clear();
+    _finishing = false;
     _loading = false;
     _onProgress = nullptr;
     if (_frameTask) {

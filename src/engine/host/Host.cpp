@@ -192,6 +192,13 @@ int Host::run(const RootFactory& rootFactory) {
         std::cerr << "mundora: start-up failed: " << e.what() << std::endl;
         return 2;
     }
+    // The frame report goes out however the run ends (a script's end or quit, the window closed).
+    struct Report {
+        Host& host;
+        ~Report() {
+            if (host._options.stats) std::cerr << host._frameStats.report() << std::flush;
+        }
+    } report{*this};
     if (!_options.script.empty()) {
         if (_options.script == "-") return runScript(std::cin, "stdin", std::cout, std::cerr);
         std::error_code ec;
@@ -209,12 +216,6 @@ int Host::run(const RootFactory& rootFactory) {
         }
         return code;
     }
-    struct Report {
-        Host& host;
-        ~Report() {
-            if (host._options.stats) std::cerr << host._frameStats.report() << std::flush;
-        }
-    } report{*this};
     try {
         if (_options.headless || _options.nullRenderer)
             advanceFrame();
@@ -292,9 +293,6 @@ void Host::runInteractive() {
             drawn = true;
         }
         recordFrame(update, drawn ? secondsSince(drawStart) : 0, drawn);
-        if (getenv("PROF") && secondsSince(now) > 0.012)
-            Log::info("PROF loop " + std::to_string(_frameCount) + " update " + std::to_string(update * 1000) + " draw " +
-                      std::to_string(drawn ? secondsSince(drawStart) * 1000 : 0) + " screen " + _inspector.activeScreenID());
         // Sleep until the next step is due: a frame drawn with vsync has waited at the present
         // already; without vsync, or when nothing was drawn, the loop would otherwise spin.
         const double wait = 1.0 / _options.fps - secondsSince(now);
@@ -321,21 +319,12 @@ void Host::advanceFrame(double seconds) {
 }
 
 void Host::step(double seconds) {
-    const Uint64 t0 = SDL_GetPerformanceCounter();
     _touches->advance(_time);
     if (_runtime->virtualTime()) _runtime->advanceVirtualTime(seconds);
     _runtime->runDueTimers();
-    const Uint64 t1 = SDL_GetPerformanceCounter();
     _runtime->runFrameTasks();
-    const Uint64 t2 = SDL_GetPerformanceCounter();
     // In the background the display tree stands still: no tween, fade or per-frame count advances.
     if (_runtime->isActive()) _stage->advanceTime(seconds);
-    const Uint64 t3 = SDL_GetPerformanceCounter();
-    if (getenv("PROF") && secondsSince(t0) > 0.008) {
-        const double f = SDL_GetPerformanceFrequency() / 1000.0;
-        Log::info("PROF frame " + std::to_string(_frameCount) + " timers " + std::to_string((t1 - t0) / f) + " tasks " +
-                  std::to_string((t2 - t1) / f) + " stage " + std::to_string((t3 - t2) / f));
-    }
     _time += seconds;
     ++_frameCount;
     if (_runtime->requestedExit()) _quit = true;

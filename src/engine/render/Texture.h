@@ -22,6 +22,9 @@ struct TextureOptions {
     bool keepPixels = false;
     /// Linear filtering when scaled (false: nearest).
     bool smoothing = true;
+    /// Leave the upload to ConcreteTexture::uploadStep (a loader spreading large uploads over
+    /// frames) instead of uploading at creation. Drawing the texture first finishes it.
+    bool deferUpload = false;
 };
 
 /// A picture to draw: either a ConcreteTexture (owns pixels and the GPU texture) or a SubTexture (a

@@ -199,7 +199,7 @@ TEST(FontBaker, GlyphsThatOutgrowAPageGoOnMorePages) {
         if (c.width > 0) used.insert(c.page);
     EXPECT_EQ(used.size(), baked.pages.size()) << "no page is empty";
     // A glyph larger than the largest page is an error naming it, not an endless loop.
-    config.fonts[0].maxPageSize = 64;
+    config.fonts[0].maxPageSize = 40;
     try {
         FontBaker::bake(config, config.fonts[0], 1.0);
         FAIL();
