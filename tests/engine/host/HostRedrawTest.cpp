@@ -28,8 +28,11 @@ using namespace engine;
 namespace {
 
 // A script run in a window (hidden from the test's display by the offscreen driver) draws the frames
-// that changed something, as the interactive loop does.
+// that changed something, as the interactive loop does. SDL's software renderer draws it: no GL
+// driver is loaded for a test.
 HostOptions windowedScript() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return HostOptions{.windowed = true, .screenWidth = 64, .screenHeight = 48, .script = "test"};
 }
 
