@@ -54,6 +54,8 @@ public:
     void advanceTime(double seconds) override {
         if (SoundEngine::hasInstance()) SoundEngine::instance().advanceTime(seconds);
     }
+    // Volumes only: nothing on screen moves.
+    bool redrawsWhenAdvanced() const override { return false; }
 };
 
 std::shared_ptr<engine::Texture> decodeSplash(const EmbeddedData& data, const char* field, double scale) {

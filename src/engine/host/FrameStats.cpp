@@ -43,6 +43,7 @@ void FrameStats::record(const std::string& screen, const Frame& frame) {
     Screen& s = it->second;
     if (added) s.order = static_cast<int>(_screens.size());
     ++s.frames;
+    if (frame.changed || frame.drawn) ++s.changed;
     add(s.update, frame.updateSeconds);
     add(s.total, frame.updateSeconds + frame.drawSeconds);
     if (frame.drawn) {
@@ -64,6 +65,7 @@ nlohmann::json FrameStats::toJson() const {
         };
         const double drawn = s.drawn > 0 ? static_cast<double>(s.drawn) : 1.0;
         screens[id] = {{"frames", s.frames},
+                       {"changedFrames", s.changed},
                        {"drawnFrames", s.drawn},
                        {"updateMs", times(s.update)},
                        {"drawMs", times(s.draw)},
@@ -82,7 +84,7 @@ std::string FrameStats::report() const {
     std::sort(order.begin(), order.end());
     std::string out =
         "Frame report (times in ms; draw figures over the drawn frames)\n"
-        "screen                 frames  drawn  update mean/p99  draw mean/p99   frame mean/p99  "
+        "screen                 frames changed  drawn  update mean/p99  draw mean/p99   frame mean/p99  "
         "calls/frame  quads/frame  texture MiB  sound MiB\n";
     char line[512];
     for (const auto& [n, id] : order) {
@@ -90,8 +92,8 @@ std::string FrameStats::report() const {
         const Summary u = summarise(s.update), d = summarise(s.draw), f = summarise(s.total);
         const double drawn = s.drawn > 0 ? static_cast<double>(s.drawn) : 1.0;
         std::snprintf(line, sizeof line,
-                      "%-22s %7ld %6ld  %6.2f / %6.2f  %6.2f / %6.2f  %6.2f / %6.2f  %11.1f  %11.1f  %11.1f  %9.1f\n",
-                      id.empty() ? "(none)" : id.c_str(), s.frames, s.drawn, u.mean, u.p99, d.mean, d.p99, f.mean,
+                      "%-22s %7ld %7ld %6ld  %6.2f / %6.2f  %6.2f / %6.2f  %6.2f / %6.2f  %11.1f  %11.1f  %11.1f  %9.1f\n",
+                      id.empty() ? "(none)" : id.c_str(), s.frames, s.changed, s.drawn, u.mean, u.p99, d.mean, d.p99, f.mean,
                       f.p99, s.drawCalls / drawn, s.quads / drawn, s.textureBytes / 1048576.0,
                       s.soundBytes / 1048576.0);
         out += line;

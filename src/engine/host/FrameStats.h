@@ -14,10 +14,12 @@ namespace engine {
 /// quads of the drawn frames, and the most texture and sound bytes held while the screen showed.
 class FrameStats {
 public:
-    /// What one frame cost. `drawn` is false for a frame that changed nothing on screen (not drawn).
+    /// What one frame cost. `changed`: something visible changed in it (Redraw); `drawn`: it was
+    /// drawn (changed, in a window that shows; headless runs draw only for screenshots).
     struct Frame {
         double updateSeconds = 0;
         double drawSeconds = 0;
+        bool changed = false;
         bool drawn = false;
         int drawCalls = 0;
         int quads = 0;
@@ -29,7 +31,7 @@ public:
     void clear() { _screens.clear(); }
     bool empty() const { return _screens.empty(); }
 
-    /// {"screens": {ID: {"frames", "drawnFrames", "updateMs": {"mean", "p99"}, "drawMs": {...},
+    /// {"screens": {ID: {"frames", "changedFrames", "drawnFrames", "updateMs": {"mean", "p99"}, "drawMs": {...},
     /// "frameMs": {...}, "drawCallsPerFrame", "quadsPerFrame", "textureBytes", "soundBytes"}}}; the
     /// draw figures are over the drawn frames.
     nlohmann::json toJson() const;
@@ -39,6 +41,7 @@ public:
 private:
     struct Screen {
         long frames = 0;
+        long changed = 0;
         long drawn = 0;
         std::vector<float> update, draw, total;  // milliseconds; the draw of drawn frames only
         double drawCalls = 0, quads = 0;

@@ -233,10 +233,11 @@ bool Host::windowShown() const {
     return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void Host::recordFrame(double updateSeconds, double drawSeconds, bool drawn) {
+void Host::recordFrame(double updateSeconds, double drawSeconds, bool changed, bool drawn) {
     FrameStats::Frame f;
     f.updateSeconds = updateSeconds;
     f.drawSeconds = drawSeconds;
+    f.changed = changed;
     f.drawn = drawn;
     if (drawn) {
         f.drawCalls = _renderer->stats().drawCalls;
@@ -286,13 +287,13 @@ void Host::runInteractive() {
         const double update = secondsSince(now);
         // Nothing is drawn in the background (the display framework is stopped), while the window is
         // hidden or minimised, or when nothing visible changed since the picture on screen.
-        bool drawn = false;
         const Uint64 drawStart = SDL_GetPerformanceCounter();
-        if (_runtime->isActive() && windowShown() && Redraw::take()) {
-            render(true);
-            drawn = true;
-        }
-        recordFrame(update, drawn ? secondsSince(drawStart) : 0, drawn);
+        const bool shown = _runtime->isActive() && windowShown();
+        // While nothing shows, a change waits (the flag stays up) for the window to come back.
+        const bool changed = shown ? Redraw::take() : Redraw::requested();
+        const bool drawn = shown && changed;
+        if (drawn) render(true);
+        recordFrame(update, drawn ? secondsSince(drawStart) : 0, changed, drawn);
         // Sleep until the next step is due: a frame drawn with vsync has waited at the present
         // already; without vsync, or when nothing was drawn, the loop would otherwise spin.
         const double wait = 1.0 / _options.fps - secondsSince(now);
@@ -307,15 +308,15 @@ void Host::advanceFrame(double seconds) {
     pumpEvents();
     step(seconds);
     const double update = secondsSince(start);
-    bool drawn = false;
     const Uint64 drawStart = SDL_GetPerformanceCounter();
-    // A script run in a window shows its frames as they run, only those that changed something.
-    if (!_options.headless && !_options.nullRenderer && !_options.script.empty() && _runtime->isActive() &&
-        windowShown() && Redraw::take()) {
-        render(true);
-        drawn = true;
-    }
-    recordFrame(update, drawn ? secondsSince(drawStart) : 0, drawn);
+    // A script run in a window shows its frames as they run, only those that changed something;
+    // headless runs draw only for screenshots but count the frames that changed all the same.
+    const bool window = !_options.headless && !_options.nullRenderer && !_options.script.empty();
+    const bool shown = _runtime->isActive() && windowShown();
+    const bool changed = !window || shown ? Redraw::take() : Redraw::requested();
+    const bool drawn = window && shown && changed;
+    if (drawn) render(true);
+    recordFrame(update, drawn ? secondsSince(drawStart) : 0, changed, drawn);
 }
 
 void Host::step(double seconds) {

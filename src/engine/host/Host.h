@@ -155,7 +155,7 @@ private:
     void runInteractive();
     /// Whether the window can be seen (not hidden, not minimised); always true without a window.
     bool windowShown() const;
-    void recordFrame(double updateSeconds, double drawSeconds, bool drawn);
+    void recordFrame(double updateSeconds, double drawSeconds, bool changed, bool drawn);
     /// Logs the line naming the renderer and the audio driver, once the mixer has opened (or after
     /// START_LINE_WAIT_FRAMES frames without it).
     void logStartLine();

@@ -97,6 +97,7 @@ TEST(HostRedraw, DumpStatsGivesTheFrameReportPerScreen) {
     const auto& screen = stats["screens"][""];
     EXPECT_EQ(screen["frames"], 3);
     EXPECT_EQ(screen["drawnFrames"], 0) << "headless runs draw only for screenshots";
+    EXPECT_EQ(screen["changedFrames"], 1) << "but count the frames a window would draw: the first";
     for (const char* key : {"updateMs", "drawMs", "frameMs"}) {
         EXPECT_TRUE(screen[key].contains("mean")) << key;
         EXPECT_TRUE(screen[key].contains("p99")) << key;
