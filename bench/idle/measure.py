@@ -6,13 +6,16 @@ Runs a virtual X server (Xvfb, software GL) and, for each round, with a fresh ho
 - the bare SDL window (bench_bare_window: same window flags and renderer request as the game, one
   picture, then waiting): its peak RSS at 15 s and its CPU between 5 s and 15 s;
 - the game (`--windowed`): the first mapped window, the first frame that is not one colour, its peak
-  RSS at 15 s and CPU between 5 s and 15 s on the title; then a click on Play, the longest frame of
-  the title -> world map load (the frame probe's work times, LD_PRELOAD), CPU and peak RSS on the
-  world map 15 s after the click; then a click on the first level's button and, the level popup
-  standing still over the map, the CPU of that static screen.
+  RSS at 15 s and CPU between 5 s and 15 s on the title (animated: balloons drift, the button
+  pulses); then a click on Play, the longest frame of the title -> world map load (the frame
+  probe's work times, LD_PRELOAD, over the 3 s from the click: the load and the map's fade-in),
+  CPU and peak RSS on the world map (animated too) 15 s after the click;
+- the game's map explorer (`--explore-map`), a screen on which nothing moves until it is touched:
+  its CPU between 5 s and 15 s, the static screen.
 
-It prints each figure's median over the rounds. The game's own frame report (--stats) is not used,
-so that any build of the game can be measured the same way (the one before a change too):
+It prints each figure's median over the rounds, and the decoded size of the font pages. The game's
+own frame report (--stats) is not used, so that any build of the game can be measured the same way
+(the one before a change too):
 
     bench/idle/measure.py --game build/mundora --tools build/bench [--rounds 5]
 """
@@ -30,7 +33,8 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 # Stage positions of what the measurement taps, as fractions of the 1024x768 window: the title's Play
 # button and the first level of the world map (the one a fresh game has unlocked).
 PLAY_BUTTON = (0.5, 0.63)
-FIRST_LEVEL = (0.145, 0.19)
+# The title -> world map load, from the click on Play.
+LOAD_SECONDS = 3
 
 
 def cpu_seconds(pid):
@@ -178,7 +182,7 @@ def game_round(display, tools, game, width, height):
         title_frames = frames_between(frame_log, title_start, time.monotonic())
         r["title_frames_per_s"] = len(title_frames) / 10
         clicked = run.click(*PLAY_BUTTON, width, height)
-        load_end = clicked + 8
+        load_end = clicked + LOAD_SECONDS
         sleep_until(clicked + 15)
         load = frames_between(frame_log, clicked, load_end)
         r["load_longest_ms"] = max(load) if load else float("nan")
@@ -187,11 +191,6 @@ def game_round(display, tools, game, width, height):
         c0, w0 = cpu_seconds(run.proc.pid), time.monotonic()
         sleep_until(w0 + 10)
         r["cpu_worldmap"] = 100 * (cpu_seconds(run.proc.pid) - c0) / (time.monotonic() - w0)
-        popup = run.click(*FIRST_LEVEL, width, height)
-        sleep_until(popup + 5)
-        c0, w0 = cpu_seconds(run.proc.pid), time.monotonic()
-        sleep_until(w0 + 10)
-        r["cpu_static"] = 100 * (cpu_seconds(run.proc.pid) - c0) / (time.monotonic() - w0)
         run.stop()
         start_lines = [l for l in run.output().splitlines() if l.startswith("Renderer:")]
         r["log"] = start_lines[0] if start_lines else "(no start-up line naming the renderer)"
@@ -202,6 +201,41 @@ def game_round(display, tools, game, width, height):
         shutil.rmtree(data, ignore_errors=True)
         if os.path.exists(frame_log):
             os.unlink(frame_log)
+
+
+def static_round(display, tools, game, width, height):
+    data = tempfile.mkdtemp(prefix="mundora-data-")
+    run = Run(display, tools, [game, "--explore-map", "--windowed", "--screen", f"{width}x{height}",
+                               "--data-dir", data], "Mundora")
+    try:
+        cpu = cpu_between(run, 5, 15)
+        rss = peak_rss_mib(run.proc.pid)
+        run.stop()
+        return {"cpu_static": cpu, "rss_static": rss}
+    finally:
+        run.stop()
+        run.cleanup()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def font_pages(game):
+    """Decoded bytes (RGBA) of the font pages of the game's application directory, by scale."""
+    out = {}
+    root = os.path.join(os.path.dirname(game), "fonts")
+    for scale in sorted(os.listdir(root)) if os.path.isdir(root) else []:
+        total = 0
+        for name in os.listdir(os.path.join(root, scale)):
+            if name.endswith(".png"):
+                w, h = png_size(os.path.join(root, scale, name))
+                total += w * h * 4
+        out[scale] = total
+    return out
 
 
 def main():
@@ -221,6 +255,7 @@ def main():
         for i in range(args.rounds):
             bares.append(bare_round(xserver.display, args.tools, width, height))
             games.append(game_round(xserver.display, args.tools, os.path.abspath(args.game), width, height))
+            games[-1].update(static_round(xserver.display, args.tools, os.path.abspath(args.game), width, height))
             b, g = bares[-1], games[-1]
             print(f"round {i + 1}: bare {b['rss']:.1f} MiB {b['cpu']:.1f} %; game title {g['rss_title']:.1f} MiB"
                   f" {g['cpu_title']:.1f} %, world map {g['rss_worldmap']:.1f} MiB {g['cpu_worldmap']:.1f} %,"
@@ -244,12 +279,14 @@ def main():
           f"(peak {med(games, 'rss_title'):.1f} MiB)")
     print(f"  world map RSS above the bare window: {med(games, 'rss_worldmap') - bare_rss:.1f} MiB "
           f"(peak {med(games, 'rss_worldmap'):.1f} MiB)")
-    print(f"  CPU on a static screen (the level popup over the world map): {med(games, 'cpu_static'):.1f} %")
+    print(f"  CPU on a static screen (the map explorer): {med(games, 'cpu_static'):.1f} %")
     print(f"  CPU on the title: {med(games, 'cpu_title'):.1f} % ({med(games, 'title_frames_per_s'):.0f} "
           f"frames/s)")
     print(f"  CPU on the world map: {med(games, 'cpu_worldmap'):.1f} %")
     print(f"  longest frame of the title -> world map load: {med(games, 'load_longest_ms'):.1f} ms "
-          f"({med(games, 'load_frames_over_20ms'):.0f} frames over 20 ms)")
+          f"({med(games, 'load_frames_over_20ms'):.0f} frames over 20 ms in its {LOAD_SECONDS} s)")
+    pages = font_pages(os.path.abspath(args.game))
+    print("  font pages decoded: " + ", ".join(f"{s} {b / 1048576:.2f} MiB" for s, b in pages.items()))
 
 
 if __name__ == "__main__":

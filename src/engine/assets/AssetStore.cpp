@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -466,6 +469,11 @@ void AssetStore::_queueUpload(const std::shared_ptr<Texture>& texture) {
 void AssetStore::_complete() {
     _finishing = false;
     _loading = false;
+#if defined(__GLIBC__)
+    // The workers decoded whole pictures and sounds in allocator arenas of their own, which keep the
+    // freed memory for the next load: megabytes of it. Give it back now that everything is in.
+    malloc_trim(0);
+#endif
     if (_frameTask) {
         if (Runtime* runtime = Runtime::current()) runtime->removeFrameTask(_frameTask);
         _frameTask = 0;
