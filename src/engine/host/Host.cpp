@@ -1,6 +1,9 @@
 #include "engine/host/Host.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +70,12 @@ Host::~Host() {
 
 void Host::start() {
     if (_options.fps < 1) _options.fps = 60;
+#if defined(__GLIBC__)
+    // The allocator gives every thread that allocates (the loader's workers, the renderer's own) an
+    // arena that keeps what it once held: tens of megabytes at the world map. Two arenas hold the
+    // same data; MALLOC_ARENA_MAX in the environment still decides when set.
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+#endif
     if (_options.headless) {
         // No display server and no sound device; tests and scripts run anywhere.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
