@@ -25,8 +25,9 @@ constexpr int CHUNK_SIZE = 1024;
 std::mutex g_instanceMutex;
 std::condition_variable g_opened;
 std::unique_ptr<AudioEngine> g_instance;
-// The thread opening the engine (openInBackground), joined by instance() and shutdown().
-std::thread g_opener;
+// The thread opening the engine (openInBackground), joined by instance() and shutdown(), or at the
+// process's exit when neither came.
+std::jthread g_opener;
 bool g_opening = false;
 // The frame task waiting to attach the engine to a runtime once it is open.
 Lifetime g_pendingAttach;
@@ -112,7 +113,7 @@ void AudioEngine::openInBackground(Runtime* attachTo) {
     if (g_instance || g_opening) return;
     if (g_opener.joinable()) g_opener.join();
     g_opening = true;
-    g_opener = std::thread([] {
+    g_opener = std::jthread([] {
         std::unique_ptr<AudioEngine> engine(new AudioEngine());
         {
             std::lock_guard done(g_instanceMutex);

@@ -37,13 +37,14 @@ private:
         const long long n = v.load(std::memory_order_relaxed);
         return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
+    // Never destroyed: the audio engine says it closed from the process's exit.
     static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
+        static auto* m = new std::mutex;
+        return *m;
     }
     static std::optional<std::string>& driver() {
-        static std::optional<std::string> d;
-        return d;
+        static auto* d = new std::optional<std::string>;
+        return *d;
     }
     static inline std::atomic<long long> s_textureBytes{0};
     static inline std::atomic<long long> s_soundBytes{0};
