@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bare window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* win = SDL_CreateWindow("Bare SDL window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* win = SDL_CreateWindow("Bare SDL window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                       h, SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         fprintf(stderr, "bare window: %s\n", SDL_GetError());
         return 1;

@@ -53,7 +53,8 @@ int SDL_PollEvent(SDL_Event* event) {
 }
 
 static void sleeping(void) {
-    if (g_haveLoop && !g_polling && pthread_equal(g_loop, pthread_self()) && g_workEnd == 0) g_workEnd = now();
+    if (g_haveLoop && !g_polling && pthread_equal(g_loop, pthread_self()) && g_workEnd == 0)
+        g_workEnd = now();
 }
 
 void SDL_Delay(Uint32 ms) {
@@ -73,7 +74,8 @@ int nanosleep(const struct timespec* req, struct timespec* rem) {
 int clock_nanosleep(clockid_t clock, int flags, const struct timespec* req, struct timespec* rem) {
     static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
     if (!real)
-        real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "clock_nanosleep");
+        real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(RTLD_NEXT,
+                                                                                        "clock_nanosleep");
     sleeping();
     return real(clock, flags, req, rem);
 }

@@ -32,7 +32,8 @@ static Window find(Display* d, const char* name) {
     if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
     for (unsigned i = 0; i < n && !found; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && named(d, children[i], name))
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+            named(d, children[i], name))
             found = children[i];
     }
     if (children) XFree(children);

@@ -35,8 +35,8 @@ constexpr int MIN_PAGE = 32;
 
 // Packs the glyphs `order` (tallest first) on a page `width` wide and at most `maxHeight` high;
 // `placed` says which went on it. The height is what they use, rounded up to 4 pixels.
-PackedPage packOne(const std::vector<RenderedGlyph>& glyphs, const std::vector<size_t>& order, int pad, int width,
-                   int maxHeight, std::vector<bool>& placed) {
+PackedPage packOne(const std::vector<RenderedGlyph>& glyphs, const std::vector<size_t>& order, int pad,
+                   int width, int maxHeight, std::vector<bool>& placed) {
     PackedPage page;
     page.width = width;
     SkylinePacker packer(width - pad, maxHeight - pad);
@@ -163,7 +163,8 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
             img.pixels[i + 2] = spec.outlineColour.b;
         }
         out.pages.push_back(std::move(img));
-        for (size_t k = 0; k < page.glyphs.size(); ++k) at[page.glyphs[k]] = {static_cast<int>(p), page.positions[k]};
+        for (size_t k = 0; k < page.glyphs.size(); ++k)
+            at[page.glyphs[k]] = {static_cast<int>(p), page.positions[k]};
     }
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const RenderedGlyph& g = glyphs[i];
@@ -200,7 +201,8 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
 
 void FontBaker::write(const BakedFont& font, const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
-    for (size_t p = 0; p < font.pages.size(); ++p) PngFile::write(directory / font.descriptor.pages.at(p), font.pages[p]);
+    for (size_t p = 0; p < font.pages.size(); ++p)
+        PngFile::write(directory / font.descriptor.pages.at(p), font.pages[p]);
     // A page left by an earlier bake with more pages would be loaded with the font directory.
     for (int p = static_cast<int>(font.pages.size());; ++p) {
         std::error_code ec;

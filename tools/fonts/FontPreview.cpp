@@ -20,8 +20,8 @@ int FontPreview::measure(const BmFont& font, const std::u32string& line) {
     return x;
 }
 
-Image FontPreview::draw(const BmFont& font, const std::vector<Image>& pages, const std::vector<std::string>& lines,
-                        Colour background, int margin) {
+Image FontPreview::draw(const BmFont& font, const std::vector<Image>& pages,
+                        const std::vector<std::string>& lines, Colour background, int margin) {
     std::vector<std::u32string> decoded;
     int width = 0;
     for (const auto& l : lines) {

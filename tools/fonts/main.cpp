@@ -73,11 +73,12 @@ int main(int argc, char** argv) {
             bytes += static_cast<std::size_t>(page.width) * page.height * 4;
             sizes += " " + std::to_string(page.width) + "x" + std::to_string(page.height);
         }
-        std::fprintf(stdout, "font_bake: %s at %gx: %zu glyphs on%s (%zu bytes decoded)%s\n", name.c_str(), scale,
-                     baked.descriptor.chars.size(), sizes.c_str(), bytes,
-                     baked.skippedTextCharacters
-                         ? (", " + std::to_string(baked.skippedTextCharacters) + " text characters in no face").c_str()
-                         : "");
+        std::fprintf(
+            stdout, "font_bake: %s at %gx: %zu glyphs on%s (%zu bytes decoded)%s\n", name.c_str(), scale,
+            baked.descriptor.chars.size(), sizes.c_str(), bytes,
+            baked.skippedTextCharacters
+                ? (", " + std::to_string(baked.skippedTextCharacters) + " text characters in no face").c_str()
+                : "");
     } catch (const std::exception& e) {
         std::cerr << "font_bake: " << e.what() << "\n";
         return 1;

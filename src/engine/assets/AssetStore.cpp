@@ -275,7 +275,9 @@ void AssetStore::update() {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    const auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto spent = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     // Textures already decoded and handled go up first, a step at a time within the budget.
     while (!_uploads.empty() && spent() < FRAME_BUDGET_SECONDS) {
         if (_uploads.front()->uploadStep(UPLOAD_STEP_BYTES)) _uploads.pop_front();
@@ -348,7 +350,8 @@ void AssetStore::_handle(Result& r) {
         Log::warning("AssetStore: " + job.path + " is incomplete (" + r.warning +
                      "): only the part before the damage is used");
     auto buildAtlas = [&](Result& image, Result& descriptor) {
-        auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas, _textureOptions(*image.job));
+        auto atlas =
+            TextureAtlas::create(std::move(image.surface), *descriptor.atlas, _textureOptions(*image.job));
         if (!atlas) {
             _fail(image.job->path, "the atlas page cannot be converted");
             return;
@@ -407,7 +410,8 @@ void AssetStore::_finish() {
     // load use a texture of the same name loaded before.
     for (auto& [name, image] : _heldImages) {
         _log("adding texture '" + name + "'");
-        auto texture = std::make_shared<ConcreteTexture>(std::move(image->surface), _textureOptions(*image->job));
+        auto texture =
+            std::make_shared<ConcreteTexture>(std::move(image->surface), _textureOptions(*image->job));
         _queueUpload(texture);
         _textures[name] = std::move(texture);
     }

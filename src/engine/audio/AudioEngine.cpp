@@ -86,7 +86,12 @@ struct AudioEngine::Voice {
     bool ended = false;
 
     Voice(std::shared_ptr<Sound> s, int plays, unsigned gen)
-        : sound(std::move(s)), decoder(sound->oggBytes()), playsLeft(plays), left(1), right(1), generation(gen) {}
+        : sound(std::move(s)),
+          decoder(sound->oggBytes()),
+          playsLeft(plays),
+          left(1),
+          right(1),
+          generation(gen) {}
 };
 
 AudioEngine& AudioEngine::instance() {
@@ -202,7 +207,8 @@ void AudioEngine::_mixVoices(unsigned char* stream, int len) {
         _decodeBuffer.resize(static_cast<std::size_t>(frames) * channels);
         int have = 0;  // frames decoded into the buffer
         while (have < frames) {
-            char* at = reinterpret_cast<char*>(_decodeBuffer.data() + static_cast<std::size_t>(have) * channels);
+            char* at =
+                reinterpret_cast<char*>(_decodeBuffer.data() + static_cast<std::size_t>(have) * channels);
             const int want = (frames - have) * channels * static_cast<int>(sizeof(short));
             const long got = voice->decoder.read(at, want);
             if (got > 0) {

@@ -21,7 +21,8 @@ bool isOgg(const void* data, std::size_t size) {
     return size >= 4 && std::memcmp(data, "OggS", 4) == 0;
 }
 
-std::shared_ptr<Sound> decode(const void* data, std::size_t size, const std::string& name, std::string* error) {
+std::shared_ptr<Sound> decode(const void* data, std::size_t size, const std::string& name,
+                              std::string* error) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) {
         if (error) *error = "cannot open sound " + name + ": " + SDL_GetError();

@@ -15,7 +15,8 @@ namespace {
 int seekThunk(void* self, ogg_int64_t offset, int whence);
 }
 
-VorbisMemory::VorbisMemory(const std::string& bytes) : _bytes(bytes), _file(std::make_unique<OggVorbis_File>()) {
+VorbisMemory::VorbisMemory(const std::string& bytes)
+    : _bytes(bytes), _file(std::make_unique<OggVorbis_File>()) {
     ov_callbacks callbacks{&VorbisMemory::readCallback, &seekThunk, nullptr, &VorbisMemory::tellCallback};
     _open = ov_open_callbacks(this, _file.get(), nullptr, 0, callbacks) == 0;
 }

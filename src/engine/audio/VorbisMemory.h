@@ -35,7 +35,6 @@ public:
     static long tellCallback(void* self);
 
 private:
-
     const std::string& _bytes;
     std::size_t _position = 0;
     std::unique_ptr<OggVorbis_File> _file;

@@ -17,7 +17,9 @@ public:
 
     /// Pixels of the live textures (4 bytes a pixel: what the renderer holds for them).
     static std::size_t textureBytes() { return clampedLoad(s_textureBytes); }
-    static void addTextureBytes(long long delta) { s_textureBytes.fetch_add(delta, std::memory_order_relaxed); }
+    static void addTextureBytes(long long delta) {
+        s_textureBytes.fetch_add(delta, std::memory_order_relaxed);
+    }
     /// Bytes of the live sounds: decoded samples of effects, compressed data of streamed musics.
     static std::size_t soundBytes() { return clampedLoad(s_soundBytes); }
     static void addSoundBytes(long long delta) { s_soundBytes.fetch_add(delta, std::memory_order_relaxed); }

@@ -92,9 +92,10 @@ std::string FrameStats::report() const {
         const Summary u = summarise(s.update), d = summarise(s.draw), f = summarise(s.total);
         const double drawn = s.drawn > 0 ? static_cast<double>(s.drawn) : 1.0;
         std::snprintf(line, sizeof line,
-                      "%-22s %7ld %7ld %6ld  %6.2f / %6.2f  %6.2f / %6.2f  %6.2f / %6.2f  %11.1f  %11.1f  %11.1f  %9.1f\n",
-                      id.empty() ? "(none)" : id.c_str(), s.frames, s.changed, s.drawn, u.mean, u.p99, d.mean, d.p99, f.mean,
-                      f.p99, s.drawCalls / drawn, s.quads / drawn, s.textureBytes / 1048576.0,
+                      "%-22s %7ld %7ld %6ld  %6.2f / %6.2f  %6.2f / %6.2f  %6.2f / %6.2f  %11.1f  %11.1f  "
+                      "%11.1f  %9.1f\n",
+                      id.empty() ? "(none)" : id.c_str(), s.frames, s.changed, s.drawn, u.mean, u.p99, d.mean,
+                      d.p99, f.mean, f.p99, s.drawCalls / drawn, s.quads / drawn, s.textureBytes / 1048576.0,
                       s.soundBytes / 1048576.0);
         out += line;
     }

@@ -31,8 +31,8 @@ public:
     void clear() { _screens.clear(); }
     bool empty() const { return _screens.empty(); }
 
-    /// {"screens": {ID: {"frames", "changedFrames", "drawnFrames", "updateMs": {"mean", "p99"}, "drawMs": {...},
-    /// "frameMs": {...}, "drawCallsPerFrame", "quadsPerFrame", "textureBytes", "soundBytes"}}}; the
+    /// {"screens": {ID: {"frames", "changedFrames", "drawnFrames", "updateMs": {"mean", "p99"}, "drawMs":
+    /// {...}, "frameMs": {...}, "drawCallsPerFrame", "quadsPerFrame", "textureBytes", "soundBytes"}}}; the
     /// draw figures are over the drawn frames.
     nlohmann::json toJson() const;
     /// The same as a table for a person, one line a screen.

@@ -11,10 +11,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -266,8 +266,9 @@ void Host::logStartLine() {
     const auto audio = ResourceCounters::audioDriver();
     if (!audio && _frameCount < START_LINE_WAIT_FRAMES) return;
     _startLineLogged = true;
-    Log::info("Renderer: " + rendererDescription() + "; audio: " +
-              (audio ? (audio->empty() ? std::string("none (no mixer)") : *audio) : std::string("not opened")));
+    Log::info(
+        "Renderer: " + rendererDescription() + "; audio: " +
+        (audio ? (audio->empty() ? std::string("none (no mixer)") : *audio) : std::string("not opened")));
 }
 
 nlohmann::json Host::stats() const {

@@ -163,15 +163,17 @@ bool SdlRenderer::uploadRows(ConcreteTexture& texture, int firstRow, int rows, b
         if (firstRow != 0) return false;  // the first rows went elsewhere: start again whole
         if (texture.nativeHandle() && texture.nativeOwner()) texture.nativeOwner()->release(texture);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, texture.smoothing() ? "linear" : "nearest");
-        SDL_Texture* native =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+        SDL_Texture* native = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                pixels->w, pixels->h);
         if (!native) return false;
         SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
         texture.setNative(native, this);
     }
     const SDL_Rect rect{0, firstRow, pixels->w, rows};
-    const auto* data = static_cast<const Uint8*>(pixels->pixels) + static_cast<std::size_t>(firstRow) * pixels->pitch;
-    if (SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.nativeHandle()), &rect, data, pixels->pitch) != 0) {
+    const auto* data =
+        static_cast<const Uint8*>(pixels->pixels) + static_cast<std::size_t>(firstRow) * pixels->pitch;
+    if (SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.nativeHandle()), &rect, data, pixels->pitch) !=
+        0) {
         release(texture);
         return false;
     }
@@ -204,7 +206,8 @@ bool SdlRenderer::createTarget(ConcreteTexture& texture) {
 std::string SdlRenderer::description() const {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer, &info) != 0) return name();
-    return std::string(info.name) + ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
+    return std::string(info.name) +
+           ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
            ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync on)" : ", vsync off)");
 }
 

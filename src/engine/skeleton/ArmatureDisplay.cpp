@@ -11,7 +11,8 @@ namespace engine {
 
 void ArmatureDisplay::setQuads(std::vector<SlotQuad> quads) {
     const auto same = [](const SlotQuad& a, const SlotQuad& b) {
-        return a.texture == b.texture && a.alpha == b.alpha && std::equal(a.corners, a.corners + 4, b.corners);
+        return a.texture == b.texture && a.alpha == b.alpha &&
+               std::equal(a.corners, a.corners + 4, b.corners);
     };
     if (!std::equal(quads.begin(), quads.end(), _quads.begin(), _quads.end(), same)) Redraw::request();
     _quads = std::move(quads);

@@ -224,15 +224,16 @@ std::shared_ptr<Sound> builtMusic(const char* relative) {
     return s;
 }
 
-#define MUSIC_OR_SKIP(var, file)                                             \
-    auto var = builtMusic(file);                                             \
+#define MUSIC_OR_SKIP(var, file) \
+    auto var = builtMusic(file); \
     if (!var) GTEST_SKIP() << "audio/" file " is not built (the assets are)"
 
 TEST_F(AudioEngineTest, LongVorbisFilesStreamAndShortSoundsDecode) {
     MUSIC_OR_SKIP(music, "title/title_music.ogg");
     EXPECT_TRUE(music->streamed());
     EXPECT_EQ(music->chunk(), nullptr);
-    const auto size = std::filesystem::file_size(std::string(MUNDORA_BUILD_DIR) + "/audio/title/title_music.ogg");
+    const auto size =
+        std::filesystem::file_size(std::string(MUNDORA_BUILD_DIR) + "/audio/title/title_music.ogg");
     EXPECT_EQ(music->bytes(), size) << "the compressed file, not its samples";
     EXPECT_GT(music->duration(), Sound::STREAM_MIN_SECONDS);
     auto effect = tone(0.25);

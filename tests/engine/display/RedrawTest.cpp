@@ -75,7 +75,10 @@ TEST(Redraw, EverySetterOfWhatIsDrawnRaisesItWhenTheValueChanges) {
         {"child added", [&] { parent->addChild(image); }},
         {"child order", [&] { parent->setChildIndex(image.get(), 0); }},
         {"child removed", [&] { parent->removeChild(image.get()); }},
-        {"clip", [&] { parent->setClipRect(Rectangle{0, 0, 5, 5}); }},
+        {"clip",
+         [&] {
+             parent->setClipRect(Rectangle{0, 0, 5, 5});
+         }},
     };
     for (const auto& c : cases) EXPECT_TRUE(raises(c.change)) << c.what;
     // The same values again change nothing on screen.
@@ -90,7 +93,8 @@ TEST(Redraw, EverySetterOfWhatIsDrawnRaisesItWhenTheValueChanges) {
         {"colour", [&] { quad->setColor(0x123456); }},
         {"texture", [&] { image->setTexture(other); }},
         {"text", [&] { text->setText("b"); }},
-        {"touchable and name", [&] {
+        {"touchable and name",
+         [&] {
              quad->setTouchable(false);
              quad->setName("q");
          }},
@@ -154,9 +158,10 @@ TEST(Redraw, AClockRaisesItOnlyWhileSomethingOnItMoves) {
 }
 
 TEST(Redraw, AMovieClipRaisesItWhenItsFrameChangesOnly) {
-    auto clip = std::make_shared<MovieClip>(
-        std::vector<std::shared_ptr<Texture>>{Texture::fromColor(2, 2, 0xff0000), Texture::fromColor(2, 2, 0x00ff00)},
-        2);
+    auto clip =
+        std::make_shared<MovieClip>(std::vector<std::shared_ptr<Texture>>{Texture::fromColor(2, 2, 0xff0000),
+                                                                          Texture::fromColor(2, 2, 0x00ff00)},
+                                    2);
     AnimationClock clock;
     clock.add(clip);
     clip->play();

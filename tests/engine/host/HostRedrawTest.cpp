@@ -151,7 +151,8 @@ TEST(FrameStats, MeansAndPercentilesOfEachScreenAndTheDrawOfDrawnFramesOnly) {
     EXPECT_EQ(map["drawnFrames"], 0);
     EXPECT_EQ(map["drawMs"]["p99"], 0.0);
     const std::string table = stats.report();
-    EXPECT_LT(table.find("screenTitle"), table.find("screenWorldMap")) << "in the order they showed\n" << table;
+    EXPECT_LT(table.find("screenTitle"), table.find("screenWorldMap")) << "in the order they showed\n"
+                                                                       << table;
 }
 
 TEST(ResourceCounters, TextureBytesFollowTheLiveTextures) {

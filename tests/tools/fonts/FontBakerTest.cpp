@@ -163,7 +163,8 @@ void expectPacked(const BakedFont& baked, int padding) {
         ASSERT_LE(c.x + c.width, page.width);
         ASSERT_LE(c.y + c.height, page.height);
         Rect r{c.x, c.y, c.width + padding, c.height + padding};
-        for (const Rect& o : byPage[c.page]) ASSERT_FALSE(overlap(o, r)) << "U+" << std::hex << static_cast<unsigned>(c.id);
+        for (const Rect& o : byPage[c.page])
+            ASSERT_FALSE(overlap(o, r)) << "U+" << std::hex << static_cast<unsigned>(c.id);
         byPage[c.page].push_back(r);
     }
 }
