@@ -56,6 +56,8 @@ public:
     void advanceTime(double seconds) override {
         if (SoundEngine::hasInstance()) SoundEngine::instance().advanceTime(seconds);
     }
+    // Volumes only: nothing on screen moves.
+    bool redrawsWhenAdvanced() const override { return false; }
 };
 
 std::shared_ptr<engine::Texture> decodeSplash(const EmbeddedData& data, const char* field, double scale) {
@@ -164,9 +166,9 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     art.setVisible(false);
     art.attachTo(_host.stage());
 
-    // The sound engine plays on the mixer; channel ends arrive each frame, its
-    // fades follow the stage clock.
-    engine::AudioEngine::instance().attach(runtime);
+    // The sound engine plays on the mixer, which opens beside the first frames; channel ends
+    // arrive each frame once it is open, its fades follow the stage clock.
+    engine::AudioEngine::openInBackground(&runtime);
     SoundEngine::instance().setChannels(std::make_shared<framework::MixerChannels>());
     _host.stage().clock().add(std::make_shared<SoundFades>());
 

@@ -197,6 +197,11 @@ std::vector<std::filesystem::path> BakeConfig::textFiles() const {
 std::vector<char32_t> BakeConfig::optionalCodePoints() const {
     auto base = expand(optional);
     std::set<char32_t> all(base.begin(), base.end());
+    return {all.begin(), all.end()};
+}
+
+std::vector<char32_t> BakeConfig::textCodePoints() const {
+    std::set<char32_t> all;
     for (const auto& file : textFiles()) {
         std::ifstream in(file);
         try {

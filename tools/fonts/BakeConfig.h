@@ -54,8 +54,11 @@ struct BakeConfig {
     const FontSpec& font(const std::string& name) const;
     /// Every required code point, sorted, without duplicates.
     std::vector<char32_t> requiredCodePoints() const;
-    /// The optional characters and those of the text files.
+    /// The optional characters (ranges of the configuration).
     std::vector<char32_t> optionalCodePoints() const;
+    /// Every character of the text files' strings (not their keys), sorted; throws
+    /// std::runtime_error naming a file that is not JSON.
+    std::vector<char32_t> textCodePoints() const;
     /// The text files that exist now, with the patterns expanded, sorted.
     std::vector<std::filesystem::path> textFiles() const;
 };

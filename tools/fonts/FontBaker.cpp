@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "GlyphRenderer.h"
@@ -21,42 +22,75 @@ std::string hex(char32_t c) {
     return buf;
 }
 
-// Places every glyph on the smallest page that holds them all; nullopt when even the largest fails.
-std::optional<std::vector<SkylinePacker::Position>> pack(const std::vector<RenderedGlyph>& glyphs, int pad,
-                                                         int maxSize, int& pageW, int& pageH) {
-    std::vector<size_t> order(glyphs.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+// One page of the packing: which glyphs it holds, where, and its size.
+struct PackedPage {
+    int width = 0, height = 0;
+    std::vector<size_t> glyphs;
+    std::vector<SkylinePacker::Position> positions;
+};
+
+// Page widths tried, in pixels: steps this fine keep the right edge close to the glyphs.
+constexpr int WIDTH_STEP = 16;
+constexpr int MIN_PAGE = 32;
+
+// Packs the glyphs `order` (tallest first) on a page `width` wide and at most `maxHeight` high;
+// `placed` says which went on it. The height is what they use, rounded up to 4 pixels.
+PackedPage packOne(const std::vector<RenderedGlyph>& glyphs, const std::vector<size_t>& order, int pad,
+                   int width, int maxHeight, std::vector<bool>& placed) {
+    PackedPage page;
+    page.width = width;
+    SkylinePacker packer(width - pad, maxHeight - pad);
+    int used = pad;
+    placed.assign(order.size(), false);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Image& img = glyphs[order[k]].image;
+        auto p = packer.insert(img.width + pad, img.height + pad);
+        if (!p) continue;
+        placed[k] = true;
+        page.glyphs.push_back(order[k]);
+        page.positions.push_back({p->x + pad, p->y + pad});
+        used = std::max(used, p->y + pad + img.height + pad);
+    }
+    page.height = std::min(maxHeight, (used + 3) / 4 * 4);
+    return page;
+}
+
+// Packs every drawn glyph on as few pages as the largest page size allows, each last page as small in
+// area as it can be.
+std::vector<PackedPage> pack(const std::vector<RenderedGlyph>& glyphs, int pad, int maxSize) {
+    std::vector<size_t> order;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].image.width > 0) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return glyphs[a].image.height > glyphs[b].image.height; });
-    for (int h = 64; h <= maxSize; h *= 2) {
-        for (int w : {h, h * 2}) {
-            if (w > maxSize) continue;
-            SkylinePacker packer(w - pad, h - pad);
-            std::vector<SkylinePacker::Position> pos(glyphs.size());
-            bool ok = true;
-            for (size_t i : order) {
-                const Image& img = glyphs[i].image;
-                if (img.width == 0) continue;
-                auto p = packer.insert(img.width + pad, img.height + pad);
-                if (!p) {
-                    ok = false;
-                    break;
-                }
-                pos[i] = {p->x + pad, p->y + pad};
-            }
-            if (ok) {
-                // The page keeps its power-of-two width but loses the empty rows at its bottom: the
-                // largest font would otherwise carry a third of a 2048 square of nothing.
-                int used = pad;
-                for (size_t i = 0; i < glyphs.size(); ++i)
-                    if (glyphs[i].image.width > 0) used = std::max(used, pos[i].y + glyphs[i].image.height + pad);
-                pageW = w;
-                pageH = std::min(h, (used + 3) / 4 * 4);
-                return pos;
-            }
+    std::vector<PackedPage> pages;
+    std::vector<bool> placed;
+    while (!order.empty()) {
+        // The rest on one page: the narrowest-area width that takes them all.
+        std::optional<PackedPage> best;
+        for (int w = MIN_PAGE; w <= maxSize; w += WIDTH_STEP) {
+            PackedPage page = packOne(glyphs, order, pad, w, maxSize, placed);
+            if (page.glyphs.size() != order.size()) continue;
+            const long long area = static_cast<long long>(page.width) * page.height;
+            if (!best || area < static_cast<long long>(best->width) * best->height) best = std::move(page);
         }
+        if (best) {
+            pages.push_back(std::move(*best));
+            break;
+        }
+        // Too many for one page: fill a whole page and go on with what did not fit.
+        PackedPage page = packOne(glyphs, order, pad, maxSize, maxSize, placed);
+        if (page.glyphs.empty())
+            throw std::runtime_error("glyph " + hex(glyphs[order[0]].id) + " is larger than a page of " +
+                                     std::to_string(maxSize) + " pixels");
+        std::vector<size_t> rest;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (!placed[k]) rest.push_back(order[k]);
+        pages.push_back(std::move(page));
+        order = std::move(rest);
     }
-    return std::nullopt;
+    if (pages.empty()) pages.push_back(PackedPage{MIN_PAGE, 4, {}, {}});  // only blanks
+    return pages;
 }
 
 }  // namespace
@@ -79,21 +113,32 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
         for (const auto& m : missing) list += " " + m;
         throw std::runtime_error("font " + spec.name + ": no face has" + list);
     }
+    const auto have = [&](char32_t c) {
+        return std::any_of(glyphs.begin(), glyphs.end(), [&](const RenderedGlyph& g) { return g.id == c; });
+    };
     for (char32_t c : config.optionalCodePoints()) {
-        if (std::any_of(glyphs.begin(), glyphs.end(), [&](const RenderedGlyph& g) { return g.id == c; }))
-            continue;
+        if (have(c)) continue;
         auto g = renderer.render(c);
         if (g)
             glyphs.push_back(std::move(*g));
         else
             out.skippedOptional.push_back(c);
     }
+    for (char32_t c : config.textCodePoints()) {
+        if (have(c)) continue;
+        auto g = renderer.render(c);
+        if (g)
+            glyphs.push_back(std::move(*g));
+        else
+            ++out.skippedTextCharacters;
+    }
 
-    int pageW = 0, pageH = 0;
-    auto positions = pack(glyphs, spec.padding, spec.maxPageSize, pageW, pageH);
-    if (!positions)
-        throw std::runtime_error("font " + spec.name + ": the glyphs do not fit one page of " +
-                                 std::to_string(spec.maxPageSize) + " pixels");
+    std::vector<PackedPage> packed;
+    try {
+        packed = pack(glyphs, spec.padding, spec.maxPageSize);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("font " + spec.name + ": " + e.what());
+    }
 
     BmFont& d = out.descriptor;
     d.face = spec.name;
@@ -101,14 +146,25 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
     d.outline = static_cast<int>(std::lround(spec.outline * scale));
     d.lineHeight = renderer.lineHeight();
     d.base = renderer.ascender();
-    d.scaleW = pageW;
-    d.scaleH = pageH;
-    d.pages = {pageName(spec.name)};
-    out.page = Image(pageW, pageH);
-    for (size_t i = 0; i < out.page.pixels.size(); i += 4) {
-        out.page.pixels[i] = spec.outlineColour.r;
-        out.page.pixels[i + 1] = spec.outlineColour.g;
-        out.page.pixels[i + 2] = spec.outlineColour.b;
+    // Where each glyph went: its page and position.
+    std::vector<std::pair<int, SkylinePacker::Position>> at(glyphs.size(), {0, {}});
+    for (size_t p = 0; p < packed.size(); ++p) {
+        const PackedPage& page = packed[p];
+        // The descriptor's page size is the largest page's; each page file has its own.
+        d.scaleW = std::max(d.scaleW, page.width);
+        d.scaleH = std::max(d.scaleH, page.height);
+        d.pages.push_back(pageName(spec.name, static_cast<int>(p)));
+        Image img(page.width, page.height);
+        // Transparent pixels carry the outline colour, so that filtering at the glyph edges blends
+        // towards the ink instead of black.
+        for (size_t i = 0; i < img.pixels.size(); i += 4) {
+            img.pixels[i] = spec.outlineColour.r;
+            img.pixels[i + 1] = spec.outlineColour.g;
+            img.pixels[i + 2] = spec.outlineColour.b;
+        }
+        out.pages.push_back(std::move(img));
+        for (size_t k = 0; k < page.glyphs.size(); ++k)
+            at[page.glyphs[k]] = {static_cast<int>(p), page.positions[k]};
     }
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const RenderedGlyph& g = glyphs[i];
@@ -116,14 +172,16 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
         c.id = g.id;
         c.xadvance = g.xadvance;
         if (g.image.width > 0) {
-            c.x = (*positions)[i].x;
-            c.y = (*positions)[i].y;
+            c.page = at[i].first;
+            c.x = at[i].second.x;
+            c.y = at[i].second.y;
             c.width = g.image.width;
             c.height = g.image.height;
             c.xoffset = g.xoffset;
             c.yoffset = d.base - g.top;
+            Image& page = out.pages[static_cast<size_t>(c.page)];
             for (int y = 0; y < g.image.height; ++y)
-                std::copy_n(g.image.at(0, y), g.image.width * 4, out.page.at(c.x, c.y + y));
+                std::copy_n(g.image.at(0, y), g.image.width * 4, page.at(c.x, c.y + y));
         }
         d.chars[c.id] = c;
         out.faceOfChar[c.id] = g.face;
@@ -143,7 +201,13 @@ BakedFont FontBaker::bake(const BakeConfig& config, const FontSpec& spec, double
 
 void FontBaker::write(const BakedFont& font, const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
-    PngFile::write(directory / font.descriptor.pages.at(0), font.page);
+    for (size_t p = 0; p < font.pages.size(); ++p)
+        PngFile::write(directory / font.descriptor.pages.at(p), font.pages[p]);
+    // A page left by an earlier bake with more pages would be loaded with the font directory.
+    for (int p = static_cast<int>(font.pages.size());; ++p) {
+        std::error_code ec;
+        if (!std::filesystem::remove(directory / pageName(font.descriptor.face, p), ec)) break;
+    }
     auto file = directory / (font.descriptor.face + ".fnt");
     auto tmp = file;
     tmp += ".tmp";

@@ -20,8 +20,8 @@ int FontPreview::measure(const BmFont& font, const std::u32string& line) {
     return x;
 }
 
-Image FontPreview::draw(const BmFont& font, const Image& page, const std::vector<std::string>& lines,
-                        Colour background, int margin) {
+Image FontPreview::draw(const BmFont& font, const std::vector<Image>& pages,
+                        const std::vector<std::string>& lines, Colour background, int margin) {
     std::vector<std::u32string> decoded;
     int width = 0;
     for (const auto& l : lines) {
@@ -40,6 +40,8 @@ Image FontPreview::draw(const BmFont& font, const Image& page, const std::vector
             auto it = font.chars.find(c);
             if (it == font.chars.end()) continue;
             const BmChar& g = it->second;
+            if (g.page < 0 || static_cast<size_t>(g.page) >= pages.size()) continue;
+            const Image& page = pages[static_cast<size_t>(g.page)];
             if (prev) {
                 auto k = font.kernings.find({prev, c});
                 if (k != font.kernings.end()) penX += k->second;

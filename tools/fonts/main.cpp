@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                                                "Čačak, Brașov, Győr, Ağrı, Ēriks, Nukuʻalofa, Ŵŷ ĳ ſ",
                                                "AVATAR Toyota WAVE Yo fly tea — “quotes” ‘single’ ·"};
             fonts::Image img =
-                fonts::FontPreview::draw(baked.descriptor, baked.page, sample, {0x43, 0xB3, 0xF0, 255});
+                fonts::FontPreview::draw(baked.descriptor, baked.pages, sample, {0x43, 0xB3, 0xF0, 255});
             std::filesystem::create_directories(std::filesystem::path(preview).parent_path());
             fonts::PngFile::write(preview, img);
         }
@@ -66,6 +66,19 @@ int main(int argc, char** argv) {
         for (char32_t c : baked.skippedOptional)
             std::fprintf(stderr, "font_bake: %s: optional U+%04X is in no face\n", name.c_str(),
                          static_cast<unsigned>(c));
+        // What the pages hold decoded (RGBA), the figure the packing and the character set keep low.
+        std::size_t bytes = 0;
+        std::string sizes;
+        for (const auto& page : baked.pages) {
+            bytes += static_cast<std::size_t>(page.width) * page.height * 4;
+            sizes += " " + std::to_string(page.width) + "x" + std::to_string(page.height);
+        }
+        std::fprintf(
+            stdout, "font_bake: %s at %gx: %zu glyphs on%s (%zu bytes decoded)%s\n", name.c_str(), scale,
+            baked.descriptor.chars.size(), sizes.c_str(), bytes,
+            baked.skippedTextCharacters
+                ? (", " + std::to_string(baked.skippedTextCharacters) + " text characters in no face").c_str()
+                : "");
     } catch (const std::exception& e) {
         std::cerr << "font_bake: " << e.what() << "\n";
         return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Tween.h"
+#include "engine/core/Redraw.h"
 
 namespace engine {
 
@@ -115,7 +116,10 @@ void AnimationClock::advanceTime(double seconds) {
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<IAnimatable> object = _objects[i];
         if (!object) continue;
-        if (!object->isFinished()) object->advanceTime(seconds);
+        if (!object->isFinished()) {
+            object->advanceTime(seconds);
+            if (object->redrawsWhenAdvanced()) Redraw::request();
+        }
         if (object->isFinished()) {
             if (i < _objects.size() && _objects[i] == object) _objects[i].reset();
             if (auto* t = dynamic_cast<Tween*>(object.get()); t && t->isComplete() && t->nextTween()) {

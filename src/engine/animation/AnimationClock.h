@@ -61,6 +61,8 @@ public:
                                  LifetimeToken owner);
 
     void advanceTime(double seconds) override;
+    /// What runs on it asks for redraws itself.
+    bool redrawsWhenAdvanced() const override { return false; }
     /// Seconds this clock has advanced in total.
     double elapsedTime() const { return _elapsedTime; }
     /// Multiplies the time given to the objects (1 = normal).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Redraw.h"
+
 namespace engine {
 
 namespace {
@@ -25,6 +27,7 @@ void DelayedCall::advanceTime(double seconds) {
             _done = true;
         }
         auto call = _call;  // the call may cancel or destroy this
+        Redraw::request();
         if (call) call();
         seconds = carry;
     }

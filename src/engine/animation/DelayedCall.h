@@ -16,6 +16,8 @@ public:
 
     void advanceTime(double seconds) override;
     bool isFinished() const override { return _done || _cancelled || !_owner.alive(); }
+    /// Waiting changes nothing; the call asks for a redraw when it runs.
+    bool redrawsWhenAdvanced() const override { return false; }
     bool isComplete() const { return _done; }
     /// Stops it for good (the clock drops it at its next advance).
     void cancel() { _cancelled = true; }

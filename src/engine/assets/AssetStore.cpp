@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +54,11 @@ struct AssetStore::Result {
 
 namespace {
 
-// Uploads take at most this much of a frame; the rest waits for the next one.
-constexpr double FRAME_BUDGET_SECONDS = 0.012;
+// A load takes at most this much of a frame (handling decoded files, sending textures to the GPU);
+// the rest waits for the next one, so that the frame and its drawing stay under 20 ms.
+constexpr double FRAME_BUDGET_SECONDS = 0.004;
+// A texture goes to the GPU this many bytes at a time (a 2048-pixel-wide page: 256 rows).
+constexpr std::size_t UPLOAD_STEP_BYTES = 2u << 20;
 constexpr unsigned MAX_WORKERS = 4;
 
 std::string lowerExtension(const std::string& path) {
@@ -143,6 +149,12 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
         return;
     }
     _loading = true;
+    _finishing = false;
+    _uploads.clear();
+    {
+        Runtime* runtime = Runtime::current();
+        _deferUploads = !_waitForDecoding && !(runtime && runtime->virtualTime());
+    }
     _onProgress = std::move(onProgress);
     _total = static_cast<int>(queue.size());
     _done = 0;
@@ -164,7 +176,7 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     // Decoders that keep global state are set up here, on the UI thread, before the workers use them.
     static bool imageInit = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
     (void)imageInit;
-    if (sounds) AudioEngine::instance();
+    if (sounds) AudioEngine::openInBackground();
     _startWorkers();
     {
         std::lock_guard lock(_mutex);
@@ -263,7 +275,18 @@ void AssetStore::update() {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    const auto spent = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Textures already decoded and handled go up first, a step at a time within the budget.
+    while (!_uploads.empty() && spent() < FRAME_BUDGET_SECONDS) {
+        if (_uploads.front()->uploadStep(UPLOAD_STEP_BYTES)) _uploads.pop_front();
+    }
+    if (_finishing) {
+        if (_uploads.empty()) _complete();
+        return;
+    }
+    while (spent() < FRAME_BUDGET_SECONDS) {
         std::unique_ptr<Result> result;
         {
             std::lock_guard lock(_mutex);
@@ -275,9 +298,6 @@ void AssetStore::update() {
         _handle(*result);
         ++_done;
         if (!_loading) return;  // purged by a callback
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-            FRAME_BUDGET_SECONDS)
-            break;
     }
     if (_done >= _total) {
         _finish();
@@ -330,13 +350,14 @@ void AssetStore::_handle(Result& r) {
         Log::warning("AssetStore: " + job.path + " is incomplete (" + r.warning +
                      "): only the part before the damage is used");
     auto buildAtlas = [&](Result& image, Result& descriptor) {
-        auto atlas = TextureAtlas::create(std::move(image.surface), *descriptor.atlas,
-                                          TextureOptions{.scale = image.job->options.scale});
+        auto atlas =
+            TextureAtlas::create(std::move(image.surface), *descriptor.atlas, _textureOptions(*image.job));
         if (!atlas) {
             _fail(image.job->path, "the atlas page cannot be converted");
             return;
         }
         _log("adding texture atlas '" + job.name + "'");
+        _queueUpload(atlas->texture());
         _atlases[job.name] = std::move(atlas);
     };
     if (job.kind == "texture") {
@@ -355,8 +376,9 @@ void AssetStore::_handle(Result& r) {
             return;
         }
         _log("adding texture '" + job.name + "'");
-        _textures[job.name] = std::make_shared<ConcreteTexture>(std::move(r.surface),
-                                                                TextureOptions{.scale = job.options.scale});
+        auto texture = std::make_shared<ConcreteTexture>(std::move(r.surface), _textureOptions(job));
+        _queueUpload(texture);
+        _textures[job.name] = std::move(texture);
     } else if (job.kind == "atlasXml") {
         auto held = _heldImages.find(job.name);
         if (held != _heldImages.end()) {
@@ -388,8 +410,10 @@ void AssetStore::_finish() {
     // load use a texture of the same name loaded before.
     for (auto& [name, image] : _heldImages) {
         _log("adding texture '" + name + "'");
-        _textures[name] = std::make_shared<ConcreteTexture>(
-            std::move(image->surface), TextureOptions{.scale = image->job->options.scale});
+        auto texture =
+            std::make_shared<ConcreteTexture>(std::move(image->surface), _textureOptions(*image->job));
+        _queueUpload(texture);
+        _textures[name] = std::move(texture);
     }
     _heldImages.clear();
     for (auto& [name, descriptor] : _heldDescriptors) {
@@ -433,7 +457,27 @@ void AssetStore::_finish() {
         }
     }
     _fontDescriptors.clear();
+    _finishing = true;
+    if (_uploads.empty()) _complete();
+}
+
+TextureOptions AssetStore::_textureOptions(const Job& job) const {
+    return TextureOptions{.scale = job.options.scale, .deferUpload = _deferUploads};
+}
+
+void AssetStore::_queueUpload(const std::shared_ptr<Texture>& texture) {
+    auto concrete = std::dynamic_pointer_cast<ConcreteTexture>(texture);
+    if (concrete && concrete->uploadPending()) _uploads.push_back(std::move(concrete));
+}
+
+void AssetStore::_complete() {
+    _finishing = false;
     _loading = false;
+#if defined(__GLIBC__)
+    // The workers decoded whole pictures and sounds in allocator arenas of their own, which keep the
+    // freed memory for the next load: megabytes of it. Give it back now that everything is in.
+    malloc_trim(0);
+#endif
     if (_frameTask) {
         if (Runtime* runtime = Runtime::current()) runtime->removeFrameTask(_frameTask);
         _frameTask = 0;
@@ -541,6 +585,8 @@ void AssetStore::purge() {
     _heldImages.clear();
     _heldDescriptors.clear();
     _fontDescriptors.clear();
+    _uploads.clear();
+    _finishing = false;
     _loading = false;
     _onProgress = nullptr;
     if (_frameTask) {

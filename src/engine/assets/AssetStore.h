@@ -19,7 +19,9 @@
 namespace engine {
 
 class BitmapFont;
+class ConcreteTexture;
 class Sound;
+struct TextureOptions;
 class Texture;
 class TextureAtlas;
 
@@ -121,6 +123,13 @@ private:
     void _worker();
     void _handle(Result& result);
     void _finish();
+    /// The end of a load whose textures are all up: the last progress report.
+    void _complete();
+    /// Options of a texture this load creates: its upload deferred to the frame budget, except
+    /// under virtual time (one file a frame, as ever).
+    TextureOptions _textureOptions(const Job& job) const;
+    /// Keeps a texture whose upload goes in steps.
+    void _queueUpload(const std::shared_ptr<Texture>& texture);
     void _updateInOrder();
     void _fail(const std::string& path, const std::string& why);
     void _log(const std::string& line) const;
@@ -148,6 +157,10 @@ private:
     std::map<std::string, std::unique_ptr<Result>> _heldImages;
     std::map<std::string, std::unique_ptr<Result>> _heldDescriptors;
     std::vector<std::unique_ptr<Result>> _fontDescriptors;
+    /// Textures of this load still going to the GPU, a few rows a frame; the load completes after.
+    std::deque<std::shared_ptr<ConcreteTexture>> _uploads;
+    bool _finishing = false;
+    bool _deferUploads = false;
     int _frameTask = 0;
     Lifetime _lifetime;
 

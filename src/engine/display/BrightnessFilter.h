@@ -10,7 +10,11 @@ class BrightnessFilter : public FragmentFilter {
 public:
     explicit BrightnessFilter(float brightness = 0) : _brightness(brightness) {}
     float brightness() const { return _brightness; }
-    void setBrightness(float b) { _brightness = b; }
+    void setBrightness(float b) {
+        if (b == _brightness) return;
+        _brightness = b;
+        Redraw::request();
+    }
     bool isIdentity() const override { return _brightness == 0; }
     void process(SDL_Surface* pixels, float scale) override;
 

@@ -42,7 +42,7 @@ void DisplayObject::setRotation(float radians) {
     constexpr float PI = std::numbers::pi_v<float>;
     while (radians < -PI) radians += 2 * PI;
     while (radians > PI) radians -= 2 * PI;
-    _rotation = radians;
+    change(_rotation, radians);
 }
 
 float DisplayObject::width() const {
@@ -59,8 +59,8 @@ void DisplayObject::setWidth(float w) {
     _scaleY = 1;
     float actual = getBounds(_parent).width;
     _scaleY = sy;
-    _scaleX = actual != 0 ? w / actual : sx;
-    (void)sx;
+    _scaleX = sx;
+    change(_scaleX, actual != 0 ? w / actual : sx);
 }
 
 void DisplayObject::setHeight(float h) {
@@ -69,7 +69,8 @@ void DisplayObject::setHeight(float h) {
     _scaleY = 1;
     float actual = getBounds(_parent).height;
     _scaleX = sx;
-    _scaleY = actual != 0 ? h / actual : sy;
+    _scaleY = sy;
+    change(_scaleY, actual != 0 ? h / actual : sy);
 }
 
 DisplayObject* DisplayObject::root() {
@@ -126,7 +127,9 @@ Point DisplayObject::globalToLocal(Point global) const {
 void DisplayObject::render(RenderSupport&) {}
 
 void DisplayObject::setFilter(std::shared_ptr<FragmentFilter> filter) {
+    if (_filter == filter) return;
     _filter = std::move(filter);
+    Redraw::request();
 }
 
 void DisplayObject::removeFromParent(bool dispose) {

@@ -8,6 +8,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Matrix.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/BlendMode.h"
 
 namespace engine {
@@ -27,35 +28,38 @@ public:
 
     float x() const { return _x; }
     float y() const { return _y; }
-    void setX(float v) { _x = v; }
-    void setY(float v) { _y = v; }
+    void setX(float v) { change(_x, v); }
+    void setY(float v) { change(_y, v); }
     void setPosition(float x, float y) {
-        _x = x;
-        _y = y;
+        change(_x, x);
+        change(_y, y);
     }
     float pivotX() const { return _pivotX; }
     float pivotY() const { return _pivotY; }
-    void setPivotX(float v) { _pivotX = v; }
-    void setPivotY(float v) { _pivotY = v; }
+    void setPivotX(float v) { change(_pivotX, v); }
+    void setPivotY(float v) { change(_pivotY, v); }
     float scaleX() const { return _scaleX; }
     float scaleY() const { return _scaleY; }
-    void setScaleX(float v) { _scaleX = v; }
-    void setScaleY(float v) { _scaleY = v; }
-    void setScale(float v) { _scaleX = _scaleY = v; }
+    void setScaleX(float v) { change(_scaleX, v); }
+    void setScaleY(float v) { change(_scaleY, v); }
+    void setScale(float v) {
+        change(_scaleX, v);
+        change(_scaleY, v);
+    }
     /// Radians.
     float rotation() const { return _rotation; }
     void setRotation(float radians);
     float alpha() const { return _alpha; }
-    void setAlpha(float v) { _alpha = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    void setAlpha(float v) { change(_alpha, v < 0 ? 0 : (v > 1 ? 1 : v)); }
     bool visible() const { return _visible; }
-    void setVisible(bool v) { _visible = v; }
+    void setVisible(bool v) { change(_visible, v); }
     /// Untouchable objects (and their children) are skipped by hit tests.
     bool touchable() const { return _touchable; }
     void setTouchable(bool v) { _touchable = v; }
     const std::string& name() const { return _name; }
     void setName(std::string n) { _name = std::move(n); }
     BlendMode blendMode() const { return _blendMode; }
-    void setBlendMode(BlendMode m) { _blendMode = m; }
+    void setBlendMode(BlendMode m) { change(_blendMode, m); }
 
     /// Size of the bounds in the parent's space; setting it changes the scale.
     float width() const;
@@ -126,7 +130,18 @@ public:
 
 protected:
     friend class DisplayObjectContainer;
-    void setParent(DisplayObjectContainer* parent) { _parent = parent; }
+    void setParent(DisplayObjectContainer* parent) {
+        _parent = parent;
+        Redraw::request();  // added to or removed from a tree
+    }
+    /// Sets a field that shows and, when its value changes, asks for a redraw (Redraw): what every
+    /// setter of a drawn property goes through, in subclasses too.
+    template <class T>
+    static void change(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        Redraw::request();
+    }
 
 private:
     float _x = 0, _y = 0, _pivotX = 0, _pivotY = 0, _scaleX = 1, _scaleY = 1, _rotation = 0, _alpha = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Redraw.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
 
@@ -111,18 +112,21 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
     auto keep = _children[old];
     _children.erase(_children.begin() + old);
     _children.insert(_children.begin() + index, keep);
+    if (old != index) Redraw::request();
 }
 
 void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
     int ia = getChildIndex(a), ib = getChildIndex(b);
     if (ia < 0 || ib < 0) throw std::invalid_argument("swapChildren: not a child");
     std::swap(_children[ia], _children[ib]);
+    if (ia != ib) Redraw::request();
 }
 
 void DisplayObjectContainer::sortChildren(
     const std::function<bool(const DisplayObject&, const DisplayObject&)>& less) {
     std::stable_sort(_children.begin(), _children.end(),
                      [&](const auto& a, const auto& b) { return less(*a, *b); });
+    Redraw::request();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* object) const {

@@ -45,7 +45,10 @@ public:
     /// a panel): nothing of them is drawn outside it, touches outside it miss them, and the bounds
     /// stop at it. Clips of nested containers intersect. Under a rotation the clip drawn is the
     /// rectangle's axis-aligned bounding box on screen. nullopt (the default): no clip.
-    void setClipRect(std::optional<Rectangle> clip) { _clipRect = clip; }
+    void setClipRect(std::optional<Rectangle> clip) {
+        _clipRect = clip;
+        Redraw::request();
+    }
     const std::optional<Rectangle>& clipRect() const { return _clipRect; }
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;

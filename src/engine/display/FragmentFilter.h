@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Rectangle.h"
+#include "engine/core/Redraw.h"
 
 struct SDL_Surface;
 
@@ -27,9 +28,15 @@ public:
 
     /// Keeps the filtered picture until invalidate() instead of redrawing it every frame: for content
     /// that rarely changes (a text's shadow). The picture is also redrawn when the drawing scale changes.
-    void setCached(bool cached) { _cached = cached; }
+    void setCached(bool cached) {
+        _cached = cached;
+        Redraw::request();
+    }
     bool cached() const { return _cached; }
-    void invalidate() { _dirty = true; }
+    void invalidate() {
+        _dirty = true;
+        Redraw::request();
+    }
 
     /// Draws `object` through the filter with the support's current state (called by the tree).
     void render(DisplayObject& object, RenderSupport& support);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Redraw.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/render/Texture.h"
 
@@ -15,7 +16,9 @@ Image::Image(std::shared_ptr<Texture> texture)
 
 void Image::setTexture(std::shared_ptr<Texture> texture) {
     if (!texture) throw std::invalid_argument("Image::setTexture: null texture");
+    if (texture == _texture) return;
     _texture = std::move(texture);
+    Redraw::request();
 }
 
 void Image::readjustSize() {
@@ -24,6 +27,7 @@ void Image::readjustSize() {
 
 void Image::resetTexCoords() {
     _texCoords = {Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{1, 1}};
+    Redraw::request();
 }
 
 Rectangle Image::vertexRect() const {

@@ -23,8 +23,11 @@ public:
     void readjustSize();
 
     Point texCoords(int vertex) const { return _texCoords.at(vertex); }
-    void setTexCoords(int vertex, Point uv) { _texCoords.at(vertex) = uv; }
-    void setTexCoords(int vertex, float u, float v) { _texCoords.at(vertex) = {u, v}; }
+    void setTexCoords(int vertex, Point uv) {
+        _texCoords.at(vertex) = uv;
+        Redraw::request();
+    }
+    void setTexCoords(int vertex, float u, float v) { setTexCoords(vertex, Point{u, v}); }
     void resetTexCoords();
 
     void render(RenderSupport& support) override;

@@ -35,6 +35,8 @@ public:
     void advanceTime(double seconds) override;
     /// A disposed clip is done: its clock lets it go instead of holding it for the rest of the run.
     bool isFinished() const override { return isDisposed(); }
+    /// A new frame is a new texture, which asks for the redraw.
+    bool redrawsWhenAdvanced() const override { return false; }
 
 private:
     std::vector<std::shared_ptr<Texture>> _frames;

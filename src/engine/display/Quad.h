@@ -16,18 +16,20 @@ public:
 
     std::uint32_t color() const { return _colors[0]; }
     /// Sets every corner's colour (0xRRGGBB).
-    void setColor(std::uint32_t color) { _colors.fill(color); }
+    void setColor(std::uint32_t color) {
+        for (auto& c : _colors) change(c, color);
+    }
     std::uint32_t vertexColor(int vertex) const { return _colors.at(vertex); }
-    void setVertexColor(int vertex, std::uint32_t color) { _colors.at(vertex) = color; }
+    void setVertexColor(int vertex, std::uint32_t color) { change(_colors.at(vertex), color); }
     float vertexAlpha(int vertex) const { return _alphas.at(vertex); }
-    void setVertexAlpha(int vertex, float alpha) { _alphas.at(vertex) = alpha; }
+    void setVertexAlpha(int vertex, float alpha) { change(_alphas.at(vertex), alpha); }
 
     /// Local size (independent of scale).
     float quadWidth() const { return _width; }
     float quadHeight() const { return _height; }
     void setQuadSize(float w, float h) {
-        _width = w;
-        _height = h;
+        change(_width, w);
+        change(_height, h);
     }
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Redraw.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/render/ConcreteTexture.h"
 
@@ -19,12 +20,14 @@ Sprite::~Sprite() = default;
 void Sprite::flatten() {
     _flattenRequested = true;
     _flattenDirty = true;
+    Redraw::request();
 }
 
 void Sprite::unflatten() {
     _flattenRequested = false;
     _flattenDirty = false;
     _cache.reset();
+    Redraw::request();
 }
 
 void Sprite::render(RenderSupport& support) {

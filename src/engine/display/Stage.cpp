@@ -22,6 +22,7 @@ void Stage::setStageSize(float width, float height) {
     if (width == _stageWidth && height == _stageHeight) return;
     _stageWidth = width;
     _stageHeight = height;
+    Redraw::request();
     dispatchEventWith(Event::RESIZE);
 }
 
@@ -29,6 +30,7 @@ void Stage::setViewport(const Rectangle& viewport) {
     if (viewport == _viewport) return;
     const Rectangle before = _viewport;
     _viewport = viewport;
+    Redraw::request();
     auto layers = _nativeLayers;  // a layer may remove itself
     for (auto& l : layers) l->onViewportChanged(before, _viewport);
 }
@@ -110,11 +112,13 @@ Rectangle Stage::getBounds(const DisplayObject* targetSpace) const {
 void Stage::addNativeLayer(std::shared_ptr<NativeLayer> layer) {
     if (layer && std::find(_nativeLayers.begin(), _nativeLayers.end(), layer) == _nativeLayers.end()) {
         _nativeLayers.push_back(std::move(layer));
+        Redraw::request();
     }
 }
 
 void Stage::removeNativeLayer(const NativeLayer* layer) {
-    std::erase_if(_nativeLayers, [layer](const auto& l) { return l.get() == layer; });
+    if (std::erase_if(_nativeLayers, [layer](const auto& l) { return l.get() == layer; }) > 0)
+        Redraw::request();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/DeferredActions.h"
+#include "engine/core/Redraw.h"
 #include "engine/display/DisplayObjectContainer.h"
 
 namespace engine {
@@ -38,11 +39,14 @@ public:
     static Rectangle showAll(float stageWidth, float stageHeight, float outputWidth, float outputHeight);
     /// The colour of the bars beside or above and below the viewport (0xRRGGBB).
     std::uint32_t letterboxColor() const { return _letterboxColor; }
-    void setLetterboxColor(std::uint32_t color) { _letterboxColor = color; }
+    void setLetterboxColor(std::uint32_t color) {
+        _letterboxColor = color;
+        Redraw::request();
+    }
     /// Device pixels per stage unit (horizontally).
     float contentScaleFactor() const;
     std::uint32_t color() const { return _color; }
-    void setColor(std::uint32_t color) { _color = color; }
+    void setColor(std::uint32_t color) { change(_color, color); }
 
     /// The stage clock: every tween, delayed call and child clock of the game hangs off it.
     AnimationClock& clock() { return *_clock; }

@@ -1,8 +1,10 @@
 // The C++ input API of tests and scripts: touches, gestures, wheel, back key and app life, given in
-// stage units and applied at the next frame like the device's own input.
+// stage units and applied at the next frame like the device's own input. Input may change what shows,
+// as the device's own events do: each asks for a redraw.
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Redraw.h"
 #include "engine/display/Stage.h"
 #include "engine/host/EventPump.h"
 #include "engine/host/Host.h"
@@ -13,22 +15,27 @@
 namespace engine {
 
 void Host::touchDown(int id, float x, float y) {
+    Redraw::request();
     _events->pointer(id, TouchPhase::Began, {x, y}, _stage->stageToDevice({x, y}), _time);
 }
 
 void Host::touchMove(int id, float x, float y) {
+    Redraw::request();
     _events->pointer(id, TouchPhase::Moved, {x, y}, _stage->stageToDevice({x, y}), _time);
 }
 
 void Host::touchUp(int id, float x, float y) {
+    Redraw::request();
     _events->pointer(id, TouchPhase::Ended, {x, y}, _stage->stageToDevice({x, y}), _time);
 }
 
 void Host::hover(float x, float y) {
+    Redraw::request();
     _events->pointer(0, TouchPhase::Hover, {x, y}, _stage->stageToDevice({x, y}), _time);
 }
 
 void Host::hoverEnd() {
+    Redraw::request();
     _touches->enqueueHoverEnd(0, _time);
 }
 
@@ -77,10 +84,12 @@ bool Host::tapObject(const std::string& name) {
 }
 
 void Host::wheel(float x, float y, float delta, float deltaX) {
+    Redraw::request();
     _events->wheel({x, y}, delta, deltaX);
 }
 
 void Host::keyBack() {
+    Redraw::request();
     _events->key(true, KeyboardEvent::KEY_BACK);
     _events->key(false, KeyboardEvent::KEY_BACK);
 }
@@ -92,6 +101,7 @@ void Host::background() {
 }
 
 void Host::foreground() {
+    Redraw::request();
     _runtime->setActive(true);
 }
 

@@ -1,6 +1,9 @@
 #include "engine/host/Host.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +11,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
+#include "engine/core/ResourceCounters.h"
 #include "engine/core/Rng.h"
 #include "engine/display/NativeLayer.h"
 #include "engine/display/RenderSupport.h"
@@ -35,6 +41,13 @@ namespace {
 constexpr std::uint64_t DEFAULT_HEADLESS_SEED = 1;
 constexpr int DEFAULT_WIDTH = 1024;
 constexpr int DEFAULT_HEIGHT = 768;
+// The start-up line waits this long for the mixer to open (it opens off the UI thread).
+constexpr long START_LINE_WAIT_FRAMES = 600;
+
+double secondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
 }  // namespace
 
 Host::Host(int argc, const char* const* argv) {
@@ -60,6 +73,12 @@ Host::~Host() {
 
 void Host::start() {
     if (_options.fps < 1) _options.fps = 60;
+#if defined(__GLIBC__)
+    // The allocator gives every thread that allocates (the loader's workers, the renderer's own) an
+    // arena that keeps what it once held: tens of megabytes at the world map. Two arenas hold the
+    // same data; MALLOC_ARENA_MAX in the environment still decides when set.
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+#endif
     if (_options.headless) {
         // No display server and no sound device; tests and scripts run anywhere.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -207,6 +226,13 @@ int Host::run(const RootFactory& rootFactory) {
         std::cerr << "mundora: start-up failed: " << e.what() << std::endl;
         return 2;
     }
+    // The frame report goes out however the run ends (a script's end or quit, the window closed).
+    struct Report {
+        Host& host;
+        ~Report() {
+            if (host._options.stats) std::cerr << host._frameStats.report() << std::flush;
+        }
+    } report{*this};
     if (!_options.script.empty()) {
         if (_options.script == "-") return runScript(std::cin, "stdin", std::cout, std::cerr);
         std::error_code ec;
@@ -236,10 +262,56 @@ int Host::run(const RootFactory& rootFactory) {
     return _runtime->requestedExit();
 }
 
+bool Host::windowShown() const {
+    if (!_window) return true;
+    return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+void Host::recordFrame(double updateSeconds, double drawSeconds, bool changed, bool drawn) {
+    FrameStats::Frame f;
+    f.updateSeconds = updateSeconds;
+    f.drawSeconds = drawSeconds;
+    f.changed = changed;
+    f.drawn = drawn;
+    if (drawn) {
+        f.drawCalls = _renderer->stats().drawCalls;
+        f.quads = _renderer->stats().triangles / 2;
+    }
+    f.textureBytes = ResourceCounters::textureBytes();
+    f.soundBytes = ResourceCounters::soundBytes();
+    _frameStats.record(_inspector.activeScreenID(), f);
+    if (!_startLineLogged) logStartLine();
+}
+
+std::string Host::rendererDescription() const {
+    return _renderer ? _renderer->description() : "none";
+}
+
+void Host::logStartLine() {
+    const auto audio = ResourceCounters::audioDriver();
+    if (!audio && _frameCount < START_LINE_WAIT_FRAMES) return;
+    _startLineLogged = true;
+    Log::info(
+        "Renderer: " + rendererDescription() + "; audio: " +
+        (audio ? (audio->empty() ? std::string("none (no mixer)") : *audio) : std::string("not opened")));
+}
+
+nlohmann::json Host::stats() const {
+    nlohmann::json j = _frameStats.toJson();
+    j["renderer"] = rendererDescription();
+    const auto audio = ResourceCounters::audioDriver();
+    j["audio"] = audio ? nlohmann::json(*audio) : nlohmann::json(nullptr);
+    j["textureBytes"] = ResourceCounters::textureBytes();
+    j["soundBytes"] = ResourceCounters::soundBytes();
+    return j;
+}
+
 void Host::runInteractive() {
     FixedStep steps;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    // The first picture is drawn whatever the flag says.
+    Redraw::request();
     while (!_quit) {
         Uint64 now = SDL_GetPerformanceCounter();
         const double dt = (now - last) / freq;
@@ -247,22 +319,39 @@ void Host::runInteractive() {
         pumpEvents();
         const int n = steps.advance(dt);
         for (int i = 0; i < n && !_quit; ++i) step(steps.step());
-        // In the background nothing is drawn: the display framework is stopped.
-        if (_runtime->isActive()) render(true);
-        // Without vsync, do not spin faster than the frame rate.
-        double spent = (SDL_GetPerformanceCounter() - now) / freq;
-        double budget = 1.0 / _options.fps;
-        if (spent < budget * 0.5) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000 * 0.9));
+        const double update = secondsSince(now);
+        // Nothing is drawn in the background (the display framework is stopped), while the window is
+        // hidden or minimised, or when nothing visible changed since the picture on screen.
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
+        const bool shown = _runtime->isActive() && windowShown();
+        // While nothing shows, a change waits (the flag stays up) for the window to come back.
+        const bool changed = shown ? Redraw::take() : Redraw::requested();
+        const bool drawn = shown && changed;
+        if (drawn) render(true);
+        recordFrame(update, drawn ? secondsSince(drawStart) : 0, changed, drawn);
+        // Sleep until the next step is due: a frame drawn with vsync has waited at the present
+        // already; without vsync, or when nothing was drawn, the loop would otherwise spin.
+        const double wait = 1.0 / _options.fps - secondsSince(now);
+        if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 }
 
 void Host::advanceFrame(double seconds) {
     if (!_ok) return;
     if (seconds < 0) seconds = frameTime();
+    const Uint64 start = SDL_GetPerformanceCounter();
     pumpEvents();
     step(seconds);
-    if (!_options.headless && !_options.nullRenderer && !_options.script.empty() && _runtime->isActive())
-        render(true);
+    const double update = secondsSince(start);
+    const Uint64 drawStart = SDL_GetPerformanceCounter();
+    // A script run in a window shows its frames as they run, only those that changed something;
+    // headless runs draw only for screenshots but count the frames that changed all the same.
+    const bool window = !_options.headless && !_options.nullRenderer && !_options.script.empty();
+    const bool shown = _runtime->isActive() && windowShown();
+    const bool changed = !window || shown ? Redraw::take() : Redraw::requested();
+    const bool drawn = window && shown && changed;
+    if (drawn) render(true);
+    recordFrame(update, drawn ? secondsSince(drawStart) : 0, changed, drawn);
 }
 
 void Host::step(double seconds) {
@@ -293,7 +382,11 @@ void Host::advanceTime(double seconds) {
 }
 
 void Host::pumpEvents() {
-    if (_sdlStarted && _events) _events->pump(_time);
+    if (!_sdlStarted || !_events) return;
+    // Any event (input, a window shown, exposed or resized) may change the picture or need it again.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Redraw::request();
+    _events->pump(_time);
 }
 
 void Host::render(bool present) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Lifetime.h"
+#include "engine/host/FrameStats.h"
 #include "engine/host/HostOptions.h"
 #include "engine/host/Inspector.h"
 
@@ -30,9 +31,10 @@ class TouchProcessor;
 /// Each frame: SDL events -> input (native layers first) -> due timers -> frame tasks -> the safe point
 /// (deferred actions such as screen switches) -> stage clock -> ENTER_FRAME -> render. Interactive runs
 /// advance the game in fixed steps of 1/60 s, as many as the measured time holds (FixedStep), and draw
-/// once per displayed frame; while the application is in the background (runtime inactive) the stage
-/// clock, ENTER_FRAME and rendering are skipped; headless runs use one step of 1/fps seconds of virtual time a frame and
-/// draw only when a screenshot is asked for.
+/// a frame only when something visible changed since the last picture (engine::Redraw), and never
+/// while the window is hidden or minimised; while the application is in the background (runtime
+/// inactive) the stage clock, ENTER_FRAME and rendering are skipped; headless runs use one step of
+/// 1/fps seconds of virtual time a frame and draw only when a screenshot is asked for.
 ///
 ///     engine::Host host(argc, argv);
 ///     return host.run([](engine::Host& h) { return std::make_shared<Game>(h); });
@@ -151,6 +153,13 @@ public:
     /// Draws a frame and saves it as PNG; false (and a log line) on failure.
     bool screenshot(const std::string& path);
     std::string dumpTree() const { return _inspector.dumpTree(); }
+    /// The frame report so far (`dump stats`, --stats): per screen, frames, update and draw times,
+    /// draw calls and quads per drawn frame, texture and sound bytes held; with the renderer, the
+    /// audio driver and the bytes held now.
+    nlohmann::json stats() const;
+    const FrameStats& frameStats() const { return _frameStats; }
+    /// The renderer as the start-up line names it: "opengl (accelerated, vsync on)".
+    std::string rendererDescription() const;
 
     // --- scripts ---
     /// Runs script lines; returns the exit code (0 ok, 1 failed expect or time-out, 2 bad command).
@@ -169,6 +178,12 @@ private:
     void step(double seconds);
     void render(bool present);
     void runInteractive();
+    /// Whether the window can be seen (not hidden, not minimised); always true without a window.
+    bool windowShown() const;
+    void recordFrame(double updateSeconds, double drawSeconds, bool changed, bool drawn);
+    /// Logs the line naming the renderer and the audio driver, once the mixer has opened (or after
+    /// START_LINE_WAIT_FRAMES frames without it).
+    void logStartLine();
     int framesFor(double seconds) const;
 
     HostOptions _options;
@@ -193,6 +208,8 @@ private:
     int _windowedWidth = 0;
     int _windowedHeight = 0;
     bool _quit = false;
+    bool _startLineLogged = false;
+    FrameStats _frameStats;
     Lifetime _lifetime;
 };
 

@@ -28,7 +28,7 @@ bool parseInt(const char* s, long long& out) {
 const char* HostOptions::usage() {
     return "usage: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]\n"
            "               [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME] [--explore-map]\n"
-           "               [--help] [--version]";
+           "               [--stats] [--help] [--version]";
 }
 
 std::string HostOptions::helpText() {
@@ -47,6 +47,7 @@ std::string HostOptions::helpText() {
         {"--explore-map", "open the map explorer instead of the campaign"},
         {"--headless", "no window and no sound device, virtual time (scripts and tests)"},
         {"--script FILE|-", "run the commands of FILE, or of the standard input for -"},
+        {"--stats", "print a frame report per screen on standard error at exit"},
         {"--fps N", "game steps per second, 1 to 1000 (default 60)"},
         {"--seed N", "seed of the random numbers: a seed and a script give the same run"},
         {"--help", "print this help and exit"},
@@ -92,6 +93,8 @@ std::optional<HostOptions> HostOptions::parse(int argc, const char* const* argv,
             o.windowed = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--screen") {
             const char* v = value("--screen");
             if (!v) return std::nullopt;

@@ -7,7 +7,7 @@
 namespace engine {
 
 /// The command line: mundora [--windowed] [--screen WxH] [--lang CODE] [--data-dir DIR] [--seed N]
-/// [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME] [--explore-map] [--help] [--version]
+/// [--headless] [--fps N] [--script FILE|-] [--level N | --minigame NAME] [--explore-map] [--stats] [--help] [--version]
 /// (`--explore-map` is read by the game before the host sees the line; `helpText()` lists them all).
 struct HostOptions {
     bool windowed = false;
@@ -30,6 +30,8 @@ struct HostOptions {
     /// A minigame the game opens straight after start-up, by its catalogue name ("Baseball"; the game
     /// reads it); never together with `level`.
     std::optional<std::string> minigame{};
+    /// Print the frame report (per screen) on standard error at exit.
+    bool stats = false;
     /// Draw nothing (logic tests; no SDL video at all).
     bool nullRenderer = false;
     /// Window title.

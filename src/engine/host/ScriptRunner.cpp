@@ -413,9 +413,12 @@ int ScriptRunner::command(const std::vector<std::string>& w, const std::string& 
         return OK;
     }
     if (cmd == "dump") {
-        if (!need(2) || (w[1] != "state" && w[1] != "tree")) return bad("dump state | dump tree");
+        if (!need(2) || (w[1] != "state" && w[1] != "tree" && w[1] != "stats"))
+            return bad("dump state | dump tree | dump stats");
         if (w[1] == "state")
             _out << _host.state().dump() << std::endl;
+        else if (w[1] == "stats")
+            _out << _host.stats().dump() << std::endl;
         else
             _out << _host.dumpTree() << std::flush;
         return OK;

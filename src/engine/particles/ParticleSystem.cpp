@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Redraw.h"
 #include "engine/core/Rng.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/render/Texture.h"
@@ -44,11 +45,15 @@ void ParticleSystem::start(double duration) {
     _emissionTime = duration;
     _frameTime = 0;
     _completed = false;
+    Redraw::request();
 }
 
 void ParticleSystem::stop(bool clearParticles) {
     _emissionTime = 0;
-    if (clearParticles) _particles.clear();
+    if (clearParticles && !_particles.empty()) {
+        _particles.clear();
+        Redraw::request();
+    }
 }
 
 void ParticleSystem::_spawn(Particle& p) {
@@ -117,6 +122,8 @@ void ParticleSystem::_advance(Particle& p, float dt) {
 
 void ParticleSystem::advanceTime(double seconds) {
     if (isDisposed() || seconds <= 0) return;
+    // Living particles move (and the last ones vanish) in every step.
+    if (!_particles.empty() || _emissionTime > 0) Redraw::request();
     while (seconds > 0) {
         const double step = std::min(seconds, MAX_STEP);
         seconds -= step;

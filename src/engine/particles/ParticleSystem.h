@@ -46,6 +46,8 @@ public:
     void advanceTime(double seconds) override;
     /// A disposed system is done: its clock lets it go instead of holding it for the rest of the run.
     bool isFinished() const override { return isDisposed(); }
+    /// Asks for a redraw itself while particles live or the emitter runs.
+    bool redrawsWhenAdvanced() const override { return false; }
     void render(RenderSupport& support) override;
     void dispose() override;
 

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <unordered_set>
+
+#include "engine/core/Redraw.h"
+#include "engine/core/ResourceCounters.h"
 
 namespace engine {
 
@@ -24,6 +28,9 @@ ConcreteTexture::ConcreteTexture(SurfacePtr pixels, const TextureOptions& option
         _pixelHeight = _pixels->h;
     }
     liveTextures().insert(this);
+    count();
+    _uploadPending = options.deferUpload && _pixels && _pixelHeight > 0;
+    if (_uploadPending) return;
     if (Renderer* r = Renderer::current()) r->upload(*this);
 }
 
@@ -36,10 +43,12 @@ ConcreteTexture::ConcreteTexture(int pixelWidth, int pixelHeight, const TextureO
       _keepPixels(options.keepPixels),
       _renderTarget(renderTarget) {
     liveTextures().insert(this);
+    count();
 }
 
 ConcreteTexture::~ConcreteTexture() {
     liveTextures().erase(this);
+    ResourceCounters::addTextureBytes(-_countedBytes);
     if (_owner && _native) _owner->release(*this);
 }
 
@@ -48,13 +57,50 @@ void ConcreteTexture::setPixels(SurfacePtr pixels) {
         pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), SDL_PIXELFORMAT_RGBA32, 0));
     }
     if (_owner && _native) _owner->release(*this);
+    _uploadPending = false;
+    _uploadedRows = 0;
     _pixels = std::move(pixels);
     _pixelWidth = _pixels ? _pixels->w : 0;
     _pixelHeight = _pixels ? _pixels->h : 0;
+    count();
+    Redraw::request();
     if (Renderer* r = Renderer::current()) r->upload(*this);
 }
 
+void ConcreteTexture::count() {
+    const long long bytes = 4LL * _pixelWidth * _pixelHeight;
+    ResourceCounters::addTextureBytes(bytes - _countedBytes);
+    _countedBytes = bytes;
+}
+
+bool ConcreteTexture::uploadStep(std::size_t maxBytes) {
+    if (!_uploadPending) return true;
+    Renderer* r = Renderer::current();
+    if (!r || !_pixels) {
+        // Nothing to send it to: it uploads on its first draw, as any texture.
+        _uploadPending = false;
+        return true;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(_pixels->pitch > 0 ? _pixels->pitch : 1);
+    const std::size_t left = static_cast<std::size_t>(_pixelHeight - _uploadedRows);
+    const int rows = static_cast<int>(std::clamp<std::size_t>(maxBytes / pitch, 1, left));
+    const int first = _uploadedRows;
+    _uploadedRows += rows;
+    const bool last = _uploadedRows >= _pixelHeight;
+    if (last) _uploadPending = false;  // the renderer may drop the pixels at the last rows
+    if (!r->uploadRows(*this, first, rows, last)) {
+        // The renderer could not take rows: the whole texture goes up at once.
+        _uploadPending = false;
+        r->upload(*this);
+        return true;
+    }
+    if (last) Redraw::request();
+    return last;
+}
+
 void ConcreteTexture::uploaded() {
+    _uploadPending = false;
+    _uploadedRows = _pixelHeight;
     // The null renderer never uploads, so pixels stay for it; real uploads drop the copy.
     if (!_keepPixels) _pixels.reset();
 }

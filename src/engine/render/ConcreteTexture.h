@@ -40,7 +40,19 @@ public:
     /// Drops the kept pixels once uploaded unless asked to keep them.
     void uploaded();
 
+    /// A deferred upload (TextureOptions::deferUpload) not yet finished.
+    bool uploadPending() const { return _uploadPending; }
+    /// Rows of the pixels already sent by uploadStep.
+    int uploadedRows() const { return _uploadedRows; }
+    /// Sends the next rows of a deferred upload to the current renderer, about `maxBytes` of them
+    /// (at least one row); returns true once the whole texture is up (or when there is nothing to
+    /// upload).
+    bool uploadStep(std::size_t maxBytes);
+
 private:
+    /// Keeps the process's texture bytes (ResourceCounters) up to date with this texture's size.
+    void count();
+
     SurfacePtr _pixels;
     int _pixelWidth = 0;
     int _pixelHeight = 0;
@@ -50,6 +62,9 @@ private:
     bool _renderTarget = false;
     void* _native = nullptr;
     Renderer* _owner = nullptr;
+    long long _countedBytes = 0;
+    bool _uploadPending = false;
+    int _uploadedRows = 0;
 };
 
 }  // namespace engine

@@ -61,6 +61,16 @@ public:
 
     /// Creates the native texture of a ConcreteTexture from its pixels (called on upload).
     virtual void upload(ConcreteTexture& texture) = 0;
+    /// Sends `rows` rows of a texture's pixels from `firstRow` (a deferred upload, in steps; the
+    /// first step creates the native texture, the `last` one completes it). False when the backend
+    /// cannot upload in parts: the caller then uploads the whole texture.
+    virtual bool uploadRows(ConcreteTexture& texture, int firstRow, int rows, bool last) {
+        (void)texture;
+        (void)firstRow;
+        (void)rows;
+        (void)last;
+        return false;
+    }
     /// Releases the native texture (called by the texture's destructor or when the renderer goes).
     virtual void release(ConcreteTexture& texture) = 0;
     /// Creates a native render-target texture for `texture` (pixel size already set on it).
@@ -69,6 +79,8 @@ public:
     /// True for renderers that produce pixels (false for the null renderer).
     virtual bool producesPixels() const = 0;
     virtual std::string name() const = 0;
+    /// The name with how it draws, for the start-up line: "opengl (accelerated, vsync on)".
+    virtual std::string description() const { return name(); }
 
     RenderStats& stats() { return _stats; }
 

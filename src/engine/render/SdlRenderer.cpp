@@ -74,6 +74,8 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
     SDL_Texture* native = nullptr;
     if (texture) {
         auto* t = const_cast<ConcreteTexture*>(texture);
+        // A texture whose upload goes in steps is finished before it shows, never drawn half sent.
+        if (t->uploadPending()) t->uploadStep(static_cast<std::size_t>(-1));
         if (!t->nativeHandle() || t->nativeOwner() != this) upload(*t);
         native = static_cast<SDL_Texture*>(t->nativeHandle());
         if (!native) return;
@@ -154,6 +156,31 @@ void SdlRenderer::upload(ConcreteTexture& texture) {
     texture.uploaded();
 }
 
+bool SdlRenderer::uploadRows(ConcreteTexture& texture, int firstRow, int rows, bool last) {
+    SDL_Surface* pixels = texture.pixels();
+    if (!pixels || texture.isRenderTarget() || pixels->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    if (firstRow == 0 || !texture.nativeHandle() || texture.nativeOwner() != this) {
+        if (firstRow != 0) return false;  // the first rows went elsewhere: start again whole
+        if (texture.nativeHandle() && texture.nativeOwner()) texture.nativeOwner()->release(texture);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, texture.smoothing() ? "linear" : "nearest");
+        SDL_Texture* native = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                pixels->w, pixels->h);
+        if (!native) return false;
+        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+        texture.setNative(native, this);
+    }
+    const SDL_Rect rect{0, firstRow, pixels->w, rows};
+    const auto* data =
+        static_cast<const Uint8*>(pixels->pixels) + static_cast<std::size_t>(firstRow) * pixels->pitch;
+    if (SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.nativeHandle()), &rect, data, pixels->pitch) !=
+        0) {
+        release(texture);
+        return false;
+    }
+    if (last) texture.uploaded();
+    return true;
+}
+
 void SdlRenderer::release(ConcreteTexture& texture) {
     if (texture.nativeOwner() == this && texture.nativeHandle()) {
         if (_target == &texture) setRenderTarget(nullptr);
@@ -174,6 +201,14 @@ bool SdlRenderer::createTarget(ConcreteTexture& texture) {
     SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
     texture.setNative(native, this);
     return true;
+}
+
+std::string SdlRenderer::description() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(_renderer, &info) != 0) return name();
+    return std::string(info.name) +
+           ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated" : " (software") +
+           ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync on)" : ", vsync off)");
 }
 
 std::string SdlRenderer::name() const {

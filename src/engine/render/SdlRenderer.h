@@ -29,6 +29,8 @@ public:
     bool createTarget(ConcreteTexture& texture) override;
     bool producesPixels() const override { return true; }
     std::string name() const override;
+    std::string description() const override;
+    bool uploadRows(ConcreteTexture& texture, int firstRow, int rows, bool last) override;
 
     SDL_Renderer* sdlRenderer() const { return _renderer; }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Rectangle.h"
+#include "engine/core/Redraw.h"
 
 struct SDL_Surface;
 
@@ -21,6 +22,9 @@ struct TextureOptions {
     bool keepPixels = false;
     /// Linear filtering when scaled (false: nearest).
     bool smoothing = true;
+    /// Leave the upload to ConcreteTexture::uploadStep (a loader spreading large uploads over
+    /// frames) instead of uploading at creation. Drawing the texture first finishes it.
+    bool deferUpload = false;
 };
 
 /// A picture to draw: either a ConcreteTexture (owns pixels and the GPU texture) or a SubTexture (a
@@ -43,7 +47,10 @@ public:
     float scale() const;
     /// Trim frame: where the region sits in the untrimmed picture (x, y usually <= 0), in points.
     const std::optional<Rectangle>& frame() const { return _frame; }
-    void setFrame(std::optional<Rectangle> frame) { _frame = frame; }
+    void setFrame(std::optional<Rectangle> frame) {
+        _frame = frame;
+        Redraw::request();
+    }
 
     /// The texture that owns the pixels.
     virtual ConcreteTexture* root() = 0;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/runtime/AppDirectory.h"
 #include "engine/runtime/Timer.h"
 
@@ -206,7 +207,8 @@ void Runtime::runDueTimers() {
             }
         }
         if (!next) break;
-        next->fire();  // may stop, destroy or start timers
+        Redraw::request();  // what a timer runs may change the picture
+        next->fire();       // may stop, destroy or start timers
     }
 }
 

@@ -33,6 +33,8 @@ public:
     void advanceTime(double seconds) override;
     /// A disposed armature is done: its clock lets it go.
     bool isFinished() const override { return _disposed; }
+    /// A pose that differs from the one shown asks for the redraw (ArmatureDisplay::setQuads).
+    bool redrawsWhenAdvanced() const override { return false; }
     /// Recomputes the pose and the display without moving time.
     void updatePose();
     /// World transform of a bone (in the display's local units), or nullptr for an unknown name.

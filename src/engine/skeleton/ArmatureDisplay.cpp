@@ -3,10 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Redraw.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
+
+void ArmatureDisplay::setQuads(std::vector<SlotQuad> quads) {
+    const auto same = [](const SlotQuad& a, const SlotQuad& b) {
+        return a.texture == b.texture && a.alpha == b.alpha &&
+               std::equal(a.corners, a.corners + 4, b.corners);
+    };
+    if (!std::equal(quads.begin(), quads.end(), _quads.begin(), _quads.end(), same)) Redraw::request();
+    _quads = std::move(quads);
+}
 
 Rectangle ArmatureDisplay::getBounds(const DisplayObject* targetSpace) const {
     const Matrix m = targetSpace == this ? Matrix{} : getTransformationMatrix(targetSpace);

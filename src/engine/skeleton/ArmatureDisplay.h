@@ -20,7 +20,8 @@ public:
         float alpha = 1;
     };
 
-    void setQuads(std::vector<SlotQuad> quads) { _quads = std::move(quads); }
+    /// The posed slots; a pose that differs from the one shown asks for a redraw.
+    void setQuads(std::vector<SlotQuad> quads);
     const std::vector<SlotQuad>& quads() const { return _quads; }
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;

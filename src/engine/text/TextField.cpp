@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/core/Redraw.h"
 #include "engine/core/Utf8.h"
 #include "engine/display/RenderSupport.h"
 #include "engine/display/Stage.h"
@@ -65,6 +66,7 @@ void TextField::setFontSize(float size) {
 void TextField::setColor(std::uint32_t color) {
     if (color == _format.color) return;
     _format.color = color;
+    Redraw::request();
     // The colour is applied per vertex: only a cached filter picture holds the old one.
     _invalidateFilter();
 }
@@ -90,6 +92,7 @@ void TextField::setAutoScale(bool on) {
 }
 void TextField::_invalidate() {
     _dirty = true;
+    Redraw::request();
     _invalidateFilter();
 }
 
@@ -148,6 +151,7 @@ void TextField::setDropShadow(DropShadowOptions options) {
 void TextField::setContentScale(float scale) {
     g_contentScale = scale > 0 ? scale : 1;
     g_contentScaleSet = true;
+    Redraw::request();
 }
 float TextField::contentScale() {
     return g_contentScale;

@@ -86,6 +86,12 @@ std::string garbage(const std::string&) {
 std::string firstHalf(const std::string& bytes) {
     return bytes.substr(0, bytes.size() / 2);
 }
+// A font descriptor cut in the middle of a glyph's line, wherever its glyph and kerning tables end.
+std::string cutInsideAGlyph(const std::string& bytes) {
+    std::size_t at = 0;
+    for (int i = 0; i < 10 && at != std::string::npos; ++i) at = bytes.find("\nchar id=", at + 1);
+    return at == std::string::npos ? firstHalf(bytes) : bytes.substr(0, at + 14);
+}
 
 TEST_F(DamagedFilesTest, EachMissingOrDamagedFileGivesOneWarningNamingItAndTheGameGoesOn) {
     struct Case {
@@ -109,7 +115,7 @@ TEST_F(DamagedFilesTest, EachMissingOrDamagedFileGivesOneWarningNamingItAndTheGa
         {"textures/1x/loading/loading_off.png", firstHalf, "cannot load"},
         {"fonts/1x/mini.fnt", {}, "is missing"},
         {"fonts/1x/simply_font_0.png", {}, "simply_font_0.png is not loaded"},
-        {"fonts/1x/simply_font.fnt", firstHalf, "cannot load"},
+        {"fonts/1x/simply_font.fnt", cutInsideAGlyph, "cannot load"},
         {"fonts/1x/simply_font.fnt", {}, "is not a regular file", true},
         {"textures/1x/loading/loading_off.png", {}, "is not a regular file", true},
         {"textures/1x/title/title_background.jpg", {}, "not a regular file", true},

@@ -3,13 +3,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
+#include "engine/core/ResourceCounters.h"
 #include "engine/runtime/Runtime.h"
 
 using engine::AudioEngine;
@@ -203,6 +208,137 @@ TEST(AudioEngineRuntimeTest, EndsFollowTheRuntimesVirtualClockThroughItsFrameTas
         audio.stopAll();
     }
     AudioEngine::instance().setVirtualTime(false);
+}
+
+}  // namespace
+
+namespace {
+
+// A music of the built application directory (the engine's tests build without the assets).
+std::shared_ptr<Sound> builtMusic(const char* relative) {
+    const std::string path = std::string(MUNDORA_BUILD_DIR) + "/audio/" + relative;
+    if (!std::ifstream(path)) return nullptr;
+    std::string error;
+    auto s = Sound::load(path, &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+#define MUSIC_OR_SKIP(var, file) \
+    auto var = builtMusic(file); \
+    if (!var) GTEST_SKIP() << "audio/" file " is not built (the assets are)"
+
+TEST_F(AudioEngineTest, LongVorbisFilesStreamAndShortSoundsDecode) {
+    MUSIC_OR_SKIP(music, "title/title_music.ogg");
+    EXPECT_TRUE(music->streamed());
+    EXPECT_EQ(music->chunk(), nullptr);
+    const auto size =
+        std::filesystem::file_size(std::string(MUNDORA_BUILD_DIR) + "/audio/title/title_music.ogg");
+    EXPECT_EQ(music->bytes(), size) << "the compressed file, not its samples";
+    EXPECT_GT(music->duration(), Sound::STREAM_MIN_SECONDS);
+    auto effect = tone(0.25);
+    EXPECT_FALSE(effect->streamed());
+    EXPECT_NE(effect->chunk(), nullptr);
+    auto clic = builtMusic("global/clic.ogg");
+    ASSERT_TRUE(clic);
+    EXPECT_FALSE(clic->streamed()) << "a short Vorbis effect is decoded";
+}
+
+TEST_F(AudioEngineTest, AStreamPlaysOnTheMusicChannelAndEndsOnTheVirtualClock) {
+    MUSIC_OR_SKIP(music, "title/title_music.ogg");
+    auto& audio = AudioEngine::instance();
+    bool ended = false;
+    const int ch = audio.play(music, {.times = 2, .volume = 0.5f}, [&](int) { ended = true; });
+    ASSERT_GE(ch, AudioEngine::CHANNELS) << "not one of the effects' channels";
+    EXPECT_TRUE(audio.isPlaying(ch));
+    audio.setVolume(ch, 0.2f);
+    audio.setPan(ch, -1);
+    runFrames(music->duration() * 2 - 0.1);
+    EXPECT_FALSE(ended) << "it plays twice in a row";
+    runFrames(0.2);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(audio.isPlaying(ch));
+}
+
+TEST_F(AudioEngineTest, StreamsPlayTogetherForACrossFadeUntilTheMusicVoicesAreBusy) {
+    MUSIC_OR_SKIP(title, "title/title_music.ogg");
+    MUSIC_OR_SKIP(map, "worldmap/worldmap_music.ogg");
+    auto& audio = AudioEngine::instance();
+    const int a = audio.play(title, {.times = 5});
+    const int b = audio.play(map, {.volume = 0});
+    ASSERT_NE(a, AudioEngine::NO_CHANNEL);
+    ASSERT_NE(b, AudioEngine::NO_CHANNEL);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(audio.playingCount(), 2);
+    audio.stop(a);
+    EXPECT_FALSE(audio.isPlaying(a));
+    EXPECT_TRUE(audio.isPlaying(b));
+    std::vector<int> more;
+    for (int i = 1; i < AudioEngine::MUSIC_VOICES; ++i) more.push_back(audio.play(title));
+    for (int ch : more) EXPECT_NE(ch, AudioEngine::NO_CHANNEL);
+    EXPECT_EQ(audio.play(title), AudioEngine::NO_CHANNEL) << "every music voice is busy";
+    EXPECT_NE(audio.play(tone(0.1)), AudioEngine::NO_CHANNEL) << "effects still have their channels";
+}
+
+TEST(AudioEngineOpening, NoDeviceFallsBackToTheDummyDriverAndSoundsStillPlay) {
+    // The driver named in the environment does not exist: the mixer must open on the dummy driver,
+    // not try the missing one again.
+    AudioEngine::shutdown();
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+    auto& audio = AudioEngine::instance();
+    EXPECT_EQ(audio.driver(), "dummy");
+    EXPECT_EQ(engine::ResourceCounters::audioDriver(), std::optional<std::string>("dummy"));
+    audio.setVirtualTime(true);
+    bool ended = false;
+    EXPECT_NE(audio.play(tone(0.2), {}, [&](int) { ended = true; }), AudioEngine::NO_CHANNEL);
+    audio.pump(0.25);
+    EXPECT_TRUE(ended) << "played, silently, and ended in time";
+    audio.setVirtualTime(false);
+    AudioEngine::shutdown();
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioEngineOpening, OpeningInTheBackgroundAttachesToTheRuntimeOnceOpen) {
+    AudioEngine::shutdown();
+    EXPECT_FALSE(AudioEngine::isOpen());
+    engine::Runtime runtime(engine::RuntimeOptions{.virtualTime = true, .headless = true});
+    AudioEngine::openInBackground(&runtime);
+    AudioEngine::openInBackground(&runtime);  // a second call while opening changes nothing
+    auto& audio = AudioEngine::instance();    // waits for the opening
+    EXPECT_TRUE(AudioEngine::isOpen());
+    EXPECT_FALSE(audio.driver().empty());
+    runtime.runFrameTasks();
+    EXPECT_TRUE(audio.virtualTime()) << "attached to the runtime, whose time is virtual";
+    bool ended = false;
+    ASSERT_NE(audio.play(tone(0.1), {}, [&](int) { ended = true; }), AudioEngine::NO_CHANNEL);
+    for (int i = 0; i < 8; ++i) {
+        runtime.advanceVirtualTime(1.0 / 60);
+        runtime.runFrameTasks();
+    }
+    EXPECT_TRUE(ended) << "the frame task pumps it";
+    audio.setVirtualTime(false);
+    AudioEngine::shutdown();
+}
+
+TEST(AudioEngineDeviceStreamTest, AStreamPlaysOnInRealTime) {
+    // The mixer's thread decodes it as it plays; a stream it cannot decode would end at once.
+    auto music = builtMusic("title/title_music.ogg");
+    if (!music) GTEST_SKIP() << "audio/title/title_music.ogg is not built (the assets are)";
+    auto& audio = AudioEngine::instance();
+    audio.setVirtualTime(false);
+    bool ended = false;
+    const int ch = audio.play(music, {.volume = 0.1f}, [&](int) { ended = true; });
+    ASSERT_NE(ch, AudioEngine::NO_CHANNEL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    audio.pump();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(audio.isPlaying(ch));
+    audio.stop(ch);
 }
 
 }  // namespace

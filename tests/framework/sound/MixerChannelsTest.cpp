@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +100,46 @@ TEST_F(MixerChannelsTest, TheSoundEngineForgetsASoundThatEnded) {
     engine::AudioEngine::instance().pump(0.1);
     EXPECT_FALSE(se.soundIsPlaying(id));
     framework::SoundEngine::destroyInstance();
+}
+
+// The game's musics stream on the mixer's music channel; the sound engine's rules hold for them: a
+// second music cross-fades over the first, the same one keeps playing, muting keeps them running.
+TEST_F(MixerChannelsTest, StreamedMusicsFollowTheSoundEnginesCrossFadeAndMute) {
+    const std::string dir = std::string(MUNDORA_BUILD_DIR) + "/audio/";
+    std::string error;
+    auto title = engine::Sound::load(dir + "title/title_music.ogg", &error);
+    auto map = engine::Sound::load(dir + "worldmap/worldmap_music.ogg", &error);
+    if (!title || !map) GTEST_SKIP() << "the musics are not built: " << error;
+    ASSERT_TRUE(title->streamed());
+    ASSERT_TRUE(map->streamed());
+    framework::SoundEngine::destroyInstance();
+    auto& se = framework::SoundEngine::instance();
+    se.setChannels(std::make_shared<framework::MixerChannels>());
+    se.registerSound("title", framework::SoundRef(title));
+    se.registerSound("map", framework::SoundRef(map));
+    se.playMusic("title", 0.5);
+    const int first = se.musicId();
+    ASSERT_NE(first, -1);
+    se.playMusic("title", 0.5);
+    EXPECT_EQ(se.musicId(), first) << "the same music goes on";
+    se.playMusic("map", 0.4);
+    const int second = se.musicId();
+    ASSERT_NE(second, first);
+    se.advanceTime(0.5);
+    EXPECT_TRUE(se.soundIsPlaying(first)) << "both play during the cross-fade";
+    EXPECT_NEAR(se.channelVolume(first), 0.25, 1e-6);
+    EXPECT_NEAR(se.channelVolume(second), 0.2, 1e-6);
+    se.advanceTime(0.6);
+    EXPECT_FALSE(se.soundIsPlaying(first)) << "the old music stops at the end of its fade";
+    EXPECT_NEAR(se.channelVolume(second), 0.4, 1e-6);
+    se.muteEngine();
+    EXPECT_EQ(se.channelVolume(second), 0.0);
+    engine::AudioEngine::instance().pump(60);
+    EXPECT_TRUE(se.soundIsPlaying(second)) << "a music loops on, muted or not";
+    se.unmuteEngine();
+    EXPECT_NEAR(se.channelVolume(second), 0.4, 1e-6);
+    framework::SoundEngine::destroyInstance();
+    EXPECT_EQ(engine::AudioEngine::instance().playingCount(), 0) << "the engine's end stops its music";
 }
 
 }  // namespace

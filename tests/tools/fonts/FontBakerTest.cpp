@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "BakeConfig.h"
 #include "FontBaker.h"
@@ -68,7 +70,7 @@ TEST(FontBaker, LettersAreWhiteInsideWithTheInkOutlineAround) {
     int y = l.y + l.height / 2;
     std::string seen;
     for (int x = l.x; x < l.x + l.width; ++x) {
-        const uint8_t* p = baked.page.at(x, y);
+        const uint8_t* p = baked.pages.at(static_cast<size_t>(l.page)).at(x, y);
         char kind = p[3] < 40                                                ? '.'
                     : (p[0] > 230 && p[1] > 230 && p[2] > 230 && p[3] > 230) ? 'W'
                     : p[0] < 80                                              ? 'I'
@@ -135,11 +137,106 @@ TEST(FontBaker, WritesDescriptorAndPageThatReadBack) {
     fs::path dir = fs::temp_directory_path() / ("fontbaker_" + std::to_string(::getpid()));
     FontBaker::write(baked, dir);
     BmFont back = BmFont::load(dir / "test_font.fnt");
-    Image page = PngFile::read(dir / back.pages.at(0));
     EXPECT_EQ(back.chars.size(), baked.descriptor.chars.size());
     EXPECT_EQ(back.size, 20);
-    EXPECT_EQ(page.width, back.scaleW);
-    EXPECT_EQ(page.pixels, baked.page.pixels);
+    ASSERT_EQ(back.pages.size(), baked.pages.size());
+    for (size_t p = 0; p < back.pages.size(); ++p) {
+        Image page = PngFile::read(dir / back.pages[p]);
+        EXPECT_LE(page.width, back.scaleW);
+        EXPECT_LE(page.height, back.scaleH);
+        EXPECT_EQ(page.pixels, baked.pages[p].pixels);
+    }
+    fs::remove_all(dir);
+}
+
+// Every drawn glyph lies inside its own page, with its padding clear of every other glyph there.
+void expectPacked(const BakedFont& baked, int padding) {
+    ASSERT_EQ(baked.descriptor.pages.size(), baked.pages.size());
+    std::map<int, std::vector<Rect>> byPage;
+    for (const auto& [id, c] : baked.descriptor.chars) {
+        if (c.width == 0) continue;
+        ASSERT_GE(c.page, 0);
+        ASSERT_LT(static_cast<size_t>(c.page), baked.pages.size());
+        const Image& page = baked.pages[static_cast<size_t>(c.page)];
+        ASSERT_GE(c.x, padding);
+        ASSERT_GE(c.y, padding);
+        ASSERT_LE(c.x + c.width, page.width);
+        ASSERT_LE(c.y + c.height, page.height);
+        Rect r{c.x, c.y, c.width + padding, c.height + padding};
+        for (const Rect& o : byPage[c.page])
+            ASSERT_FALSE(overlap(o, r)) << "U+" << std::hex << static_cast<unsigned>(c.id);
+        byPage[c.page].push_back(r);
+    }
+}
+
+TEST(FontBaker, PagesAreSizedToTheirGlyphs) {
+    BakeConfig config = smallConfig();
+    const int pad = config.fonts[0].padding;
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    ASSERT_EQ(baked.pages.size(), 1u);
+    expectPacked(baked, pad);
+    long long glyphArea = 0;
+    for (const auto& [id, c] : baked.descriptor.chars)
+        glyphArea += static_cast<long long>(c.width + pad) * (c.height + pad);
+    const Image& page = baked.pages[0];
+    // A power-of-two page holds a third to a half of nothing; a tight one little more than the gaps
+    // between glyphs of different heights.
+    EXPECT_LT(static_cast<double>(page.width) * page.height, 1.35 * static_cast<double>(glyphArea))
+        << page.width << "x" << page.height << " for " << glyphArea << " pixels of glyphs";
+}
+
+TEST(FontBaker, GlyphsThatOutgrowAPageGoOnMorePages) {
+    BakeConfig config = smallConfig();
+    config.fonts[0].maxPageSize = 128;
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    EXPECT_GT(baked.pages.size(), 2u);
+    expectPacked(baked, config.fonts[0].padding);
+    for (const Image& page : baked.pages) {
+        EXPECT_LE(page.width, 128);
+        EXPECT_LE(page.height, 128);
+    }
+    std::set<int> used;
+    for (const auto& [id, c] : baked.descriptor.chars)
+        if (c.width > 0) used.insert(c.page);
+    EXPECT_EQ(used.size(), baked.pages.size()) << "no page is empty";
+    // A glyph larger than the largest page is an error naming it, not an endless loop.
+    config.fonts[0].maxPageSize = 40;
+    try {
+        FontBaker::bake(config, config.fonts[0], 1.0);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than a page"), std::string::npos) << e.what();
+    }
+}
+
+TEST(FontBaker, BakesTheCharactersOfTheTextsThatAFaceHas) {
+    fs::path dir = fs::temp_directory_path() / ("fonttexts_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "xx.json") << R"({"ßkey": "Ça ñ", "nested": {"k": ["Łódź 中文"]}})";
+    BakeConfig config = smallConfig();
+    config.texts = {dir / "*.json"};
+    BakedFont baked = FontBaker::bake(config, config.fonts[0], 1.0);
+    for (char32_t c : std::u32string(U"ÇñŁód"))
+        EXPECT_TRUE(baked.descriptor.chars.count(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(baked.descriptor.chars.count(U'ß')) << "keys are not texts";
+    EXPECT_FALSE(baked.descriptor.chars.count(U'中'));
+    EXPECT_EQ(baked.skippedTextCharacters, 2u) << "the Chinese characters are in no Latin face";
+    EXPECT_TRUE(baked.skippedOptional.empty());
+    fs::remove_all(dir);
+}
+
+TEST(FontBaker, WritingFewerPagesRemovesTheOldOnes) {
+    BakeConfig config = smallConfig();
+    config.fonts[0].maxPageSize = 128;
+    fs::path dir = fs::temp_directory_path() / ("fontpages_" + std::to_string(::getpid()));
+    BakedFont many = FontBaker::bake(config, config.fonts[0], 1.0);
+    FontBaker::write(many, dir);
+    ASSERT_TRUE(fs::exists(dir / FontBaker::pageName("test_font", 2)));
+    config.fonts[0].maxPageSize = 2048;
+    FontBaker::write(FontBaker::bake(config, config.fonts[0], 1.0), dir);
+    EXPECT_TRUE(fs::exists(dir / FontBaker::pageName("test_font", 0)));
+    EXPECT_FALSE(fs::exists(dir / FontBaker::pageName("test_font", 1)));
+    EXPECT_FALSE(fs::exists(dir / FontBaker::pageName("test_font", 2)));
     fs::remove_all(dir);
 }
 
@@ -169,9 +266,16 @@ TEST(BakeConfig, ReadsTheShippedConfiguration) {
         const FontSpec& f = config.font(name);
         for (const auto& p : f.faces) EXPECT_TRUE(fs::exists(p)) << p;
     }
+    // Printable ASCII is always there (numbers and signs a screen composes); the rest is what the
+    // five translation tables and the geography names write.
     auto required = config.requiredCodePoints();
-    EXPECT_TRUE(std::binary_search(required.begin(), required.end(), U'ñ'));
-    EXPECT_TRUE(std::binary_search(required.begin(), required.end(), U'’'));
+    EXPECT_EQ(required.size(), 95u);
+    EXPECT_EQ(required.front(), U' ');
+    EXPECT_EQ(required.back(), U'~');
+    auto texts = config.textCodePoints();
+    EXPECT_TRUE(std::binary_search(texts.begin(), texts.end(), U'ñ'));
+    EXPECT_TRUE(std::binary_search(texts.begin(), texts.end(), U'ç'));
+    EXPECT_GE(config.textFiles().size(), 10u);
     EXPECT_THROW(config.font("nope"), std::runtime_error);
 }
 

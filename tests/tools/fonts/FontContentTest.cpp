@@ -1,12 +1,15 @@
 // Checks the baked fonts of the built application directory: every font at both scales parses,
-// its page exists and holds its glyphs, and it covers every character of the Latin-script texts.
+// its pages exist and hold its glyphs, it covers every character of the Latin-script texts, and it
+// holds nothing else than those and printable ASCII.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BakeConfig.h"
 #include "BmFont.h"
@@ -24,16 +27,6 @@ fs::path fontsDir(const std::string& scale) {
     return fs::path(MUNDORA_BUILD_DIR) / "fonts" / (scale + "x");
 }
 
-// Every Latin-1 and Latin Extended-A letter, whatever today's texts happen to use.
-std::u32string fixedLetters() {
-    std::u32string s;
-    for (char32_t c = 0xC0; c <= 0xFF; ++c)
-        if (c != 0xD7 && c != 0xF7) s += c;
-    for (char32_t c = 0x100; c <= 0x17F; ++c) s += c;
-    s += U"’‘“”«»¿¡…–—·€";
-    return s;
-}
-
 void collect(const nlohmann::json& j, std::set<char32_t>& out) {
     if (j.is_string()) {
         for (char32_t c : fonts::decodeUtf8(j.get<std::string>()))
@@ -43,12 +36,13 @@ void collect(const nlohmann::json& j, std::set<char32_t>& out) {
     }
 }
 
-// Characters of the en, es, fr and pt tables and geography names that exist in the tree now.
-std::set<char32_t> textCharacters(std::vector<std::string>& files) {
+// Characters of the tables and geography names of these languages that exist in the tree now.
+std::set<char32_t> textCharacters(std::vector<std::string>& files,
+                                  std::initializer_list<const char*> languages = {"en", "es", "fr", "pt"}) {
     std::set<char32_t> chars;
     fs::path i18n = fs::path(MUNDORA_SOURCE_DIR) / "assets" / "i18n";
     std::vector<fs::path> paths;
-    for (const char* lang : {"en", "es", "fr", "pt"}) {
+    for (const char* lang : languages) {
         paths.push_back(i18n / (std::string(lang) + ".json"));
         if (fs::is_directory(i18n / "geo"))
             for (const auto& e : fs::directory_iterator(i18n / "geo"))
@@ -82,13 +76,21 @@ TEST_P(FontContentTest, DescriptorParsesAndItsGlyphsLieOnItsPage) {
     auto [name, scale] = GetParam();
     BmFont font = BmFont::load(fontsDir(scale) / (std::string(name) + ".fnt"));
     EXPECT_EQ(font.face, name);
-    ASSERT_EQ(font.pages.size(), 1u) << "the loader pairs each descriptor with one page";
-    fonts::Image page = fonts::PngFile::read(fontsDir(scale) / font.pages[0]);
-    EXPECT_EQ(page.width, font.scaleW);
-    EXPECT_EQ(page.height, font.scaleH);
+    ASSERT_FALSE(font.pages.empty());
+    std::vector<fonts::Image> pages;
+    for (const auto& file : font.pages) {
+        // The loader finds a font's pages among the textures by base name: "<face>_<n>".
+        EXPECT_EQ(file.rfind(std::string(name) + "_", 0), 0u) << file;
+        pages.push_back(fonts::PngFile::read(fontsDir(scale) / file));
+        EXPECT_LE(pages.back().width, font.scaleW);
+        EXPECT_LE(pages.back().height, font.scaleH);
+    }
     EXPECT_GT(font.lineHeight, font.size / 2);
     EXPECT_GE(font.lineHeight, font.base);
     for (const auto& [id, c] : font.chars) {
+        ASSERT_GE(c.page, 0) << hex(id);
+        ASSERT_LT(static_cast<size_t>(c.page), pages.size()) << hex(id);
+        const fonts::Image& page = pages[static_cast<size_t>(c.page)];
         ASSERT_GE(c.x, 0) << hex(id);
         ASSERT_GE(c.y, 0) << hex(id);
         ASSERT_LE(c.x + c.width, page.width) << hex(id);
@@ -108,13 +110,23 @@ TEST_P(FontContentTest, CoversEveryLetterOfTheLatinScriptTexts) {
     BmFont font = BmFont::load(fontsDir(scale) / (std::string(name) + ".fnt"));
     std::vector<std::string> files;
     std::set<char32_t> wanted = textCharacters(files);
-    for (char32_t c : fixedLetters()) wanted.insert(c);
     for (char32_t c = 0x20; c < 0x7F; ++c) wanted.insert(c);
     std::string missing;
     for (char32_t c : wanted)
         if (!font.chars.count(c)) missing += " " + hex(c);
     EXPECT_TRUE(missing.empty()) << name << " at " << scale << "x lacks" << missing
                                  << " (texts read: " << files.size() << " files)";
+}
+
+TEST_P(FontContentTest, HoldsOnlyAsciiAndTheCharactersOfTheFiveTables) {
+    auto [name, scale] = GetParam();
+    BmFont font = BmFont::load(fontsDir(scale) / (std::string(name) + ".fnt"));
+    std::vector<std::string> files;
+    std::set<char32_t> used = textCharacters(files, {"en", "es", "fr", "pt", "zh"});
+    std::string extra;
+    for (const auto& [id, c] : font.chars)
+        if (!(id >= 0x20 && id < 0x7F) && !used.count(id)) extra += " " + hex(id);
+    EXPECT_TRUE(extra.empty()) << name << " at " << scale << "x bakes what no text writes:" << extra;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFonts, FontContentTest,

@@ -6,6 +6,7 @@
 #include "app/game/GlobalContent.h"
 #include "app/game/display/MapArtData.h"
 
+#include "engine/core/Redraw.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/NativeLayer.h"
@@ -132,6 +133,7 @@ void MapCountries::ensureLoaded() {
 }
 
 void MapCountries::setArt(std::shared_ptr<const MapArtData> art) {
+    engine::Redraw::request();
     _art = std::move(art);
     _countries.clear();
     _presses.clear();
@@ -170,15 +172,23 @@ bool MapCountries::attached() const {
 }
 
 void MapCountries::setVisible(bool v) {
+    // The native layer draws outside the display tree: its changes ask for the redraw themselves.
+    if (v != _visible) engine::Redraw::request();
     _visible = v;
     // A press made before the art was hidden never pairs with a release made after.
     if (!v) _presses.clear();
 }
 
 void MapCountries::setPlacement(float x, float y, float scale) {
+    if (x != _x || y != _y || scale != _scale) engine::Redraw::request();
     _x = x;
     _y = y;
     _scale = scale;
+}
+
+void MapCountries::setShowOutlines(bool v) {
+    if (v != _showOutlines) engine::Redraw::request();
+    _showOutlines = v;
 }
 
 void MapCountries::fitToMap(const engine::DisplayObject& map) {

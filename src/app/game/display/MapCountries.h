@@ -104,7 +104,7 @@ public:
     /// Draws every shape's outline and touch area over the picture (the explorer's check); normally the
     /// shapes are invisible.
     bool showOutlines() const { return _showOutlines; }
-    void setShowOutlines(bool v) { _showOutlines = v; }
+    void setShowOutlines(bool v);
     /// Draws the outlines when shown (called by the native layer after the display tree).
     void renderNative(engine::RenderSupport& support);
 
