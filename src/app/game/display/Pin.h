@@ -12,9 +12,10 @@ class Image;
 
 namespace app {
 
-/// A pin stuck in the map by the precision level: a red one where the player touched (GUESS), a
-/// green one at the right place (ANSWER). Its position is the point it marks, the tip of its needle;
-/// the pin and its shadow lie up and to the left of it. Named "guessPin" or "answerPin".
+/// A pin stuck in the map by the precision level: a red round-headed one where the player touched
+/// (GUESS), a green flag at the right place (ANSWER); they differ by shape as well as by colour. Its
+/// position is the point it marks, the tip of its needle or the foot of the flagpole; the picture
+/// and its shadow lie up and to the left of it. Named "guessPin" or "answerPin".
 ///
 /// It drops in with a bounce (fadeIn) and raises PINNED when the pin arrives; fadeOut lifts it away and
 /// raises UNPINNED. Built once by its level and reused from question to question.
@@ -38,7 +39,7 @@ public:
     static constexpr const char* GUESS_NAME = "guessPin";
     static constexpr const char* ANSWER_NAME = "answerPin";
 
-    /// GUESS gives the red pin; any other kind the green one. The game screen's atlas must be loaded.
+    /// GUESS gives the red pin; any other kind the green flag. The game screen's atlas must be loaded.
     explicit Pin(std::string kind);
     ~Pin() override;
 
