@@ -39,6 +39,12 @@ const std::vector<FeedbackPair> PAIRS = {
     {"global/interfaces", "worldmap_stars_full", "worldmap_stars_empty", "earned and unearned stars", true},
     {"game/game", "ingame_drag_snappoint", "ingame_drag_snappoint_hovered",
      "a mark and the mark a dragged hint would drop on", false, 1.2},
+    {"game/savanna/savanna", "savanna_tomtom_red", "savanna_tomtom_green",
+     "the savanna's red and green drums", true},
+    {"game/savanna/savanna", "savanna_tomtom_red", "savanna_tomtom_blue", "the savanna's red and blue drums",
+     true},
+    {"game/savanna/savanna", "savanna_tomtom_green", "savanna_tomtom_blue",
+     "the savanna's green and blue drums", true},
 };
 
 std::vector<Deficiency> viewers() {
