@@ -13,12 +13,15 @@
 #include "ColourVision.h"
 #include "Image.h"
 #include "PictureMeasure.h"
+#include "SvgRenderer.h"
+#include "SvgTemplate.h"
 
 using cvd::Deficiency;
 
 namespace {
 
 const std::string APP = MUNDORA_BUILD_DIR;
+const std::string ART = std::string(MUNDORA_SOURCE_DIR) + "/assets/art";
 
 struct FeedbackPair {
     const char* atlas;
@@ -104,6 +107,32 @@ INSTANTIATE_TEST_SUITE_P(BothScales, FeedbackArt, ::testing::Values("1", "0.5"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param == "1" ? std::string("Scale1x") : std::string("ScaleHalf");
                          });
+
+// The level buttons of the campaign map show the same stars, small, on the button's lower edge: the
+// earned and the unearned star stay apart at the buttons' size at both scales (the button itself
+// takes most of its picture, so the stars are drawn alone here, from the same sources).
+TEST(FeedbackArtSmallStars, TheLevelButtonsStarsStayApart) {
+    const atlas::SvgTemplate templates(ART);
+    const auto star = [&](const char* fragment, double scale) {
+        const std::string svg = templates.expand(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40' viewBox='0 0 40 40'>"
+            "<g transform='translate(20 21) scale(0.34)'>{{> " +
+                std::string(fragment) + "}}</g></svg>",
+            {}, "small star");
+        return atlas::SvgRenderer::render(svg, scale, fragment);
+    };
+    const cvd::Distinctness rule;
+    for (double scale : {1.0, 0.5}) {
+        const atlas::Image full = star("common/star_full.svgf", scale);
+        const atlas::Image empty = star("common/star_empty.svgf", scale);
+        for (Deficiency d : viewers()) {
+            const cvd::PairMeasure m = cvd::measurePair(full, empty, d);
+            EXPECT_TRUE(rule.byShape(m))
+                << "at " << scale << "x, " << cvd::name(d) << ": outline overlap " << m.silhouetteOverlap
+                << ", different figure " << m.patternDifference;
+        }
+    }
+}
 
 // A picture the check asks for and the atlas lacks is an error, never a pass.
 TEST(FeedbackArtFiles, AMissingPictureIsReported) {
