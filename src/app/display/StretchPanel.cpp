@@ -5,6 +5,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -41,7 +42,8 @@ std::shared_ptr<engine::Image> StretchPanel::band(float top, float bottom) {
 }
 
 void StretchPanel::setPanelHeight(float height) {
-    _height = std::max(height, 2 * _cap);
+    // Whole units, so that the bands meet on a pixel edge.
+    _height = std::round(std::max(height, 2 * _cap));
     const auto& frame = _texture ? _texture->frame() : std::nullopt;
     const float fy = frame ? -frame->y : 0;
     const float stretch = _height - 2 * _cap;
@@ -50,8 +52,9 @@ void StretchPanel::setPanelHeight(float height) {
     if (_top) _top->setY(std::max(fy, 0.0f));
     if (_middle) {
         _middle->setVisible(stretch > 0);
-        _middle->setY(_cap);
-        if (middle > 0) _middle->setHeight(stretch > 0 ? stretch : 0.0f);
+        // One unit under each neighbour, so no seam shows between the bands.
+        _middle->setY(_cap - 1);
+        if (middle > 0) _middle->setHeight(stretch > 0 ? stretch + 2 : 0.0f);
     }
     if (_bottom) _bottom->setY(_cap + stretch + std::max(fy - (_textureHeight - _cap), 0.0f));
 }

@@ -48,6 +48,9 @@ constexpr float FLAG_WIDTH = 141;
 constexpr float FLAG_HEIGHT = 111;
 constexpr float CAPITAL_LABEL_SIZE = 24;
 constexpr float CAPITAL_NAME_SIZE = 34;
+constexpr float CAPITAL_NAME_HEIGHT = 64;
+// The flag's row: the capital's marker and name beside the flag reach a little lower.
+constexpr float CAPITAL_ROW_HEIGHT = 138;
 constexpr float HEADING_HEIGHT = 36;
 constexpr float HEADING_SIZE = 26;
 constexpr int TILES_PER_ROW = 3;
@@ -174,8 +177,8 @@ void AtlasCard::showCountry(const std::string& country) {
                 for (const GeographyElement* e : *list) _elements.push_back({e->name, type, e->position});
         const float rowTop = NAME_TOP + NAME_HEIGHT + ROW_GAP;
         buildCapital(rowTop);
-        _height = rowTop + FLAG_HEIGHT + PADDING;
-        if (!_elements.empty()) buildElements(rowTop + FLAG_HEIGHT + 16);
+        _height = rowTop + (_capital ? CAPITAL_ROW_HEIGHT : FLAG_HEIGHT) + PADDING;
+        if (!_elements.empty()) buildElements(rowTop + (_capital ? CAPITAL_ROW_HEIGHT : FLAG_HEIGHT) + 8);
         requestPictures();
     }
     _panel->setPanelHeight(_height);
@@ -199,21 +202,22 @@ void AtlasCard::buildCapital(float top) {
     _content->addChild(_flagHolder);
 
     if (!_capital) return;
+    _flagHolder->setY(top + (CAPITAL_ROW_HEIGHT - FLAG_HEIGHT) / 2);
     const float left = PADDING + FLAG_WIDTH + 16;
     const float width = WIDTH - PADDING - left;
     // The capital's line: the map's marker, "Capital" and the city's name; a tap zooms to it.
     auto button = std::make_shared<engine::Button>(uiTexture(CAPITAL_TEXTURE));
     button->setName("atlasCapitalButton");
     button->setScaleWhenDown(1);
-    button->setPosition(left, top + 4);
+    button->setPosition(left, top);
     const float iconW = button->width();
     auto label = text(width - iconW - 6, 34, framework::T::instance().trans("ATLAS_CAPITAL"),
                       Fonts::simplyfont_title, CAPITAL_LABEL_SIZE, SUN, "atlasCapitalLabel", engine::HAlign::Left);
     label->setPosition(iconW + 6, 14);
     button->addChild(label);
-    auto city = text(width, FLAG_HEIGHT - 52, framework::T::instance().trans(*_capital), Fonts::simplyfont_title,
-                     CAPITAL_NAME_SIZE, WHITE, "atlasCapitalName", engine::HAlign::Left);
-    city->setPosition(0, 50);
+    auto city = text(width, CAPITAL_NAME_HEIGHT, framework::T::instance().trans(*_capital),
+                     Fonts::simplyfont_title, CAPITAL_NAME_SIZE, WHITE, "atlasCapitalName", engine::HAlign::Left);
+    city->setPosition(0, button->height());
     button->addChild(city);
     button->addEventListener(
         engine::Event::TRIGGERED,
