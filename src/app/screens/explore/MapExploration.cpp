@@ -24,7 +24,7 @@ namespace {
 
 // A country fills this much of the frame; a place is shown at this share of the largest zoom.
 constexpr float COUNTRY_FILL = 0.8f;
-constexpr float PLACE_ZOOM = 0.85f;
+constexpr float PLACE_ZOOM = 1.0f;
 // Closer than this to the base view, a zoom to a country leaves the map where it is.
 constexpr float MIN_ZOOM_GAIN = 1.05f;
 
