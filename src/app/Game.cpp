@@ -232,10 +232,9 @@ void Game::registerScreens() {
     };
     auto& nav = *_navigator;
     nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>(SCREEN_LOADING)));
-    nav.addScreen(SCREEN_TITLE,
-                  KelvoScreen::createNavigatorItem(screen<ScreenTitle>(SCREEN_TITLE), SELECT_GAME_MODE,
-                                                   handler(&Game::loadWorldMap), OPEN_ATLAS,
-                                                   handler(&Game::loadAtlas)));
+    nav.addScreen(SCREEN_TITLE, KelvoScreen::createNavigatorItem(
+                                    screen<ScreenTitle>(SCREEN_TITLE), SELECT_GAME_MODE,
+                                    handler(&Game::loadWorldMap), OPEN_ATLAS, handler(&Game::loadAtlas)));
     nav.addScreen(
         SCREEN_GAME,
         KelvoScreen::createNavigatorItem(
@@ -257,8 +256,9 @@ void Game::registerScreens() {
     nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(SCREEN_LOSE),
                                                                 BACK_TO_TITLE, handler(&Game::onBackToTitle),
                                                                 RETRY_GAME, handler(&Game::enterLevel)));
-    nav.addScreen(SCREEN_ATLAS, KelvoScreen::createNavigatorItem(screen<ScreenAtlas>(SCREEN_ATLAS),
-                                                                 BACK_TO_TITLE, handler(&Game::onBackToTitle)));
+    nav.addScreen(SCREEN_ATLAS,
+                  KelvoScreen::createNavigatorItem(screen<ScreenAtlas>(SCREEN_ATLAS), BACK_TO_TITLE,
+                                                   handler(&Game::onBackToTitle)));
     nav.addScreen(SCREEN_WORLDMAP,
                   KelvoScreen::createNavigatorItem(screen<ScreenWorldMap>(SCREEN_WORLDMAP), BACK_TO_TITLE,
                                                    handler(&Game::onBackToTitle), CHOOSE_LEVEL,

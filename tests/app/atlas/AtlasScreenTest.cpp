@@ -62,7 +62,8 @@ TEST_F(AtlasScreenTest, TheGlobeSitsUnderPlayClearOfTheLogoOnEveryScreen) {
         engine::Rectangle p = play->getBounds(nullptr);
         // Play breathes up to 5 % larger about its centre.
         const float grow = 0.06f;
-        p = {p.x - p.width * grow / 2, p.y - p.height * grow / 2, p.width * (1 + grow), p.height * (1 + grow)};
+        p = {p.x - p.width * grow / 2, p.y - p.height * grow / 2, p.width * (1 + grow),
+             p.height * (1 + grow)};
         EXPECT_FALSE(g.intersects(p)) << "the globe covers Play";
         EXPECT_FALSE(g.intersects(logo->getBounds(nullptr))) << "the globe covers the logo";
         EXPECT_FALSE(g.intersects(maker->getBounds(nullptr))) << "the globe covers the maker's logo";

@@ -31,8 +31,9 @@ TEST(AtlasScript, TheTitlesGlobeOpensTheCardsOfFranceJapanAndBrazil) {
     for (const char* screen : {"1024x768", "1136x640"}) {
         SCOPED_TRACE(screen);
         const std::string cmd = "'" + binary.string() + "' --headless --screen " + screen + " --data-dir '" +
-                                (dir / "data").string() + "' --script '" + (dir / "script.txt").string() + "' > '" +
-                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+                                (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
+                                "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
+                                "'";
         const int status = std::system(cmd.c_str());
         const std::string log = slurp(dir / "err.txt");
         ASSERT_EQ(status, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);

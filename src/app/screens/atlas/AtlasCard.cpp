@@ -46,28 +46,28 @@ constexpr float NAME_SIZE = 44;
 constexpr float ROW_GAP = 12;
 constexpr float FLAG_WIDTH = 141;
 constexpr float FLAG_HEIGHT = 111;
-constexpr float CAPITAL_LABEL_SIZE = 24;
+constexpr float CAPITAL_LABEL_SIZE = 26;
 constexpr float CAPITAL_NAME_SIZE = 34;
 constexpr float CAPITAL_NAME_HEIGHT = 64;
 // The flag's row: the capital's marker and name beside the flag reach a little lower.
 constexpr float CAPITAL_ROW_HEIGHT = 138;
 constexpr float HEADING_HEIGHT = 36;
-constexpr float HEADING_SIZE = 26;
+constexpr float HEADING_SIZE = 28;
 constexpr int TILES_PER_ROW = 3;
 constexpr float TILE_WIDTH = 104;
 constexpr float TILE_HEIGHT = 110;
 constexpr float TILE_PICTURE = 84;
 constexpr float TILE_NAME_WIDTH = 124;
 constexpr float TILE_NAME_HEIGHT = 52;
-constexpr float TILE_NAME_SIZE = 21;
+constexpr float TILE_NAME_SIZE = 24;
 constexpr float TILE_ROW_GAP = 10;
 
 engine::TextField* field(const std::shared_ptr<engine::DisplayObject>& d) {
     return dynamic_cast<engine::TextField*>(d.get());
 }
 
-std::shared_ptr<engine::DisplayObject> text(float w, float h, const std::string& s, const char* font, float size,
-                                            std::uint32_t color, const std::string& name,
+std::shared_ptr<engine::DisplayObject> text(float w, float h, const std::string& s, const char* font,
+                                            float size, std::uint32_t color, const std::string& name,
                                             engine::HAlign align = engine::HAlign::Center) {
     auto t = makeText(w, h, s, font, size, color, name);
     if (auto* f = field(t)) {
@@ -211,12 +211,14 @@ void AtlasCard::buildCapital(float top) {
     button->setScaleWhenDown(1);
     button->setPosition(left, top);
     const float iconW = button->width();
-    auto label = text(width - iconW - 6, 34, framework::T::instance().trans("ATLAS_CAPITAL"),
-                      Fonts::simplyfont_title, CAPITAL_LABEL_SIZE, SUN, "atlasCapitalLabel", engine::HAlign::Left);
+    auto label =
+        text(width - iconW - 6, 34, framework::T::instance().trans("ATLAS_CAPITAL"), Fonts::simplyfont_title,
+             CAPITAL_LABEL_SIZE, SUN, "atlasCapitalLabel", engine::HAlign::Left);
     label->setPosition(iconW + 6, 14);
     button->addChild(label);
-    auto city = text(width, CAPITAL_NAME_HEIGHT, framework::T::instance().trans(*_capital),
-                     Fonts::simplyfont_title, CAPITAL_NAME_SIZE, WHITE, "atlasCapitalName", engine::HAlign::Left);
+    auto city =
+        text(width, CAPITAL_NAME_HEIGHT, framework::T::instance().trans(*_capital), Fonts::simplyfont_title,
+             CAPITAL_NAME_SIZE, WHITE, "atlasCapitalName", engine::HAlign::Left);
     city->setPosition(0, button->height());
     button->addChild(city);
     button->addEventListener(
@@ -230,8 +232,9 @@ void AtlasCard::buildCapital(float top) {
 }
 
 void AtlasCard::buildElements(float top) {
-    auto heading = text(WIDTH - 2 * PADDING, HEADING_HEIGHT, framework::T::instance().trans("ATLAS_PLACES"),
-                        Fonts::simplyfont_title, HEADING_SIZE, SUN, "atlasPlacesHeading", engine::HAlign::Left);
+    auto heading =
+        text(WIDTH - 2 * PADDING, HEADING_HEIGHT, framework::T::instance().trans("ATLAS_PLACES"),
+             Fonts::simplyfont_title, HEADING_SIZE, SUN, "atlasPlacesHeading", engine::HAlign::Left);
     heading->setPosition(PADDING, top);
     _content->addChild(heading);
     const float gap = (WIDTH - 2 * PADDING - TILES_PER_ROW * TILE_WIDTH) / (TILES_PER_ROW - 1);
@@ -244,7 +247,8 @@ void AtlasCard::buildElements(float top) {
         const int row = static_cast<int>(i) / TILES_PER_ROW;
         rows = row + 1;
         // Fewer tiles than a row are centred.
-        const int inRow = std::min<int>(TILES_PER_ROW, static_cast<int>(_elements.size()) - row * TILES_PER_ROW);
+        const int inRow =
+            std::min<int>(TILES_PER_ROW, static_cast<int>(_elements.size()) - row * TILES_PER_ROW);
         const float rowWidth = inRow * TILE_WIDTH + (inRow - 1) * gap;
         const float x = (WIDTH - rowWidth) / 2 + column * (TILE_WIDTH + gap);
         auto tile = std::make_shared<engine::Button>(uiTexture(TILE_TEXTURE));
@@ -297,13 +301,15 @@ void AtlasCard::requestPictures() {
     }
 }
 
-std::shared_ptr<engine::Image> AtlasCard::picture(const std::string& texture, float maxWidth, float maxHeight) {
+std::shared_ptr<engine::Image> AtlasCard::picture(const std::string& texture, float maxWidth,
+                                                  float maxHeight) {
     const auto& assets = GameContext::assets();
     auto t = assets ? assets->getTexture(texture) : nullptr;
     if (!t) return nullptr;
     auto image = std::make_shared<engine::Image>(t);
     image->setTouchable(false);
-    const float scale = std::min(maxWidth / std::max(image->width(), 1.0f), maxHeight / std::max(image->height(), 1.0f));
+    const float scale =
+        std::min(maxWidth / std::max(image->width(), 1.0f), maxHeight / std::max(image->height(), 1.0f));
     image->setScale(scale);
     return image;
 }
@@ -327,7 +333,8 @@ void AtlasCard::onPicturesLoaded(const ElementRequestListPtr& requests) {
         } else {
             image = picture(texture, TILE_PICTURE, TILE_PICTURE);
             for (std::size_t i = 0; i < _elements.size(); ++i)
-                if (_elements[i].name == r.name && i < _pictureHolders.size()) holder = _pictureHolders[i].get();
+                if (_elements[i].name == r.name && i < _pictureHolders.size())
+                    holder = _pictureHolders[i].get();
             if (image) image->setPosition(2 + (100 - image->width()) / 2, 2 + (100 - image->height()) / 2);
         }
         if (!image) {
@@ -336,7 +343,8 @@ void AtlasCard::onPicturesLoaded(const ElementRequestListPtr& requests) {
         }
         if (holder) holder->addChild(image);
     }
-    if (!missing.empty()) engine::Log::warning("Atlas: no picture for " + missing + " (the card shows their names)");
+    if (!missing.empty())
+        engine::Log::warning("Atlas: no picture for " + missing + " (the card shows their names)");
 }
 
 void AtlasCard::releasePictures(const ElementRequestListPtr& requests, bool loaded) {

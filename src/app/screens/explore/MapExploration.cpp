@@ -124,8 +124,8 @@ bool MapExploration::zoomFramed(const engine::Rectangle& box, float fill, float 
     const engine::Rectangle f = frameRect();
     const float s = _map->scaleX();
     const float base = z.baseScale().value_or(s);
-    const float wanted = s * std::min(f.width / std::max(box.width, 1e-3f), f.height / std::max(box.height, 1e-3f)) *
-                         fill;
+    const float wanted =
+        s * std::min(f.width / std::max(box.width, 1e-3f), f.height / std::max(box.height, 1e-3f)) * fill;
     const float target = std::clamp(wanted, std::max(base, minScale), z.maxScale());
     if (target < base * MIN_ZOOM_GAIN && wanted < base * MIN_ZOOM_GAIN) return false;
     // The zoom brings the rectangle's centre to the stage's centre at scale target; the box's centre
@@ -133,7 +133,14 @@ bool MapExploration::zoomFramed(const engine::Rectangle& box, float fill, float 
     const float k = target / s;
     const engine::Point c = centreOf(box);
     const engine::Point fc = centreOf(f);
-    const engine::Point rc{c.x - (fc.x - W / 2) / k, c.y - (fc.y - H / 2) / k};
+    engine::Point rc{c.x - (fc.x - W / 2) / k, c.y - (fc.y - H / 2) / k};
+    // The picture keeps covering the stage: near its edges the place lies off the frame's centre.
+    const engine::Point topLeft = _map->localToGlobal({0, 0});
+    const engine::Point bottomRight =
+        _map->localToGlobal({static_cast<float>(Map::MAP_WIDTH), static_cast<float>(Map::MAP_HEIGHT)});
+    const auto keep = [](float v, float lo, float hi) { return lo <= hi ? std::clamp(v, lo, hi) : v; };
+    rc.x = keep(rc.x, topLeft.x + (W / 2) / k, bottomRight.x - (W / 2) / k);
+    rc.y = keep(rc.y, topLeft.y + (H / 2) / k, bottomRight.y - (H / 2) / k);
     const float rw = W / k, rh = H / k;
     const engine::Point baseCentre = _map->getOriginalPosInGlobal(c);
     z.zoomTo(std::nullopt, engine::Rectangle{rc.x - rw / 2, rc.y - rh / 2, rw, rh});

@@ -75,8 +75,9 @@ ScreenExploreMap* ScreenExploreMap::current() {
 void ScreenExploreMap::initialize() {
     g_current = this;
     _exploration = std::make_unique<MapExploration>(*this);
-    _exploration->setOnCountryTapped(
-        [this](const std::string& country, engine::Point) { setLabel(framework::T::instance().trans(country)); });
+    _exploration->setOnCountryTapped([this](const std::string& country, engine::Point) {
+        setLabel(framework::T::instance().trans(country));
+    });
     _pausableElements.push_back(_exploration->mapPtr());
 
     buildControls();
