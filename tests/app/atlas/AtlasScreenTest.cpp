@@ -156,6 +156,7 @@ TEST_F(AtlasScreenTest, TappingAnElementZoomsTheMapToItBesideTheCard) {
         EXPECT_NEAR(place.y, static_cast<float>(stage.height) / 2, 12);
         const auto state = host->state()["atlas"];
         EXPECT_EQ(state["place"], c.element);
+        EXPECT_EQ(state["card"]["selected"], c.element) << "its tile is marked";
         EXPECT_NEAR(state["placeMarker"]["x"].get<float>(), place.x, 0.5);
         EXPECT_NEAR(state["placeMarker"]["y"].get<float>(), place.y, 0.5);
     }

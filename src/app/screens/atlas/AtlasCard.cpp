@@ -38,6 +38,7 @@ constexpr float PANEL_CAP = 64;
 constexpr float CLOSE_SCALE = 0.5f;
 constexpr std::uint32_t WHITE = 0xFFFFFF;
 constexpr std::uint32_t SUN = 0xFFC93C;
+constexpr std::uint32_t SELECTED_TINT = 0xFFD966;
 
 // Rows, top to bottom (card-local units).
 constexpr float NAME_TOP = 30;
@@ -138,6 +139,14 @@ float AtlasCard::cardHeight() const {
     return _height;
 }
 
+void AtlasCard::setSelected(const std::optional<std::string>& element) {
+    _selected = element && this->element(*element) ? element : std::nullopt;
+    // The chosen tile turns from cream to a light Sun.
+    for (std::size_t i = 0; i < _tiles.size() && i < _elements.size(); ++i)
+        if (engine::Image* image = _tiles[i]->image())
+            image->setColor(_selected && _elements[i].name == *_selected ? SELECTED_TINT : 0xFFFFFF);
+}
+
 const AtlasCard::Element* AtlasCard::element(const std::string& name) const {
     for (const Element& e : _elements)
         if (e.name == name) return &e;
@@ -153,6 +162,8 @@ void AtlasCard::clearContent() {
     _content->removeChildren(true);
     _flagHolder.reset();
     _pictureHolders.clear();
+    _tiles.clear();
+    _selected.reset();
     _elements.clear();
     _capital.reset();
     _capitalPosition.clear();
@@ -253,12 +264,15 @@ void AtlasCard::buildElements(float top) {
         const float x = (WIDTH - rowWidth) / 2 + column * (TILE_WIDTH + gap);
         auto tile = std::make_shared<engine::Button>(uiTexture(TILE_TEXTURE));
         tile->setName("atlasElement_" + e.name);
+        // Its picture and name are its own children: the tile does not shrink under them when pressed.
+        tile->setScaleWhenDown(1);
         tile->setPosition(x, gridTop + row * (cellHeight + TILE_ROW_GAP));
         auto holder = std::make_shared<engine::Sprite>();
         holder->setName("atlasElementPicture");
         holder->setTouchable(false);
         tile->addChild(holder);
         _pictureHolders.push_back(holder);
+        _tiles.push_back(tile);
         auto name = text(TILE_NAME_WIDTH, TILE_NAME_HEIGHT, framework::T::instance().trans(e.name),
                          Fonts::simplyfont_title, TILE_NAME_SIZE, WHITE, "atlasElementName");
         name->setPosition((TILE_WIDTH - TILE_NAME_WIDTH) / 2, TILE_HEIGHT);
@@ -413,6 +427,7 @@ nlohmann::json AtlasCard::state() const {
                             {"button", "atlasElement_" + e.name}});
     }
     s["elements"] = elements;
+    s["selected"] = _selected ? nlohmann::json(*_selected) : nlohmann::json(nullptr);
     s["speaker"] = _speaker != nullptr;
     s["height"] = _height;
     return s;

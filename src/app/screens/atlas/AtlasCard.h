@@ -68,6 +68,9 @@ public:
     const std::vector<Element>& elements() const { return _elements; }
     /// The element of that name on the card, or null.
     const Element* element(const std::string& name) const;
+    /// Marks the tile of the element the map shows (none: no tile marked).
+    void setSelected(const std::optional<std::string>& element);
+    const std::optional<std::string>& selected() const { return _selected; }
     /// True while the card's pictures are being loaded.
     bool loading() const { return _pending != nullptr; }
 
@@ -104,6 +107,8 @@ private:
     std::shared_ptr<engine::Button> _close;
     std::shared_ptr<engine::Sprite> _flagHolder;
     std::vector<std::shared_ptr<engine::Sprite>> _pictureHolders;
+    std::vector<std::shared_ptr<engine::Button>> _tiles;
+    std::optional<std::string> _selected;
 
     std::string _country;
     bool _territory = false;

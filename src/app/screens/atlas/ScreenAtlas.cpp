@@ -114,6 +114,7 @@ void ScreenAtlas::initialize() {
             if (_capitalLongLat && !_exploration->zooming()) {
                 _placeLongLat.reset();
                 _place.reset();
+                _card->setSelected(std::nullopt);
                 placeMarkers();
                 _exploration->zoomToPlace(_capitalLongLat->x, _capitalLongLat->y);
             }
@@ -207,6 +208,7 @@ void ScreenAtlas::zoomToElement(const std::string& name) {
     }
     _place = name;
     _placeLongLat = place;
+    _card->setSelected(name);
     placeMarkers();
     engine::Log::info("Atlas: zoom to " + name);
     _exploration->zoomToPlace(place->x, place->y);

@@ -174,7 +174,9 @@ void MapExploration::onZoomComplete() {
         const std::string name = *_pendingBlink;
         _pendingBlink.reset();
         _map->showCountry(name, MapCountries::instance().getCountryImage(name));
-        engine::Log::info("Map explorer: " + name + " blinks");
+        // Only country records blink; a territory is only framed.
+        engine::Log::info("Map explorer: " + name +
+                          (_map->highlight(name) ? " blinks" : " is shown (no blink)"));
     }
 }
 
