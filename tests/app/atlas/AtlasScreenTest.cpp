@@ -201,11 +201,22 @@ TEST_F(AtlasScreenTest, TheCardGivesItsPicturesBackWhenItMovesOnOrGoes) {
     EXPECT_TRUE(stored("japan_flag"));
     EXPECT_EQ(host->state()["atlas"]["card"]["flag"], "japan_flag");
 
+    // Closed, the card holds nothing.
+    ASSERT_TRUE(host->tapObject("atlasCardClose"));
+    host->advanceFrames(2);
+    EXPECT_FALSE(atlas.cardShown());
+    EXPECT_TRUE(host->state()["atlas"]["card"].is_null());
+    EXPECT_FALSE(stored("japan_flag"));
+    EXPECT_FALSE(stored("mount_fuji"));
+
+    // Leaving while a card's pictures load gives them back when the load ends.
+    atlas.showCountry("italy");
+    host->advanceFrames(1);
     host->keyBack();
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
     host->advanceTime(1);
-    EXPECT_FALSE(stored("japan_flag"));
-    EXPECT_FALSE(stored("mount_fuji"));
+    EXPECT_FALSE(stored("italy_flag"));
+    EXPECT_FALSE(stored("colosseum"));
 }
 
 TEST_F(AtlasScreenTest, TheSpeakerSlotHoldsItsButtonBesideTheNameAcrossCountries) {

@@ -169,6 +169,14 @@ void AtlasCard::clearContent() {
     _capitalPosition.clear();
 }
 
+void AtlasCard::clear() {
+    clearContent();
+    _country.clear();
+    _territory = false;
+    _height = NAME_TOP + NAME_HEIGHT + 20;
+    _panel->setPanelHeight(_height);
+}
+
 void AtlasCard::showCountry(const std::string& country) {
     clearContent();
     _country = country;

@@ -57,6 +57,8 @@ public:
 
     /// Shows `country` (a shape's name): a country record gets its whole card, a territory its name.
     void showCountry(const std::string& country);
+    /// Shows nothing (its pictures go back to the store); the speaker's slot keeps its object.
+    void clear();
     /// The name key of the country shown (its record name, also its translation key); empty before any.
     const std::string& nameKey() const { return _country; }
     /// True when the shown name has no country record.

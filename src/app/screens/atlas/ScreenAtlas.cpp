@@ -128,6 +128,10 @@ void ScreenAtlas::initialize() {
     addEventListener(
         engine::Event::ENTER_FRAME, [this](engine::Event&) { placeMarkers(); }, lifetime());
     setBackBtnHandler([this] { back(); });
+    // Read once: a script's wait-for reads the state every frame.
+    if (Geography::hasInstance())
+        for (const GeographyElement& c : Geography::instance().countries())
+            if (const auto at = longLat(c.position)) _countryPlaces.emplace_back(c.name, *at);
     StateParts::add(
         "atlas", [this] { return state(); }, lifetime());
 
@@ -217,6 +221,7 @@ void ScreenAtlas::zoomToElement(const std::string& name) {
 void ScreenAtlas::closeCard() {
     if (!_card) return;
     _card->setVisible(false);
+    _card->clear();
     _capitalLongLat.reset();
     _placeLongLat.reset();
     _place.reset();
@@ -265,12 +270,11 @@ nlohmann::json ScreenAtlas::state() const {
     if (_exploration) _exploration->addState(s);
     // Where each country's reference point shows now, so a script can tap it.
     nlohmann::json points = nlohmann::json::object();
-    if (const Map* m = map(); m && Geography::hasInstance())
-        for (const GeographyElement& c : Geography::instance().countries())
-            if (const auto at = longLat(c.position)) {
-                const engine::Point p = m->getPlanar(at->x, at->y);
-                points[c.name] = {{"x", rounded(p.x)}, {"y", rounded(p.y)}};
-            }
+    if (const Map* m = map())
+        for (const auto& [name, at] : _countryPlaces) {
+            const engine::Point p = m->getPlanar(at.x, at.y);
+            points[name] = {{"x", rounded(p.x)}, {"y", rounded(p.y)}};
+        }
     s["countryPoints"] = points;
     return s;
 }

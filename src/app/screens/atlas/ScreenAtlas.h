@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class DisplayObject;
@@ -77,6 +79,8 @@ private:
     std::optional<engine::Point> _capitalLongLat;
     std::optional<engine::Point> _placeLongLat;
     std::optional<std::string> _place;
+    /// Every country record's reference place (longitude, latitude), for the state's countryPoints.
+    std::vector<std::pair<std::string, engine::Point>> _countryPlaces;
     std::shared_ptr<framework::KelvoButton> _backButton;
     std::shared_ptr<framework::KelvoButton> _worldButton;
     bool _leaving = false;
