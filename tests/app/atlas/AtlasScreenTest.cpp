@@ -94,6 +94,29 @@ TEST_F(AtlasScreenTest, TheGlobeOpensTheAtlasAndTheBackKeyAndButtonLeadBack) {
     ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
 }
 
+TEST_F(AtlasScreenTest, TheGlobeThenPlayTouchedQuicklyOpenTheAtlasOnce) {
+    boot();
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_TITLE, 20));
+    host->advanceTime(2.5);
+    int atlas = 0, play = 0;
+    game().addEventListener(
+        Game::OPEN_ATLAS, [&](engine::Event&) { ++atlas; }, testOwner());
+    game().addEventListener(
+        Game::SELECT_GAME_MODE, [&](engine::Event&) { ++play; }, testOwner());
+    ASSERT_TRUE(host->tapObject("atlasButton"));
+    // The group is locked while it fades: neither button answers any more.
+    const engine::Rectangle globe = host->findVisibleObject("atlasButton")->getBounds(nullptr);
+    host->tap(globe.x + globe.width / 2, globe.y + globe.height / 2);
+    const engine::Rectangle p =
+        host->findVisibleObject(app::ScreenTitleIntroButtons::BUTTON_PLAY)->getBounds(nullptr);
+    host->tap(p.x + p.width / 2, p.y + p.height / 2);
+    ASSERT_TRUE(waitForScreen(Game::SCREEN_ATLAS, 20));
+    host->advanceTime(1);
+    EXPECT_EQ(atlas, 1);
+    EXPECT_EQ(play, 0);
+    EXPECT_EQ(screen(), Game::SCREEN_ATLAS);
+}
+
 TEST_F(AtlasScreenTest, ATerritoryWithoutRecordShowsItsNameOnly) {
     ScreenAtlas& atlas = openAtlas();
     for (const char* territory : {"greenland", "taiwan", "western_sahara"}) {
