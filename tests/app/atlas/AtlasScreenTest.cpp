@@ -195,6 +195,42 @@ TEST_F(AtlasScreenTest, TappingAnElementZoomsTheMapToItBesideTheCard) {
     EXPECT_TRUE(host->state()["atlas"]["placeMarker"].is_null());
 }
 
+TEST_F(AtlasScreenTest, ACountryTooLargeToZoomToKeepsTheCardOffItself) {
+    // Russia cannot be framed much closer than the whole world beside a card on the right: the card
+    // goes to the left (on a 4:3 stage the map stays at the whole world).
+    const struct {
+        int w, h;
+        bool base;
+    } cases[] = {{1024, 768, true}, {1136, 640, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ScreenAtlas& atlas = openAtlas(c.w, c.h);
+        app::Map& map = *atlas.map();
+        atlas.showCountry("russia");
+        settle(atlas);
+        EXPECT_TRUE(atlas.cardOnLeft());
+        EXPECT_EQ(host->state()["atlas"]["cardSide"], "left");
+        if (c.base) {
+            EXPECT_NEAR(map.scaleX(), *map.zoomer()->baseScale(), 1e-3f) << "the whole world frames it";
+        }
+        // Its land's middle and Moscow's marker stay clear of the card, the card of the round buttons.
+        const engine::Rectangle card = atlas.card()->getBounds(nullptr);
+        const engine::Rectangle russia = map.getCountryMCBounds("russia");
+        EXPECT_FALSE(card.contains(russia.x + russia.width / 2, russia.y + russia.height / 2));
+        const auto moscow = host->state()["atlas"]["capitalMarker"];
+        EXPECT_FALSE(card.contains(moscow["x"].get<float>(), moscow["y"].get<float>()));
+        EXPECT_FALSE(card.intersects(host->findVisibleObject("atlasWorldButton")->getBounds(nullptr)));
+        EXPECT_FALSE(card.intersects(host->findVisibleObject("atlasBackButton")->getBounds(nullptr)));
+
+        // A country the map zooms to has its card on the right.
+        atlas.showCountry("japan");
+        settle(atlas);
+        EXPECT_FALSE(atlas.cardOnLeft());
+        EXPECT_GT(atlas.card()->x(), static_cast<float>(app::GameContext::stage().width) / 2);
+        TearDown();
+    }
+}
+
 TEST_F(AtlasScreenTest, TheCardGivesItsPicturesBackWhenItMovesOnOrGoes) {
     ScreenAtlas& atlas = openAtlas();
     atlas.showCountry("france");

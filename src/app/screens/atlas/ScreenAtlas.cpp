@@ -37,6 +37,9 @@ constexpr const char* CLICK = "clic";
 constexpr const char* MUSIC = "title_music";
 constexpr double MUSIC_VOLUME = 0.4;
 constexpr float CARD_MARGIN = 24;
+// Below this zoom (over the base view) beside a card on the right, a country on the right half gets
+// its card on the left.
+constexpr float LEFT_CARD_GAIN = 2;
 
 // "[lon,lat]" as a point (x longitude, y latitude); nothing when the text is not such a pair.
 std::optional<engine::Point> longLat(const std::string& position) {
@@ -164,8 +167,35 @@ void ScreenAtlas::buildButtons() {
 }
 
 void ScreenAtlas::draw() {
+    placeCard();
+}
+
+engine::Rectangle ScreenAtlas::cardRect(bool left) const {
     const float W = static_cast<float>(GameContext::stage().width);
-    if (_card) _card->setPosition(W - CARD_MARGIN - AtlasCard::WIDTH, CARD_MARGIN);
+    // On the left, the card stands beside the column of round buttons.
+    const float x = left ? leftCardX() : W - CARD_MARGIN - AtlasCard::WIDTH;
+    return {x, CARD_MARGIN, AtlasCard::WIDTH, _card ? _card->cardHeight() : 0};
+}
+
+float ScreenAtlas::leftCardX() const {
+    const float buttons = _backButton ? _backButton->width() : 0;
+    return MARGIN + buttons + CARD_MARGIN;
+}
+
+engine::Rectangle ScreenAtlas::freeFrame(bool cardOnLeft) const {
+    const float W = static_cast<float>(GameContext::stage().width);
+    const float H = static_cast<float>(GameContext::stage().height);
+    if (cardOnLeft) {
+        const float left = leftCardX() + AtlasCard::WIDTH + CARD_MARGIN;
+        return {left, 0, W - left, H};
+    }
+    return {0, 0, W - AtlasCard::WIDTH - 2 * CARD_MARGIN, H};
+}
+
+void ScreenAtlas::placeCard() {
+    if (!_card) return;
+    const engine::Rectangle r = cardRect(_cardOnLeft);
+    _card->setPosition(r.x, r.y);
 }
 
 bool ScreenAtlas::cardShown() const {
@@ -179,9 +209,23 @@ void ScreenAtlas::updateFrame() {
         return;
     }
     // Zooms frame their target in the part of the stage the card leaves free.
+    _exploration->setFrame(freeFrame(_cardOnLeft));
+}
+
+void ScreenAtlas::chooseCardSide(const std::string& country) {
+    _cardOnLeft = false;
+    Map* m = map();
+    if (!m || !m->zoomer()) return;
+    // A country too large to be framed much closer than the whole world (Russia) cannot be brought
+    // beside a card on the right, the picture's edge holding it back: when it lies on the right
+    // half, the card takes the left side.
+    const engine::Rectangle box = m->getCountryMCBounds(country, true);
+    if (box.isEmpty()) return;
+    const engine::Rectangle free = freeFrame(false);
+    const float gain =
+        std::min(free.width / box.width, free.height / box.height) * MapExploration::COUNTRY_FILL;
     const float W = static_cast<float>(GameContext::stage().width);
-    const float H = static_cast<float>(GameContext::stage().height);
-    _exploration->setFrame(engine::Rectangle{0, 0, W - AtlasCard::WIDTH - 2 * CARD_MARGIN, H});
+    _cardOnLeft = gain < LEFT_CARD_GAIN && box.x + box.width / 2 > W / 2;
 }
 
 void ScreenAtlas::showCountry(const std::string& country) {
@@ -192,6 +236,8 @@ void ScreenAtlas::showCountry(const std::string& country) {
 
 void ScreenAtlas::presentCard(const std::string& country) {
     _card->showCountry(country);
+    chooseCardSide(country);
+    placeCard();
     _card->setVisible(true);
     updateFrame();
     // The capital's marker goes to the new country (none for a territory).
@@ -261,6 +307,7 @@ nlohmann::json ScreenAtlas::state() const {
     s["country"] = cardShown() ? nlohmann::json(_card->nameKey()) : nlohmann::json(nullptr);
     s["card"] = cardShown() ? _card->state() : nlohmann::json(nullptr);
     s["place"] = _place ? nlohmann::json(*_place) : nlohmann::json(nullptr);
+    s["cardSide"] = cardShown() ? nlohmann::json(_cardOnLeft ? "left" : "right") : nlohmann::json(nullptr);
     const auto marker = [](const engine::Image* m) -> nlohmann::json {
         if (!m || !m->visible()) return nullptr;
         return {{"x", rounded(m->x())}, {"y", rounded(m->y())}};

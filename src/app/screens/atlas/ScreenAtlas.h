@@ -3,6 +3,7 @@
 #include "framework/display/KelvoScreen.h"
 
 #include "engine/core/Point.h"
+#include "engine/core/Rectangle.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -48,6 +49,8 @@ public:
     AtlasCard* card() const { return _card.get(); }
     /// True while the card shows a country.
     bool cardShown() const;
+    /// True when the card stands on the left (a country too large to zoom to lies on the right).
+    bool cardOnLeft() const { return _cardOnLeft; }
     /// Shows the card of a country (or territory) and zooms to it, as a tap on it does.
     void showCountry(const std::string& country);
     /// Zooms to an element of the card.
@@ -67,6 +70,13 @@ private:
     /// The card of `country` on screen, the frame of the zooms beside it, the capital marked.
     void presentCard(const std::string& country);
     void closeCard();
+    /// Where the card stands, on the left (beside the round buttons) or on the right.
+    engine::Rectangle cardRect(bool left) const;
+    float leftCardX() const;
+    /// The part of the stage the card leaves free.
+    engine::Rectangle freeFrame(bool cardOnLeft) const;
+    void placeCard();
+    void chooseCardSide(const std::string& country);
     void updateFrame();
     void placeMarkers();
     void back();
@@ -83,6 +93,7 @@ private:
     std::vector<std::pair<std::string, engine::Point>> _countryPlaces;
     std::shared_ptr<framework::KelvoButton> _backButton;
     std::shared_ptr<framework::KelvoButton> _worldButton;
+    bool _cardOnLeft = false;
     bool _leaving = false;
 };
 

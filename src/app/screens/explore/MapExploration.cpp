@@ -22,11 +22,8 @@ namespace app {
 
 namespace {
 
-// A country fills this much of the frame; a place is shown at this share of the largest zoom.
-constexpr float COUNTRY_FILL = 0.8f;
+// A place is shown at this share of the largest zoom.
 constexpr float PLACE_ZOOM = 1.0f;
-// Closer than this to the base view, a zoom to a country leaves the map where it is.
-constexpr float MIN_ZOOM_GAIN = 1.05f;
 
 engine::Point centreOf(const engine::Rectangle& r) {
     return {r.x + r.width / 2, r.y + r.height / 2};

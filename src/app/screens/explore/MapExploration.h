@@ -28,6 +28,11 @@ class Map;
 /// the whole stage by default, where a country is framed as the levels frame it).
 class MapExploration {
 public:
+    /// A country fills this much of the frame.
+    static constexpr float COUNTRY_FILL = 0.8f;
+    /// A zoom to a country nearer the base view than this factor leaves the map where it is.
+    static constexpr float MIN_ZOOM_GAIN = 1.05f;
+
     using CountryTapped = std::function<void(const std::string& country, engine::Point stagePoint)>;
 
     /// Builds the map and adds it to `parent` as its bottom child.
