@@ -14,6 +14,7 @@
 #include "app/screens/ScreenLose.h"
 #include "app/screens/ScreenMinigame.h"
 #include "app/screens/ScreenWin.h"
+#include "app/screens/atlas/ScreenAtlas.h"
 #include "app/screens/screen_game/ScreenGame.h"
 #include "app/screens/screen_title/ScreenTitle.h"
 #include "app/screens/screen_worldmap/ScreenWorldMap.h"
@@ -231,9 +232,9 @@ void Game::registerScreens() {
     };
     auto& nav = *_navigator;
     nav.addScreen(SCREEN_LOADING, KelvoScreen::createNavigatorItem(screen<ScreenLoading>(SCREEN_LOADING)));
-    nav.addScreen(SCREEN_TITLE,
-                  KelvoScreen::createNavigatorItem(screen<ScreenTitle>(SCREEN_TITLE), SELECT_GAME_MODE,
-                                                   handler(&Game::loadWorldMap)));
+    nav.addScreen(SCREEN_TITLE, KelvoScreen::createNavigatorItem(
+                                    screen<ScreenTitle>(SCREEN_TITLE), SELECT_GAME_MODE,
+                                    handler(&Game::loadWorldMap), OPEN_ATLAS, handler(&Game::loadAtlas)));
     nav.addScreen(
         SCREEN_GAME,
         KelvoScreen::createNavigatorItem(
@@ -255,6 +256,9 @@ void Game::registerScreens() {
     nav.addScreen(SCREEN_LOSE, KelvoScreen::createNavigatorItem(screen<ScreenLose>(SCREEN_LOSE),
                                                                 BACK_TO_TITLE, handler(&Game::onBackToTitle),
                                                                 RETRY_GAME, handler(&Game::enterLevel)));
+    nav.addScreen(SCREEN_ATLAS,
+                  KelvoScreen::createNavigatorItem(screen<ScreenAtlas>(SCREEN_ATLAS), BACK_TO_TITLE,
+                                                   handler(&Game::onBackToTitle)));
     nav.addScreen(SCREEN_WORLDMAP,
                   KelvoScreen::createNavigatorItem(screen<ScreenWorldMap>(SCREEN_WORLDMAP), BACK_TO_TITLE,
                                                    handler(&Game::onBackToTitle), CHOOSE_LEVEL,
@@ -277,6 +281,10 @@ void Game::loadScreen(const std::string& id) {
 
 void Game::loadWorldMap() {
     loadScreen(SCREEN_WORLDMAP);
+}
+
+void Game::loadAtlas() {
+    loadScreen(SCREEN_ATLAS);
 }
 
 void Game::onChooseLevel(engine::Event& e) {

@@ -102,6 +102,7 @@ private:
     void startLoader();
     void loadScreen(const std::string& id);
     void loadWorldMap();
+    void loadAtlas();
     void onChooseLevel(engine::Event& e);
     void enterLevel();
     void onFinishLevel(engine::Event& e);

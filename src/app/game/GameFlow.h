@@ -18,8 +18,12 @@ struct GameFlow {
     static constexpr const char* SCREEN_MINIGAME = "screenMinigame";
     static constexpr const char* SCREEN_WIN = "screenWin";
     static constexpr const char* SCREEN_LOSE = "screenLose";
+    /// The atlas: the map to wander freely, opened from the title.
+    static constexpr const char* SCREEN_ATLAS = "screenAtlas";
 
     static constexpr const char* SELECT_GAME_MODE = "SELECT_GAME_MODE";
+    /// The title's globe: load the atlas.
+    static constexpr const char* OPEN_ATLAS = "OPEN_ATLAS";
     /// Data: ChooseLevelData (or an int), the level index.
     static constexpr const char* CHOOSE_LEVEL = "CHOOSE_LEVEL";
     /// Data: framework::KelvoScreen::PausableList, what the pause menu pauses.

@@ -37,7 +37,9 @@ std::map<std::string, std::vector<std::string>> requiredPictures() {
                               "title_btn_mode",     "sound_button",         "sound_button_off",
                               "info_button",        "achievement_unlocked", "worldmap_stars_empty",
                               "worldmap_stars_full"};
-    r["title/title"] = {"title_btn_play", "title_logo", "title_logo_EN", "title_ship"};
+    r["title/title"] = {"title_btn_play", "title_btn_atlas", "title_logo", "title_logo_EN", "title_ship"};
+    r["atlas/atlas"] = {"atlas_card",         "atlas_tile",         "atlas_capital_marker",
+                        "atlas_place_marker", "atlas_world_button", "atlas_close_button"};
     auto& w = r["worldmap/worldmap0"];
     for (int n = 0; n <= 3; ++n)
         for (const char* k : {"drag", "quizz", "precision"})

@@ -1,11 +1,11 @@
 #include "app/screens/explore/ScreenExploreMap.h"
 
-#include "app/events/MapTouchEvent.h"
 #include "app/game/GameContext.h"
 #include "app/game/IGameAssets.h"
 #include "app/game/display/Map.h"
 #include "app/game/display/MapCountries.h"
 #include "app/game/display/Zoom.h"
+#include "app/screens/explore/MapExploration.h"
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
@@ -74,19 +74,23 @@ ScreenExploreMap* ScreenExploreMap::current() {
 
 void ScreenExploreMap::initialize() {
     g_current = this;
-    _map = std::make_shared<Map>();
-    addChild(_map);
-    _map->setTouchable(true);
-    _map->setZoomable(true);
-    if (_map->wheelHandler()) _map->wheelHandler()->setEnabled(true);
-    _map->addEventListener(
-        Map::GAME_MAP_TOUCHED, [this](engine::Event& e) { onMapTouched(e); }, lifetime());
-    if (Zoom* z = _map->zoomer())
-        listenTo(*z, Zoom::ZOOM_COMPLETE, [this](engine::Event&) { onZoomComplete(); });
-    _pausableElements.push_back(_map);
+    _exploration = std::make_unique<MapExploration>(*this);
+    _exploration->setOnCountryTapped([this](const std::string& country, engine::Point) {
+        setLabel(framework::T::instance().trans(country));
+    });
+    _pausableElements.push_back(_exploration->mapPtr());
 
     buildControls();
     setBackBtnHandler([this] { zoomOutToWorld(); });
+}
+
+Map* ScreenExploreMap::map() const {
+    return _exploration ? _exploration->map() : nullptr;
+}
+
+const std::optional<std::string>& ScreenExploreMap::lastTappedCountry() const {
+    static const std::optional<std::string> none;
+    return _exploration ? _exploration->lastCountry() : none;
 }
 
 void ScreenExploreMap::buildControls() {
@@ -163,74 +167,28 @@ void ScreenExploreMap::setLabel(const std::string& text) {
     if (auto* field = dynamic_cast<engine::TextField*>(_label.get())) field->setText(text);
 }
 
-void ScreenExploreMap::onMapTouched(engine::Event& e) {
-    auto* touch = dynamic_cast<MapTouchEvent*>(&e);
-    if (!touch || !touch->country()) return;
-    _lastCountry = touch->country();
-    _lastPosition = touch->position();
-    setLabel(framework::T::instance().trans(*_lastCountry));
-    _pendingBlink = _lastCountry;
-    _map->zoomToCountry(*_lastCountry);
-}
-
-void ScreenExploreMap::onZoomComplete() {
-    if (!_pendingBlink || !_map) return;
-    const std::string name = *_pendingBlink;
-    _pendingBlink.reset();
-    _map->showCountry(name, MapCountries::instance().getCountryImage(name));
-    engine::Log::info("Map explorer: " + name + " blinks");
-}
-
 void ScreenExploreMap::zoomOutToWorld() {
-    if (!_map || !_map->zoomer()) return;
-    Zoom& z = *_map->zoomer();
-    if (z.zooming() != 0) return;
-    _pendingBlink.reset();
-    const engine::Point centre{static_cast<float>(GameContext::stage().width) / 2,
-                               static_cast<float>(GameContext::stage().height) / 2};
-    // Whatever the player did since, the zoom-out ends at the base view.
-    z.setPreviousScale(z.baseScale());
-    z.setLastZoomInPositionGlobal(_map->getOriginalPosInGlobal(centre));
-    _map->zoomOut(centre);
+    if (!_exploration || _exploration->zooming()) return;
+    _exploration->zoomOutToWorld();
     setLabel(framework::T::instance().trans("WORLD"));
 }
 
 nlohmann::json ScreenExploreMap::state() const {
     nlohmann::json s;
-    s["lastTappedCountry"] = _lastCountry ? nlohmann::json(*_lastCountry) : nlohmann::json(nullptr);
-    s["lastTappedName"] = _lastCountry ? nlohmann::json(framework::T::instance().trans(*_lastCountry))
-                                       : nlohmann::json(nullptr);
-    s["lastTapPosition"] = _lastPosition ? point(*_lastPosition) : nlohmann::json(nullptr);
-    if (!_map) return s;
-    s["map"] = {{"scale", _map->scaleX()},  {"x", _map->x()},           {"y", _map->y()},
-                {"pivotX", _map->pivotX()}, {"pivotY", _map->pivotY()}, {"touchable", _map->touchable()}};
-    if (const Zoom* z = _map->zoomer()) {
-        s["zoom"] = {
-            {"zooming", z->zooming()},
-            {"zoomed", z->zoomed()},
-            {"fingers", z->fingers()},
-            {"zoomScale", z->zoomScale()},
-            {"maxScale", z->maxScale()},
-            {"baseScale", z->baseScale() ? nlohmann::json(*z->baseScale()) : nlohmann::json(nullptr)},
-            {"firstZoom", z->firstZoom()},
-            {"enabled", z->enabled()}};
-    }
-    if (_lastCountry)
-        if (const engine::Image* h = _map->highlight(*_lastCountry))
-            s["highlight"] = {{"country", *_lastCountry}, {"alpha", std::round(h->alpha() * 1000) / 1000.0}};
-    const MapCountries& art = MapCountries::instance();
-    s["mapCountries"] = {{"visible", art.visible()},
-                         {"x", art.x()},
-                         {"y", art.y()},
-                         {"scale", art.scale()},
-                         {"showOutlines", art.showOutlines()}};
+    const std::optional<std::string> none;
+    const auto& country = _exploration ? _exploration->lastCountry() : none;
+    s["lastTappedCountry"] = country ? nlohmann::json(*country) : nlohmann::json(nullptr);
+    s["lastTappedName"] =
+        country ? nlohmann::json(framework::T::instance().trans(*country)) : nlohmann::json(nullptr);
+    const auto& position = _exploration ? _exploration->lastPosition() : std::optional<engine::Point>();
+    s["lastTapPosition"] = position ? point(*position) : nlohmann::json(nullptr);
+    if (_exploration) _exploration->addState(s);
     return s;
 }
 
 void ScreenExploreMap::_destroy() {
     if (g_current == this) g_current = nullptr;
-    _pendingBlink.reset();
-    _map.reset();
+    _exploration.reset();
     _label.reset();
     _zoomOutButton.reset();
     _outlinesButton.reset();

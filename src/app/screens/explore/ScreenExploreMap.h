@@ -22,6 +22,7 @@ class KelvoButton;
 namespace app {
 
 class Map;
+class MapExploration;
 
 /// The map explorer, outside the campaign: the map with pinch, pan and wheel zoom; a tap on a country
 /// shows its name, zooms to it and makes it blink; the back key or the "zoomOutButton" goes back to the
@@ -37,8 +38,8 @@ public:
     /// The explorer on screen now, or null.
     static ScreenExploreMap* current();
 
-    Map* map() const { return _map.get(); }
-    const std::optional<std::string>& lastTappedCountry() const { return _lastCountry; }
+    Map* map() const;
+    const std::optional<std::string>& lastTappedCountry() const;
     /// Back to the whole world.
     void zoomOutToWorld();
     /// What `dump state` reports under "mapExplorer".
@@ -50,22 +51,16 @@ protected:
     void _destroy() override;
 
 private:
-    void onMapTouched(engine::Event& e);
-    void onZoomComplete();
     void setLabel(const std::string& text);
     /// The name pill and the round buttons; left out (logged) when their atlases are not loaded.
     void buildControls();
     void showOutlinesState();
 
-    std::shared_ptr<Map> _map;
+    std::unique_ptr<MapExploration> _exploration;
     std::shared_ptr<engine::DisplayObject> _label;
     std::shared_ptr<framework::KelvoButton> _zoomOutButton;
     std::shared_ptr<framework::KelvoButton> _outlinesButton;
     std::weak_ptr<engine::DisplayObject> _outlinesOn;
-    std::optional<std::string> _lastCountry;
-    std::optional<engine::Point> _lastPosition;
-    /// The country to blink once the zoom to it is over.
-    std::optional<std::string> _pendingBlink;
 };
 
 }  // namespace app

@@ -161,6 +161,7 @@ void ScreenTitle::_drift() {
 
 void ScreenTitle::_onButtonTouched(const std::string& name) {
     if (name == ScreenTitleIntroButtons::BUTTON_PLAY) dispatchEventWith(GameFlow::SELECT_GAME_MODE, true);
+    if (name == ScreenTitleIntroButtons::BUTTON_ATLAS) dispatchEventWith(GameFlow::OPEN_ATLAS, true);
 }
 
 void ScreenTitle::_destroy() {

@@ -17,7 +17,8 @@ class ScreenTitleLogoKelvo;
 
 /// The first real screen: the game's logo over an illustrated sky with three
 /// drifting ships, a pulsing Play, the maker's logo and the version number, with
-/// the title music. Play raises SELECT_GAME_MODE once the buttons have faded out.
+/// the title music. Play raises SELECT_GAME_MODE once the buttons have faded out, the globe under it
+/// OPEN_ATLAS.
 class ScreenTitle : public framework::KelvoScreen {
 public:
     static constexpr float MARGE = 20;

@@ -3,6 +3,10 @@
 #include "app/display/UiTexture.h"
 #include "app/game/GameContext.h"
 #include "app/screens/screen_title/ScreenTitleIntroButton.h"
+#include "app/utils/Fonts.h"
+#include "app/utils/TextFields.h"
+
+#include "framework/utils/T.h"
 
 #include "framework/sound/SoundEngine.h"
 
@@ -10,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/TouchEvent.h"
 #include "engine/render/Texture.h"
+#include "engine/text/TextField.h"
 #include "engine/ui/DefaultButton.h"
 
 #include <cmath>
@@ -24,6 +29,18 @@ ScreenTitleIntroButtons::ScreenTitleIntroButtons() {
     addChild(_play);
     // Space and Enter press Play.
     engine::DefaultButton::set(_play);
+
+    // The globe opens the atlas; its name under it, part of the button.
+    _atlas = std::make_shared<ScreenTitleIntroButton>(uiTexture(ATLAS_TEXTURE), BUTTON_ATLAS);
+    _atlas->setPosition(0, ATLAS_Y);
+    const float side = _atlas->width();
+    auto label = makeText(side * 2, ATLAS_LABEL_SIZE * 1.3f, framework::T::instance().trans("ATLAS"),
+                          Fonts::simplyfont_title, ATLAS_LABEL_SIZE, 0xFFFFFF, "atlasLabel");
+    if (auto* field = dynamic_cast<engine::TextField*>(label.get())) field->setAutoScale(true);
+    label->setPosition(_atlas->pivotX() - side, _atlas->height() - 8);
+    _atlas->addChild(label);
+    _buttons.push_back(_atlas);
+    addChild(_atlas);
 
     addEventListener(
         engine::Event::ENTER_FRAME, [this](engine::Event&) { pulse(); }, lifetime());
@@ -66,12 +83,12 @@ void ScreenTitleIntroButtons::_onButton(ScreenTitleIntroButton& button) {
     if (sound.hasSoundRegistered(BUTTON_SOUND)) sound.playSound(BUTTON_SOUND);
     engine::Log::info(_lastTouched);
 
-    if (_lastTouched == BUTTON_PLAY) {
+    if (_lastTouched == BUTTON_PLAY || _lastTouched == BUTTON_ATLAS) {
         _locked = true;
         for (const auto& b : _buttons) b->setTouchable(false);
         engine::TweenOptions options;
         options.alpha = 0.0f;
-        options.onComplete = [this] { dispatchEventWith(BUTTON_TOUCHED, false, std::string(BUTTON_PLAY)); };
+        options.onComplete = [this] { dispatchEventWith(BUTTON_TOUCHED, false, _lastTouched); };
         GameContext::gameClock().tween(*this, FADE_OUT_DURATION, options);
     }
 }
