@@ -36,7 +36,8 @@ std::map<std::string, std::vector<std::string>> requiredPictures() {
     r["global/interfaces"] = {"round_button_next",  "round_button_return",  "round_button_pause",
                               "title_btn_mode",     "sound_button",         "sound_button_off",
                               "info_button",        "achievement_unlocked", "worldmap_stars_empty",
-                              "worldmap_stars_full"};
+                              "worldmap_stars_full",  "speech_button",        "speech_button_off",
+                              "speak_button"};
     r["title/title"] = {"title_btn_play", "title_logo", "title_logo_EN", "title_ship"};
     auto& w = r["worldmap/worldmap0"];
     for (int n = 0; n <= 3; ++n)
