@@ -41,6 +41,14 @@ void addJob(std::vector<speech::Job>& jobs, const std::string& lang, const std::
     for (auto& c : text)
         if (c == '\n') c = ' ';
     if (text.find_first_not_of(" \t") == std::string::npos) return;
+    // A key named by two tables is recorded once, from the first.
+    for (const auto& job : jobs)
+        if (job.lang == lang && job.key == key) {
+            if (job.text != text)
+                std::cerr << "speech_make: " << file << ": " << key << " already read as \"" << job.text
+                          << "\"; \"" << text << "\" is left out\n";
+            return;
+        }
     jobs.push_back({lang, voice, key, text});
 }
 

@@ -120,7 +120,7 @@ SpeechSet::SpeechSet(const std::vector<std::string>& keys) {
 
     std::vector<std::shared_ptr<Recording>> queued;
     for (const auto& key : keys) {
-        if (!assets || !hasRecording(key)) {
+        if (!assets || !Speech::hasRecording(key)) {
             ++_missing;
             continue;
         }
