@@ -104,11 +104,11 @@ void Speech::setEnabled(bool on) {
     GameContext::levels().setSpeaking(on);
 }
 
-void Speech::installState(engine::Host& host) {
-    host.addStateProvider("speech", []() -> nlohmann::json {
+void Speech::installState(engine::Host& host, std::function<bool()> setting) {
+    host.addStateProvider("speech", [setting = std::move(setting)]() -> nlohmann::json {
         const std::string speaking = SpeechPlayback::currentTag();
         return nlohmann::json{{"available", available()},
-                              {"enabled", enabled()},
+                              {"enabled", setting()},
                               {"speaking", speaking.empty() ? nlohmann::json(nullptr) : nlohmann::json(speaking)}};
     });
 }

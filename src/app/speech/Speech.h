@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ public:
     static void setEnabled(bool on);
 
     /// The `speech` part of `dump state`: {available, enabled, speaking} (speaking: the tag of the
-    /// name a speaker button plays now, or null).
-    static void installState(engine::Host& host);
+    /// name a speaker button plays now, or null). `setting` reads the stored choice without opening
+    /// the progress store before the first load has brought the level catalogue.
+    static void installState(engine::Host& host, std::function<bool()> setting);
 };
 
 /// The recordings of some keys in the player's language, loaded through the game's asset store and

@@ -1,0 +1,106 @@
+// Spoken names through the game binary (`mundora --headless --level N`): a script taps the speaker
+// button of the quiz's and of the precision level's question and reads the sound engine's report,
+// in each language; the pause menu's speech button turns speaking off for good (the stored record).
+#include "app/quizz/ScriptSession.h"
+#include "app/support/ProbeCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int QUIZ_LEVEL = 1;
+constexpr int PRECISION_LEVEL = 2;
+
+bool recorded(const std::string& lang) {
+    return fs::is_directory(fs::path(MUNDORA_BUILD_DIR) / "audio/speech" / lang);
+}
+
+class SpeechScriptTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!recorded(GetParam())) GTEST_SKIP() << "built without espeak-ng: no spoken names";
+        _dir = fs::path(::testing::TempDir()) /
+               ("mundora-speech-script-" + std::string(GetParam()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        probe::writeProgress(_dir / "data", probe::progress(PRECISION_LEVEL));
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::unique_ptr<ScriptSession> start(int level) {
+        const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
+        return std::make_unique<ScriptSession>(
+            binary,
+            std::vector<std::string>{"--headless", "--lang", GetParam(), "--data-dir", (_dir / "data").string(),
+                                     "--level", std::to_string(level)},
+            _dir / "err.txt");
+    }
+
+    fs::path _dir;
+};
+
+TEST_P(SpeechScriptTest, TheQuizBubbleSaysItsQuestion) {
+    auto game = start(QUIZ_LEVEL);
+    ASSERT_TRUE(game->started());
+    game->send("wait-for log \"waits for an answer\" 60");
+    game->send("wait-for object speakButton 5");
+    game->send("tap-object speakButton");
+    // The music goes on under the voice.
+    game->send(R"(expect state sound.playing ["game_music_quizz", "say_speak_quizz_question"])");
+    game->send(R"(expect state speech.speaking "say_speak_quizz_question")");
+    game->send("wait-for state speech.speaking null 10");
+    EXPECT_EQ(game->finish(), 0) << game->errors();
+}
+
+TEST_P(SpeechScriptTest, ThePrecisionBubbleSaysTheLineThenTheCountry) {
+    auto game = start(PRECISION_LEVEL);
+    ASSERT_TRUE(game->started());
+    game->send("wait-for state level.waiting true 60");
+    const auto st = game->state();
+    ASSERT_TRUE(st.is_object()) << game->errors();
+    EXPECT_EQ(st["language"], GetParam());
+    EXPECT_EQ(st["speech"]["available"], true);
+    const std::string country = st["level"]["country"].get<std::string>();
+    // Its recordings come in a few frames after the question.
+    game->send("wait-for object speakButton 5");
+    game->send("tap-object speakButton");
+    game->send(R"(expect state speech.speaking "say_speak_precision_question")");
+    game->send("wait-for state speech.speaking \"say_" + country + "\" 10");
+    EXPECT_EQ(game->finish(), 0) << game->errors();
+}
+
+TEST_P(SpeechScriptTest, ThePauseMenuTurnsSpeakingOffAndTheRecordKeepsIt) {
+    auto game = start(PRECISION_LEVEL);
+    ASSERT_TRUE(game->started());
+    game->send("wait-for state level.waiting true 60");
+    game->send("wait-for object speakButton 5");
+    game->send("tap-object pauseButton");
+    game->send("wait 0.5");
+    game->send("tap-object speechButton");
+    game->send("expect state speech.enabled false");
+    game->send("expect state progress.speech false");
+    game->send("tap-object resumeButton");
+    game->send("wait 0.5");
+    // Hidden: tapping finds no speaker button any more.
+    game->send("wait-for state paused false 5");
+    EXPECT_EQ(game->finish(), 0) << game->errors();
+    EXPECT_EQ(probe::readProgress(_dir / "data")["speech"], false);
+
+    auto again = start(PRECISION_LEVEL);
+    again->send("wait-for state level.waiting true 60");
+    again->send("wait 1");
+    again->send("expect state speech.enabled false");
+    again->send("tap-object speakButton");
+    EXPECT_EQ(again->finish(), 1) << "no speaker button shows while speaking is off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SpeechScriptTest, ::testing::Values("en", "es", "fr", "pt", "zh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
