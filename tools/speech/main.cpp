@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string out, cache, stamp;
     speech::Settings settings;
-    settings.threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    // The synthesiser spends much of its time starting up and waiting, not computing: three runs a
+    // core keep the cores busy.
+    settings.threads = static_cast<int>(std::min(16u, 3 * std::max(1u, std::thread::hardware_concurrency())));
     std::vector<speech::Job> jobs;
     std::string lang, voice;
     try {
