@@ -22,11 +22,13 @@ HintLabel::HintLabel(const std::string& text, const std::string& speechKey) {
     _tf->setTouchable(false);
     addChild(_tf);
     if (!speechKey.empty()) {
-        // Right of the name as it is drawn (shrunk names included), inside the label's box.
-        const float textWidth = std::min(WIDTH - SPEAK_GAP - SpeakButton::SIZE, _tf->textBounds().width);
+        // Right of the name as it is drawn (shrunk names included), inside the label's box, so the
+        // label keeps its size and its place over the hint.
         _speak = std::make_shared<SpeakButton>(speechKey);
-        _speak->setPosition(std::min(WIDTH - SpeakButton::SIZE / 2, (WIDTH + textWidth) / 2 + SPEAK_GAP + SpeakButton::SIZE / 2),
-                            HEIGHT / 2);
+        _speak->setScale(SPEAK_SCALE);
+        const float size = SpeakButton::SIZE * SPEAK_SCALE;
+        const float textWidth = std::min(WIDTH - SPEAK_GAP - size, _tf->textBounds().width);
+        _speak->setPosition(std::min(WIDTH - size / 2, (WIDTH + textWidth) / 2 + SPEAK_GAP + size / 2), HEIGHT / 2);
         addChild(_speak);
     }
     setPivotX(static_cast<float>(framework::half(WIDTH)));

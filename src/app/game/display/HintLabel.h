@@ -27,6 +27,8 @@ public:
 
     /// The gap between the name and its speaker button.
     static constexpr float SPEAK_GAP = 12;
+    /// The speaker button is drawn smaller here, to stay inside the label's height.
+    static constexpr float SPEAK_SCALE = 0.8f;
 
     /// `text` is shown as given (the caller translates); `speechKey` empty: no speaker button.
     explicit HintLabel(const std::string& text, const std::string& speechKey = "");
