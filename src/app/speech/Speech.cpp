@@ -45,8 +45,11 @@ struct SpeechSet::Recording {
     std::weak_ptr<IGameAssets> assets;
 
     ~Recording() {
-        auto& sound = framework::SoundEngine::instance();
-        if (state == State::Ready && sound.hasSoundRegistered(tag)) sound.unregisterSound(tag);
+        // A run that already ended took its sound engine (and every registration) with it.
+        if (state == State::Ready && framework::SoundEngine::hasInstance()) {
+            auto& sound = framework::SoundEngine::instance();
+            if (sound.hasSoundRegistered(tag)) sound.unregisterSound(tag);
+        }
         if (auto store = assets.lock()) store->removeSound(tag);
     }
 };

@@ -22,7 +22,7 @@ Row& row() {
 
 /// The row's sound still plays (an identifier of an earlier run may name another sound now).
 bool alive(const Row& r) {
-    if (r.id == -1) return false;
+    if (r.id == -1 || !framework::SoundEngine::hasInstance()) return false;
     const auto& playing = framework::SoundEngine::instance().playingSounds();
     const auto it = playing.find(r.id);
     return it != playing.end() && it->second.tag == r.tag;
@@ -63,8 +63,7 @@ void SpeechPlayback::step() {
 void SpeechPlayback::stop(const void* owner) {
     auto& r = row();
     if (owner && r.owner != owner) return;
-    auto& sound = framework::SoundEngine::instance();
-    if (alive(r)) sound.stopSound(r.id);
+    if (alive(r)) framework::SoundEngine::instance().stopSound(r.id);
     r = Row{};
 }
 
