@@ -106,7 +106,8 @@ synth::StereoBuffer finish(const MonoSound& mono) {
     const auto target = synth::Renderer::target("voice");
     const double rms = synth::Renderer::activeRms(out), peak = synth::Renderer::peak(out);
     if (rms > 0 && peak > 0) {
-        const double gain = std::min(std::pow(10.0, target.rmsDb / 20) / rms, std::pow(10.0, target.peakDb / 20) / peak);
+        const double gain =
+            std::min(std::pow(10.0, target.rmsDb / 20) / rms, std::pow(10.0, target.peakDb / 20) / peak);
         for (auto& s : out.samples) s = static_cast<float>(s * gain);
     }
     return out;
@@ -165,7 +166,8 @@ std::string synthesiserVersion(const std::string& program) {
     std::string line = out.substr(0, out.find('\n'));
     // The line goes on with the data directory, which says nothing about the voice.
     if (auto at = line.find("Data at"); at != std::string::npos) line = line.substr(0, at);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.pop_back();
     return line;
 }
 
@@ -195,14 +197,15 @@ Report make(const std::vector<Job>& jobs, const Settings& settings, const fs::pa
                     const std::string tag = cacheKey(job, settings) + "." + uniqueSuffix();
                     const fs::path wav = scratch / (tag + ".wav");
                     const fs::path ogg = scratch / (tag + ".ogg");
-                    const int status = runProgram({settings.program, "-v", job.voice, "-s",
-                                                   std::to_string(settings.speed), "-w", wav.string(), "--",
-                                                   job.text});
+                    const int status =
+                        runProgram({settings.program, "-v", job.voice, "-s", std::to_string(settings.speed),
+                                    "-w", wav.string(), "--", job.text});
                     if (status != 0) {
                         std::error_code ec;
                         fs::remove(wav, ec);
-                        throw std::runtime_error(settings.program + " failed (status " + std::to_string(status) +
-                                                 ") on \"" + job.text + "\" (" + job.voice + ")");
+                        throw std::runtime_error(settings.program + " failed (status " +
+                                                 std::to_string(status) + ") on \"" + job.text + "\" (" +
+                                                 job.voice + ")");
                     }
                     const auto mono = readWav(wav.string());
                     fs::remove(wav);

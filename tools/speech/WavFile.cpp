@@ -48,7 +48,8 @@ MonoSound readWav(const std::string& path) {
             for (size_t f = 0; f < frames; ++f) {
                 float sum = 0;
                 for (int c = 0; c < channels; ++c) {
-                    const auto v = static_cast<int16_t>(le16(b, body + (f * static_cast<size_t>(channels) + static_cast<size_t>(c)) * 2));
+                    const auto v = static_cast<int16_t>(
+                        le16(b, body + (f * static_cast<size_t>(channels) + static_cast<size_t>(c)) * 2));
                     sum += static_cast<float>(v) / 32768.0f;
                 }
                 sound.samples[f] = sum / static_cast<float>(channels);

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage(const std::string& why) {
-    std::cerr << "speech_make: " << why << "\n"
-              << "usage: speech_make --out DIR --cache DIR [--program P] [--speed N] [--jobs N] [--stamp FILE]\n"
-                 "                   --lang CODE VOICE (--table FILE | --keys FILE K1,K2)...\n";
+    std::cerr
+        << "speech_make: " << why << "\n"
+        << "usage: speech_make --out DIR --cache DIR [--program P] [--speed N] [--jobs N] [--stamp FILE]\n"
+           "                   --lang CODE VOICE (--table FILE | --keys FILE K1,K2)...\n";
     return 2;
 }
 
@@ -67,22 +68,39 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
             auto need = [&](size_t n) {
-                if (i + n >= args.size()) throw std::invalid_argument(a + " needs " + std::to_string(n) + " value(s)");
+                if (i + n >= args.size())
+                    throw std::invalid_argument(a + " needs " + std::to_string(n) + " value(s)");
             };
-            if (a == "--out") { need(1); out = args[++i]; }
-            else if (a == "--cache") { need(1); cache = args[++i]; }
-            else if (a == "--stamp") { need(1); stamp = args[++i]; }
-            else if (a == "--program") { need(1); settings.program = args[++i]; }
-            else if (a == "--speed") { need(1); settings.speed = std::stoi(args[++i]); }
-            else if (a == "--jobs") { need(1); settings.threads = std::max(1, std::stoi(args[++i])); }
-            else if (a == "--lang") { need(2); lang = args[++i]; voice = args[++i]; }
-            else if (a == "--table" || a == "--keys") {
+            if (a == "--out") {
+                need(1);
+                out = args[++i];
+            } else if (a == "--cache") {
+                need(1);
+                cache = args[++i];
+            } else if (a == "--stamp") {
+                need(1);
+                stamp = args[++i];
+            } else if (a == "--program") {
+                need(1);
+                settings.program = args[++i];
+            } else if (a == "--speed") {
+                need(1);
+                settings.speed = std::stoi(args[++i]);
+            } else if (a == "--jobs") {
+                need(1);
+                settings.threads = std::max(1, std::stoi(args[++i]));
+            } else if (a == "--lang") {
+                need(2);
+                lang = args[++i];
+                voice = args[++i];
+            } else if (a == "--table" || a == "--keys") {
                 if (lang.empty()) throw std::invalid_argument(a + " before any --lang");
                 need(a == "--keys" ? 2 : 1);
                 const std::string file = args[++i];
                 const auto table = readTable(file);
                 if (a == "--table") {
-                    for (const auto& [key, value] : table.items()) addJob(jobs, lang, voice, key, value, file);
+                    for (const auto& [key, value] : table.items())
+                        addJob(jobs, lang, voice, key, value, file);
                 } else {
                     std::stringstream keys(args[++i]);
                     std::string key;
@@ -113,8 +131,8 @@ int main(int argc, char** argv) {
         const auto report = speech::make(jobs, settings, cache, out);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << "speech_make: " << jobs.size() << " recordings (" << settings.version << "): "
-                  << report.synthesised << " synthesised, " << report.fromCache << " from the cache "
+        std::cout << "speech_make: " << jobs.size() << " recordings (" << settings.version
+                  << "): " << report.synthesised << " synthesised, " << report.fromCache << " from the cache "
                   << cache << ", " << report.installed << " installed, " << report.removed << " removed, in "
                   << static_cast<int>(seconds * 10) / 10.0 << " s\n";
     } catch (const std::exception& e) {

@@ -61,7 +61,8 @@ void SpeakButton::_refresh() {
     if (!show) SpeechPlayback::stop(this);
     // A parent drawn from its cache would keep showing the former look.
     for (auto* p = parent(); p; p = p->parent())
-        if (auto* sprite = dynamic_cast<engine::Sprite*>(p); sprite && sprite->isFlattened()) sprite->flatten();
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(p); sprite && sprite->isFlattened())
+            sprite->flatten();
 }
 
 void SpeakButton::dispose() {

@@ -110,16 +110,18 @@ void Speech::setEnabled(bool on) {
 void Speech::installState(engine::Host& host, std::function<bool()> setting) {
     host.addStateProvider("speech", [setting = std::move(setting)]() -> nlohmann::json {
         const std::string speaking = SpeechPlayback::currentTag();
-        return nlohmann::json{{"available", available()},
-                              {"enabled", setting()},
-                              {"speaking", speaking.empty() ? nlohmann::json(nullptr) : nlohmann::json(speaking)}};
+        return nlohmann::json{
+            {"available", available()},
+            {"enabled", setting()},
+            {"speaking", speaking.empty() ? nlohmann::json(nullptr) : nlohmann::json(speaking)}};
     });
 }
 
 SpeechSet::SpeechSet(const std::vector<std::string>& keys) {
     const auto& assets = GameContext::assets();
     auto& live = recordings();
-    for (auto it = live.begin(); it != live.end();) it = it->second.expired() ? live.erase(it) : std::next(it);
+    for (auto it = live.begin(); it != live.end();)
+        it = it->second.expired() ? live.erase(it) : std::next(it);
 
     std::vector<std::shared_ptr<Recording>> queued;
     for (const auto& key : keys) {

@@ -178,7 +178,8 @@ TEST_F(SpeakButtonTest, ABuildWithoutRecordingsRunsWithTheButtonsHidden) {
     for (const auto& e : fs::directory_iterator(MUNDORA_BUILD_DIR))
         if (e.path().filename() != "audio") fs::create_directory_symlink(e.path(), dir / e.path().filename());
     for (const auto& e : fs::directory_iterator(fs::path(MUNDORA_BUILD_DIR) / "audio"))
-        if (e.path().filename() != "speech") fs::create_directory_symlink(e.path(), dir / "audio" / e.path().filename());
+        if (e.path().filename() != "speech")
+            fs::create_directory_symlink(e.path(), dir / "audio" / e.path().filename());
 
     startOnTitle("fr", dir.string() + "/");
     EXPECT_FALSE(app::Speech::available());

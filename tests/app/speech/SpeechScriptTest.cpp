@@ -37,8 +37,8 @@ protected:
         const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
         return std::make_unique<ScriptSession>(
             binary,
-            std::vector<std::string>{"--headless", "--lang", GetParam(), "--data-dir", (_dir / "data").string(),
-                                     "--level", std::to_string(level)},
+            std::vector<std::string>{"--headless", "--lang", GetParam(), "--data-dir",
+                                     (_dir / "data").string(), "--level", std::to_string(level)},
             _dir / "err.txt");
     }
 

@@ -19,8 +19,11 @@ using nlohmann::json;
 namespace {
 
 json catalogue() {
-    json level = {{"gameplay", "Quizz"}, {"nbQuestions", 1}, {"scoring", {1, 2}},
-                  {"regions", json::array({{{"name", "world"}, {"elements", json::array({json::array({"france"})})}}})}};
+    json level = {{"gameplay", "Quizz"},
+                  {"nbQuestions", 1},
+                  {"scoring", {1, 2}},
+                  {"regions",
+                   json::array({{{"name", "world"}, {"elements", json::array({json::array({"france"})})}}})}};
     return {{"levels", json::array({level, level})}};
 }
 
@@ -45,7 +48,9 @@ protected:
         LevelManager::prepare(catalogue(), std::make_shared<engine::PersistentStore>(dir));
         return LevelManager::instance();
     }
-    std::filesystem::path file() const { return engine::PersistentStore(dir).fileFor(LevelManager::LEVELS_SHARED_OBJECT); }
+    std::filesystem::path file() const {
+        return engine::PersistentStore(dir).fileFor(LevelManager::LEVELS_SHARED_OBJECT);
+    }
     void write(const std::string& text) const {
         std::filesystem::create_directories(dir);
         std::ofstream(file()) << text;
@@ -77,9 +82,12 @@ TEST_F(SpeechSettingTest, RecordsWithoutItOrWithABadValueMeanOnAndKeepTheirProgr
     };
     const Case cases[] = {
         {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1})", false},
-        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": "no"})", true},
-        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": 0})", true},
-        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": null})", true},
+        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": "no"})",
+         true},
+        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": 0})",
+         true},
+        {R"({"levels": [{"score": 2}], "currentLevel": 1, "lastUnlockedLevel": 1, "xp": 1, "speech": null})",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);

@@ -77,18 +77,18 @@ protected:
         fake = root / "fake-espeak";
         {
             std::ofstream script(fake);
-            script << "#!/bin/sh\n"
-                      "if [ \"$1\" = --version ]; then echo 'Fake speech 1.0  Data at: /nowhere'; exit 0; fi\n"
-                      "printf '%s|' \"$@\" >> '"
-                   << calls.string()
-                   << "'\necho >> '" << calls.string()
-                   << "'\n"
-                      "while [ $# -gt 0 ]; do\n"
-                      "  case \"$1\" in -w) shift; cp '"
-                   << (root / "voice.wav").string()
-                   << "' \"$1\";; --) shift; [ \"$1\" = fail ] && exit 3; break;; esac\n"
-                      "  shift\n"
-                      "done\n";
+            script
+                << "#!/bin/sh\n"
+                   "if [ \"$1\" = --version ]; then echo 'Fake speech 1.0  Data at: /nowhere'; exit 0; fi\n"
+                   "printf '%s|' \"$@\" >> '"
+                << calls.string() << "'\necho >> '" << calls.string()
+                << "'\n"
+                   "while [ $# -gt 0 ]; do\n"
+                   "  case \"$1\" in -w) shift; cp '"
+                << (root / "voice.wav").string()
+                << "' \"$1\";; --) shift; [ \"$1\" = fail ] && exit 3; break;; esac\n"
+                   "  shift\n"
+                   "done\n";
         }
         fs::permissions(fake, fs::perms::owner_all);
         settings.program = fake.string();
@@ -121,7 +121,8 @@ TEST_F(SpeechMakerTest, AFirstRunRecordsEachTextAndInstallsEveryKey) {
     EXPECT_EQ(report.synthesised, 4);
     EXPECT_EQ(report.installed, 4);
     EXPECT_EQ(lines(calls).size(), 4u);
-    for (const char* f : {"en/say_france.ogg", "en/say_japan.ogg", "fr/say_france.ogg", "zh/say_speak_quizz_question.ogg"})
+    for (const char* f :
+         {"en/say_france.ogg", "en/say_japan.ogg", "fr/say_france.ogg", "zh/say_speak_quizz_question.ogg"})
         EXPECT_TRUE(fs::exists(out / f)) << f;
     EXPECT_EQ(cached(), 4u);
     EXPECT_FALSE(fs::exists(cache / "tmp") && !fs::is_empty(cache / "tmp")) << "no scratch file left";
