@@ -56,7 +56,8 @@ void installWidgetServices(engine::Host& host) {
         return *LevelManager::instance().lastFinishedLevelData();
     });
     EndLevelPopup::installState(host);
-    Speech::installState(host, [] { return !LevelManager::hasInstance() || LevelManager::instance().speaking(); });
+    Speech::installState(host,
+                         [] { return !LevelManager::hasInstance() || LevelManager::instance().speaking(); });
     host.addStateProvider("achievements", []() -> nlohmann::json {
         if (!AchievementsManager::hasInstance()) return nullptr;
         return AchievementsManager::instance().propertyValues();

@@ -16,9 +16,9 @@
 #include "app/game/levels/Level.h"
 #include "app/game/levels/precision_level/PrecisionLevelEndPanelTop.h"
 #include "app/game/levels/precision_level/PrecisionQuestionBubble.h"
-#include "app/speech/SpeakButton.h"
 #include "app/game/ui/Combo.h"
 #include "app/game/ui/TurnCount.h"
+#include "app/speech/SpeakButton.h"
 #include "app/tuto/ITutoManager.h"
 #include "app/tuto/Tuto.h"
 
@@ -114,7 +114,8 @@ TEST_F(PrecisionLevelTest, TheFirstQuestionNamesACountryAtTheBaseViewWithoutAZoo
     // The map under it can be touched: only its speaker button takes touches.
     EXPECT_FALSE(bubble.bg().touchable());
     EXPECT_FALSE(bubble.text().touchable());
-    for (const engine::Point at : {engine::Point{-300, -60}, engine::Point{0, -100}, engine::Point{300, -40}}) {
+    for (const engine::Point at :
+         {engine::Point{-300, -60}, engine::Point{0, -100}, engine::Point{300, -40}}) {
         engine::DisplayObject* hit = bubble.hitTest(at);
         EXPECT_TRUE(hit == nullptr || hit == bubble.speakButton()) << at.x << " " << at.y;
     }

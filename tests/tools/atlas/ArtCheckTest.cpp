@@ -33,10 +33,10 @@ std::vector<std::string> seq(const std::string& prefix, int from, int to, const 
 // Every picture the screens ask for, in the atlas that the screen showing it loads.
 std::map<std::string, std::vector<std::string>> requiredPictures() {
     std::map<std::string, std::vector<std::string>> r;
-    r["global/interfaces"] = {"round_button_next",  "round_button_return",  "round_button_pause",
-                              "title_btn_mode",     "sound_button",         "sound_button_off",
-                              "info_button",        "achievement_unlocked", "worldmap_stars_empty",
-                              "worldmap_stars_full",  "speech_button",        "speech_button_off",
+    r["global/interfaces"] = {"round_button_next",   "round_button_return",  "round_button_pause",
+                              "title_btn_mode",      "sound_button",         "sound_button_off",
+                              "info_button",         "achievement_unlocked", "worldmap_stars_empty",
+                              "worldmap_stars_full", "speech_button",        "speech_button_off",
                               "speak_button"};
     r["title/title"] = {"title_btn_play", "title_logo", "title_logo_EN", "title_ship"};
     auto& w = r["worldmap/worldmap0"];

@@ -28,7 +28,8 @@ HintLabel::HintLabel(const std::string& text, const std::string& speechKey) {
         _speak->setScale(SPEAK_SCALE);
         const float size = SpeakButton::SIZE * SPEAK_SCALE;
         const float textWidth = std::min(WIDTH - SPEAK_GAP - size, _tf->textBounds().width);
-        _speak->setPosition(std::min(WIDTH - size / 2, (WIDTH + textWidth) / 2 + SPEAK_GAP + size / 2), HEIGHT / 2);
+        _speak->setPosition(std::min(WIDTH - size / 2, (WIDTH + textWidth) / 2 + SPEAK_GAP + size / 2),
+                            HEIGHT / 2);
         addChild(_speak);
     }
     setPivotX(static_cast<float>(framework::half(WIDTH)));

@@ -8,8 +8,8 @@
 #include "app/screens/pause/ButtonCredits.h"
 #include "app/screens/pause/ButtonSound.h"
 #include "app/screens/pause/ButtonSpeech.h"
-#include "app/speech/Speech.h"
 #include "app/screens/pause/Credits.h"
+#include "app/speech/Speech.h"
 
 #include "framework/display/Half.h"
 #include "framework/sound/SoundEngine.h"

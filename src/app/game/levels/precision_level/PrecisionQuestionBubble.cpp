@@ -41,7 +41,8 @@ void PrecisionQuestionBubble::setCountry(const GeographyElement& country) {
     _country = country.name;
     _text->setText(framework::T::instance().trans(country.name) + QUESTION_SUFFIX);
     if (_speak) _speak->removeFromParent(true);
-    _speak = std::make_shared<SpeakButton>(std::vector<std::string>{"SPEAK_PRECISION_QUESTION", country.name});
+    _speak =
+        std::make_shared<SpeakButton>(std::vector<std::string>{"SPEAK_PRECISION_QUESTION", country.name});
     addChild(_speak);
     _layOutText();
 }
@@ -68,8 +69,9 @@ void PrecisionQuestionBubble::_layOutText() {
     _text->setY(-static_cast<float>(framework::half(_bg->height())) -
                 static_cast<float>(framework::half(TEXT_SIZE)));
     if (_speak)
-        _speak->setPosition(TEXT_X + _text->fieldWidth() * _text->scaleX() / 2 + SPEAK_GAP + SpeakButton::SIZE / 2,
-                            _text->y() + _text->height() / 2);
+        _speak->setPosition(
+            TEXT_X + _text->fieldWidth() * _text->scaleX() / 2 + SPEAK_GAP + SpeakButton::SIZE / 2,
+            _text->y() + _text->height() / 2);
 }
 
 }  // namespace app
