@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,6 +53,17 @@ void addJob(std::vector<speech::Job>& jobs, const std::string& lang, const std::
             return;
         }
     jobs.push_back({lang, voice, key, text});
+}
+
+bool writable(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return false;
+    const fs::path probe = dir / (".probe-" + std::to_string(::getpid()));
+    { std::ofstream(probe) << "x"; }
+    const bool ok = fs::exists(probe, ec);
+    fs::remove(probe, ec);
+    return ok;
 }
 
 }  // namespace
@@ -125,6 +138,14 @@ int main(int argc, char** argv) {
     if (settings.version.empty()) {
         std::cerr << "speech_make: " << settings.program << " does not run: no spoken names are made\n";
         return 1;
+    }
+    // A cache that cannot be written (a read-only home on a build machine) gives way to one in the
+    // build tree: the build still works, it only records again next time.
+    if (!writable(cache)) {
+        const fs::path fallback = fs::path(out).parent_path().parent_path() / "speech-cache";
+        std::cerr << "speech_make: cannot write the cache " << cache << ": using " << fallback.string()
+                  << "\n";
+        cache = fallback.string();
     }
     const auto start = std::chrono::steady_clock::now();
     try {
