@@ -31,10 +31,15 @@ SpeakButton::SpeakButton(std::vector<std::string> keys) : framework::KelvoButton
             _refresh();
         },
         lifetime());
+    // Off the stage nothing moves its row on: it ends there rather than resume later.
+    addEventListener(
+        engine::Event::REMOVED_FROM_STAGE, [this](engine::Event&) { SpeechPlayback::stop(this); }, lifetime());
     setKeys(std::move(keys));
 }
 
-SpeakButton::~SpeakButton() = default;
+SpeakButton::~SpeakButton() {
+    SpeechPlayback::stop(this);
+}
 
 void SpeakButton::setKeys(std::vector<std::string> keys) {
     SpeechPlayback::stop(this);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -54,6 +55,12 @@ TEST_P(SpeechScriptTest, TheQuizBubbleSaysItsQuestion) {
     // The music goes on under the voice.
     game->send(R"(expect state sound.playing ["game_music_quizz", "say_speak_quizz_question"])");
     game->send(R"(expect state speech.speaking "say_speak_quizz_question")");
+    const auto st = game->state();
+    ASSERT_TRUE(st.is_object()) << game->errors();
+    const auto& clues = st["level"]["clues"];
+    // With the capital among the clues (a name a child may not read yet) the line goes on with it.
+    if (std::find(clues.begin(), clues.end(), "capital") != clues.end())
+        game->send(R"(wait-for state speech.speaking "say_speak_quizz_capital" 10)");
     game->send("wait-for state speech.speaking null 10");
     EXPECT_EQ(game->finish(), 0) << game->errors();
 }
