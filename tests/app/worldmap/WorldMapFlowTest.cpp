@@ -350,7 +350,8 @@ TEST_F(WorldMapFlowTest, PlacesWithoutALevelInTheCatalogueStayLockedAndAnEmptyCa
         SCOPED_TRACE(std::to_string(c.levels) + " levels");
         // An application directory with a shorter catalogue.
         const fs::path dir =
-            fs::path(::testing::TempDir()) / ("mundora-worldmap-short-" + std::to_string(c.levels) + "-" + std::to_string(::getpid()));
+            fs::path(::testing::TempDir()) /
+            ("mundora-worldmap-short-" + std::to_string(c.levels) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data/game/levels");
         for (const char* sub : {"fonts", "textures", "audio"})
