@@ -8,6 +8,7 @@
 #include "app/game/LevelManager.h"
 #include "app/game/achievements/AchievementsManager.h"
 #include "app/game/achievements/Notification.h"
+#include "app/speech/Speech.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/FX.h"
@@ -55,6 +56,8 @@ void installWidgetServices(engine::Host& host) {
         return *LevelManager::instance().lastFinishedLevelData();
     });
     EndLevelPopup::installState(host);
+    Speech::installState(host,
+                         [] { return !LevelManager::hasInstance() || LevelManager::instance().speaking(); });
     host.addStateProvider("achievements", []() -> nlohmann::json {
         if (!AchievementsManager::hasInstance()) return nullptr;
         return AchievementsManager::instance().propertyValues();

@@ -18,6 +18,13 @@ public:
     virtual std::optional<nlohmann::json> getLevelData(int level) const = 0;
     /// Whether a finished level waits for the world map to show its result.
     virtual bool hasLastFinishedLevelData() const = 0;
+    /// The player's choice to hear names spoken (the pause menu's speech button); on unless turned
+    /// off. A catalogue without a store keeps it for the run.
+    virtual bool speaking() const { return _speaking; }
+    virtual void setSpeaking(bool on) { _speaking = on; }
+
+private:
+    bool _speaking = true;
 };
 
 }  // namespace app

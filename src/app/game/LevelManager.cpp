@@ -159,6 +159,13 @@ bool LevelManager::_repair() {
         changed = true;
     }
 
+    // The speech setting came later: an absent one means on, anything but a boolean is dropped.
+    if (d.contains("speech") && !d["speech"].is_boolean()) {
+        dropped("speech " + d["speech"].dump());
+        d.erase("speech");
+        changed = true;
+    }
+
     if (d.contains("tutorials")) {
         auto& tutorials = d["tutorials"];
         if (!tutorials.is_array()) {
@@ -193,6 +200,17 @@ const nlohmann::json& LevelManager::progress() const {
 }
 bool LevelManager::_inCatalogue(int level) const {
     return level >= 0 && level < numLevels();
+}
+
+bool LevelManager::speaking() const {
+    const auto& d = _data();
+    const auto it = d.find("speech");
+    return it == d.end() || !it->is_boolean() || it->get<bool>();
+}
+
+void LevelManager::setSpeaking(bool on) {
+    _data()["speech"] = on;
+    saveData();
 }
 
 int LevelManager::currentLevel() const {

@@ -60,6 +60,10 @@ public:
     /// beyond the catalogue.
     nlohmann::json* levelRecord(int level);
     bool hasLastFinishedLevelData() const override;
+    /// The record's `speech`: true when absent (records written before the setting existed).
+    bool speaking() const override;
+    /// Stores the setting and saves.
+    void setSpeaking(bool on) override;
 
     /// gameplay + "Level", when it names one of LEVELS; nullopt beyond the catalogue.
     std::optional<std::string> getLevelClass(int levelIndex) const;

@@ -294,7 +294,7 @@ TEST_F(HintTest, TheLabelStandsThirtyUnitsAboveThePicture) {
     EXPECT_EQ(label->tf()->text(), "Eiffel Tower");
     EXPECT_FLOAT_EQ(label->tf()->fontSize(), 36);
     EXPECT_TRUE(label->tf()->bold());
-    EXPECT_FALSE(label->touchable());
+    EXPECT_FALSE(label->tf()->touchable()) << "only its speaker button takes touches";
     EXPECT_FLOAT_EQ(label->pivotX(), 300);
     EXPECT_FLOAT_EQ(label->pivotY(), 30);
     h->showLabel();

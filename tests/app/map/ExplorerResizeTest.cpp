@@ -1,5 +1,7 @@
 // A window resized under the map: the country map art follows the stage into its new place and size,
 // so a tap still names the country under the finger.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +25,9 @@ TEST(MapExplorerResize, TapsNameTheCountryUnderThemInAnyWindowSize) {
                           Case{"1080x1920", "expect state window.viewport.y 555"},
                           Case{"800x600", "expect state window.viewport.width 800"}}) {
         SCOPED_TRACE(c.window);
-        const fs::path dir = fs::path(::testing::TempDir()) / ("mundora-explorer-resize-" + std::string(c.window));
+        const fs::path dir =
+            fs::path(::testing::TempDir()) /
+            ("mundora-explorer-resize-" + std::string(c.window) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         // Stage point (560, 420) is Libya at the base view.

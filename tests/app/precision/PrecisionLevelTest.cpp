@@ -18,6 +18,7 @@
 #include "app/game/levels/precision_level/PrecisionQuestionBubble.h"
 #include "app/game/ui/Combo.h"
 #include "app/game/ui/TurnCount.h"
+#include "app/speech/SpeakButton.h"
 #include "app/tuto/ITutoManager.h"
 #include "app/tuto/Tuto.h"
 
@@ -110,7 +111,14 @@ TEST_F(PrecisionLevelTest, TheFirstQuestionNamesACountryAtTheBaseViewWithoutAZoo
     EXPECT_EQ(bubble.y(), H - 10);
     EXPECT_EQ(bubble.bg().scaleY(), -1);
     EXPECT_EQ(bubble.bg().alpha(), 0.75f);
-    EXPECT_FALSE(bubble.touchable()) << "the map under it can be touched";
+    // The map under it can be touched: only its speaker button takes touches.
+    EXPECT_FALSE(bubble.bg().touchable());
+    EXPECT_FALSE(bubble.text().touchable());
+    for (const engine::Point at :
+         {engine::Point{-300, -60}, engine::Point{0, -100}, engine::Point{300, -40}}) {
+        engine::DisplayObject* hit = bubble.hitTest(at);
+        EXPECT_TRUE(hit == nullptr || hit == bubble.speakButton()) << at.x << " " << at.y;
+    }
     const std::string name = l.country()->name;
     EXPECT_EQ(bubble.text().text(), framework::T::instance().trans(name) + " ?");
     run(0.25);

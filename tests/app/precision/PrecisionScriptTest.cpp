@@ -5,6 +5,8 @@
 // directory for a look.
 #include "app/support/ProbeCatalogue.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -48,7 +50,8 @@ TEST_P(PrecisionScript, RunsThroughTheFirstPrecisionLevel) {
     const ScriptRun& run = GetParam();
     const fs::path binary = fs::path(MUNDORA_BUILD_DIR) / "mundora";
     ASSERT_TRUE(fs::exists(binary)) << binary;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("mundora-precision-" + nameOf(run));
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("mundora-precision-" + nameOf(run) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shots");
     // The first precision level unlocked, the two before it won.

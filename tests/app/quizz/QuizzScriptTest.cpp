@@ -5,6 +5,8 @@
 #include "QuizzFixture.h"
 #include "ScriptSession.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +31,8 @@ std::string nameOf(const ::testing::TestParamInfo<Play>& info) {
 class QuizzScriptTest : public ::testing::TestWithParam<Play> {
 protected:
     void SetUp() override {
-        _dir = fs::path(::testing::TempDir()) / ("mundora-quizz-script-" + nameOf({GetParam(), 0}));
+        _dir = fs::path(::testing::TempDir()) /
+               ("mundora-quizz-script-" + nameOf({GetParam(), 0}) + "-" + std::to_string(::getpid()));
         fs::remove_all(_dir);
         probe::writeProgress(_dir / "data", probe::progress(quizz::FIRST_QUIZ_LEVEL));
     }

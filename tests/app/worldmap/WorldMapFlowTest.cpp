@@ -8,6 +8,8 @@
 #include "engine/display/Image.h"
 #include "engine/particles/ParticleSystem.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include "app/game/GameContext.h"
 
@@ -348,7 +350,8 @@ TEST_F(WorldMapFlowTest, PlacesWithoutALevelInTheCatalogueStayLockedAndAnEmptyCa
         SCOPED_TRACE(std::to_string(c.levels) + " levels");
         // An application directory with a shorter catalogue.
         const fs::path dir =
-            fs::path(::testing::TempDir()) / ("mundora-worldmap-short-" + std::to_string(c.levels));
+            fs::path(::testing::TempDir()) /
+            ("mundora-worldmap-short-" + std::to_string(c.levels) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data/game/levels");
         for (const char* sub : {"fonts", "textures", "audio"})

@@ -33,10 +33,11 @@ std::vector<std::string> seq(const std::string& prefix, int from, int to, const 
 // Every picture the screens ask for, in the atlas that the screen showing it loads.
 std::map<std::string, std::vector<std::string>> requiredPictures() {
     std::map<std::string, std::vector<std::string>> r;
-    r["global/interfaces"] = {"round_button_next",  "round_button_return",  "round_button_pause",
-                              "title_btn_mode",     "sound_button",         "sound_button_off",
-                              "info_button",        "achievement_unlocked", "worldmap_stars_empty",
-                              "worldmap_stars_full"};
+    r["global/interfaces"] = {"round_button_next",   "round_button_return",  "round_button_pause",
+                              "title_btn_mode",      "sound_button",         "sound_button_off",
+                              "info_button",         "achievement_unlocked", "worldmap_stars_empty",
+                              "worldmap_stars_full", "speech_button",        "speech_button_off",
+                              "speak_button"};
     r["title/title"] = {"title_btn_play", "title_btn_atlas", "title_logo", "title_logo_EN", "title_ship"};
     r["atlas/atlas"] = {"atlas_card",         "atlas_tile",         "atlas_capital_marker",
                         "atlas_place_marker", "atlas_world_button", "atlas_close_button"};

@@ -223,7 +223,7 @@ void Hint::onDragEnd() {
 
 const std::shared_ptr<HintLabel>& Hint::label() {
     if (!_label) {
-        _label = std::make_shared<HintLabel>(framework::T::instance().trans(_elementName));
+        _label = std::make_shared<HintLabel>(framework::T::instance().trans(_elementName), _elementName);
         _label->setVisible(false);
     }
     return _label;

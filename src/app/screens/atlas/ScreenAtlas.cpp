@@ -8,6 +8,7 @@
 #include "app/game/geography/Geography.h"
 #include "app/screens/atlas/AtlasCard.h"
 #include "app/screens/explore/MapExploration.h"
+#include "app/speech/SpeakButton.h"
 #include "app/utils/StateParts.h"
 
 #include "framework/display/KelvoButton.h"
@@ -126,6 +127,17 @@ void ScreenAtlas::initialize() {
     _card->addEventListener(
         AtlasCard::CLOSE_TAPPED, [this](engine::Event&) { closeCard(); }, lifetime());
     addChild(_card);
+    // The speaker beside the name says the country shown; the card holds it.
+    auto speaker = std::make_shared<SpeakButton>();
+    _card->setSpeakerSlot(speaker);
+    _card->addEventListener(
+        AtlasCard::COUNTRY_SHOWN,
+        [weak = std::weak_ptr<SpeakButton>(speaker)](engine::Event& e) {
+            const auto* key = e.dataAs<std::string>();
+            if (auto s = weak.lock()) s->setKeys(key && !key->empty() ? std::vector<std::string>{*key}
+                                                                      : std::vector<std::string>{});
+        },
+        lifetime());
 
     buildButtons();
     addEventListener(

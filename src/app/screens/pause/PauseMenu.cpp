@@ -7,7 +7,9 @@
 #include "app/game/GlobalContent.h"
 #include "app/screens/pause/ButtonCredits.h"
 #include "app/screens/pause/ButtonSound.h"
+#include "app/screens/pause/ButtonSpeech.h"
 #include "app/screens/pause/Credits.h"
+#include "app/speech/Speech.h"
 
 #include "framework/display/Half.h"
 #include "framework/sound/SoundEngine.h"
@@ -69,6 +71,13 @@ PauseMenu::PauseMenu() {
                         static_cast<float>(H - _sound->height() - MARGIN));
     _buttons->addChild(_sound);
 
+    // Speaking on/off sits above the sound button, when the build has spoken names at all.
+    if (Speech::available()) {
+        _speech = std::make_shared<ButtonSpeech>();
+        _speech->setPosition(_sound->x(), _sound->y() - MARGIN - _speech->height());
+        _buttons->addChild(_speech);
+    }
+
     _creditsButton = std::make_shared<ButtonCredits>();
     _creditsButton->setPosition(_sound->x() - MARGIN - _creditsButton->width(),
                                 static_cast<float>(H - _creditsButton->height() - MARGIN));
@@ -121,6 +130,7 @@ void PauseMenu::_onAddedToStage() {
         engine::Event::TRIGGERED, [this](engine::Event&) { _showCredits(); }, _creditsListening.token());
 
     _sound->activate();
+    if (_speech) _speech->activate();
     // Space and Enter press Resume while the menu shows it.
     engine::DefaultButton::set(_resume);
 
@@ -140,6 +150,7 @@ void PauseMenu::_onRemovedFromStage() {
     _creditsListening.end();
     _panelListening.end();
     _sound->deactivate();
+    if (_speech) _speech->deactivate();
 
     // The screen gets its own back-key handler again.
     if (auto screen = _parentScreen.lock()) screen->setBackBtnHandler(std::move(_screenBackHandler));

@@ -18,6 +18,7 @@ namespace app {
 
 class ButtonCredits;
 class ButtonSound;
+class ButtonSpeech;
 class ButtonText;
 class Credits;
 
@@ -52,6 +53,8 @@ public:
     void checkSoundMuted() override;
 
     ButtonSound* soundBtn() const { return _sound.get(); }
+    /// The speaking on/off button; null when the build recorded no names.
+    ButtonSpeech* speechBtn() const { return _speech.get(); }
     bool creditsShown() const { return _creditsShown; }
     /// Between the arrival on the stage and the departure: the elements are paused.
     bool open() const { return _state == State::Open; }
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<ButtonText> _resume;
     std::shared_ptr<ButtonText> _leave;
     std::shared_ptr<ButtonSound> _sound;
+    std::shared_ptr<ButtonSpeech> _speech;  // null when the build has no spoken names
     std::shared_ptr<ButtonCredits> _creditsButton;
     std::shared_ptr<Credits> _credits;
 

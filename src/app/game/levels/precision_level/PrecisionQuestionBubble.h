@@ -16,8 +16,11 @@ struct GeographyElement;
 
 /// The speech bubble of the precision level that names the country to find: its translated name
 /// followed by " ?". The background's top edge is the bubble's origin and it is centred on it; the
-/// level flips it upwards from the bottom of the screen. It takes no touches, so the map under it
-/// can still be touched.
+/// level flips it upwards from the bottom of the screen. Only its speaker button (right of the
+/// name, which says the question line and the name) takes touches, so the map under it can still
+/// be touched.
+class SpeakButton;
+
 class PrecisionQuestionBubble : public engine::Sprite {
 public:
     static constexpr const char* TEXTURE = "ingame_speechbubble";
@@ -42,6 +45,10 @@ public:
 
     engine::Image& bg() const { return *_bg; }
     engine::TextField& text() const { return *_text; }
+    /// The speaker button of the question shown; null when none is.
+    SpeakButton* speakButton() const { return _speak.get(); }
+    /// The gap between the name and its speaker button.
+    static constexpr float SPEAK_GAP = 14;
 
 private:
     void _layOutText();
@@ -49,6 +56,7 @@ private:
     std::shared_ptr<engine::Image> _bg;
     std::shared_ptr<engine::TextField> _text;
     std::string _country;
+    std::shared_ptr<SpeakButton> _speak;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/game/Question.h"
 #include "app/game/display/Hint.h"
 #include "app/game/geography/GeographyElement.h"
+#include "app/speech/SpeakButton.h"
 #include "app/utils/Fonts.h"
 #include "app/utils/TextFields.h"
 
@@ -55,6 +56,11 @@ void QuestionBubble::setQuestion(std::shared_ptr<Question> question) {
     clear();
     _question = std::move(question);
     if (!_question) return;
+    // On the bubble's top right corner, clear of the clues' row and of the text.
+    _speak = std::make_shared<SpeakButton>(speechKeys(*_question));
+    _speak->setPosition(static_cast<float>(framework::half(_bg->width())) - SpeakButton::SIZE / 2 - 6,
+                        SpeakButton::SIZE / 2 - 10);
+    addChild(_speak);
     if (_question->type() == Question::TYPE_PLACE_COUNTRY) {
         const std::string name = _question->answer() ? _question->answer()->name : std::string();
         showText(framework::T::instance().trans(name) + " ?");
@@ -62,6 +68,19 @@ void QuestionBubble::setQuestion(std::shared_ptr<Question> question) {
     }
     showText("");
     layoutSum();
+}
+
+std::vector<std::string> QuestionBubble::speechKeys(const Question& question) {
+    if (question.type() == Question::TYPE_PLACE_COUNTRY)
+        return {"SPEAK_PRECISION_QUESTION", question.answer() ? question.answer()->name : std::string()};
+    std::vector<std::string> keys{"SPEAK_QUIZZ_QUESTION"};
+    for (const auto& hint : question.hints())
+        if (hint->type() == "CITY") {
+            keys.push_back("SPEAK_QUIZZ_CAPITAL");
+            keys.push_back(hint->elementName());
+            break;
+        }
+    return keys;
 }
 
 void QuestionBubble::showText(const std::string& text) {
@@ -144,6 +163,7 @@ void QuestionBubble::clear() {
         if (child != _bg.get() && child != _text.get()) removeChildAt(i, true);
     }
     _question.reset();
+    _speak.reset();
 }
 
 void QuestionBubble::dispose() {

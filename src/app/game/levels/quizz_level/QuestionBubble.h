@@ -15,6 +15,7 @@ namespace app {
 
 class Hint;
 class Question;
+class SpeakButton;
 
 /// The speech bubble over the map that asks the question. For the quiz it shows the clues as a sum,
 /// "clue + clue + clue =", in one row; for the precision level the name of the country to place
@@ -58,6 +59,12 @@ public:
     engine::Sprite* row() const { return _row.get(); }
     /// The clues shown, ordered left to right.
     const std::vector<std::shared_ptr<Hint>>& clues() const { return _clues; }
+    /// The speaker button of the question shown (its line, and the capital when a clue names one);
+    /// null when no question is shown.
+    SpeakButton* speakButton() const { return _speak.get(); }
+    /// What the speaker button says for a question: the guess line (and the capital's name when a
+    /// clue names it), or the place line and the country's name.
+    static std::vector<std::string> speechKeys(const Question& question);
 
     /// Every clue transparent (they fade in one by one).
     void hideHints();
@@ -82,6 +89,7 @@ private:
     std::shared_ptr<engine::Sprite> _row;
     std::shared_ptr<Question> _question;
     std::vector<std::shared_ptr<Hint>> _clues;
+    std::shared_ptr<SpeakButton> _speak;
 };
 
 }  // namespace app
