@@ -116,6 +116,8 @@ ScriptCommand ScriptCommand::parse(const std::string& raw) {
     if (c.line.empty() || c.line[0] == '#') return c;
     const std::string& line = c.line;
     const std::vector<std::string> w = split(line);
+    // Only white space of another kind (a vertical tab, a form feed): a blank line too.
+    if (w.empty()) return c;
     c.name = w[0];
     const std::string& cmd = c.name;
     const auto need = [&](size_t n) { return w.size() == n; };
