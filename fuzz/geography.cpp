@@ -1,6 +1,6 @@
 // The geography data (countries, regions, the placeable elements and the cultural ones), read as
-// the geography service reads them at the start: each input stands in turn for each of the files,
-// the others being empty lists. A file it refuses leaves the service empty.
+// the geography service reads them at the start: an input stands for the file whose list key it
+// names first (the regions' without any), the others being empty lists.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -37,21 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {Geography::POSITIONNABLE_FILE, "{\"positionnable\": []}"},
         {Geography::CULTURAL_FILE, "{\"cultural\": []}"},
     };
-    for (const auto& [fuzzed, unused] : files) {
-        (void)unused;
-        DataSet set;
-        for (const auto& [name, empty] : files) set.files[name] = name == fuzzed ? input : empty;
-        Geography::destroyInstance();
-        Geography& geography = Geography::instance();
-        try {
-            geography.init(set);
-        } catch (const std::runtime_error&) {
-            continue;
+    const char* fuzzed = Geography::REGIONS_FILE;
+    std::size_t first = std::string::npos;
+    for (const auto& [name, empty] : files) {
+        const std::string_view e(empty);
+        const std::size_t at = input.find(e.substr(1, e.find(':') - 1));
+        if (at < first) {
+            first = at;
+            fuzzed = name;
         }
+    }
+    DataSet set;
+    for (const auto& [name, empty] : files) set.files[name] = name == fuzzed ? input : empty;
+    Geography::destroyInstance();
+    Geography& geography = Geography::instance();
+    try {
+        geography.init(set);
         for (const char* type : {Geography::TYPE_COUNTRY, Geography::TYPE_REGION, Geography::TYPE_CITY,
                                  Geography::TYPE_MONUMENT, Geography::TYPE_MOUNTAIN, Geography::TYPE_CULTURAL,
                                  Geography::TYPE_ETHNICITY, Geography::TYPE_TRANSPORT})
             (void)geography.getElement("france", std::string_view(type));
+    } catch (const std::runtime_error&) {
     }
     Geography::destroyInstance();
     return 0;

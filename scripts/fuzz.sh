@@ -34,6 +34,7 @@ settings=(
   "store 16384 json"
   "levels 20000 json"
   "translations 16384 json"
+  "geography 32768 json"
   "atlas 32768 xml"
   "font 32768 font"
   "particles 8192 xml"
@@ -63,6 +64,7 @@ seed_files() {
     records|store) ls fuzz/corpus/records/* assets/achievements/*.json ;;
     levels) ls assets/levels/levels.json ${gen:+$gen/data/game/levels/levels.json} ;;
     translations) ls assets/i18n/*.json assets/i18n/geo/*.json ;;
+    geography) [ -n "$gen" ] && find "$gen/embedded/geography" -name '*.json' ;;
     atlas) [ -n "$gen" ] && find "$gen/textures" -name '*.xml' ;;
     font) [ -n "$gen" ] && find "$gen/fonts" -name '*.fnt' ;;
     particles) [ -n "$gen" ] && find "$gen/embedded/particles" -name '*.pex' ;;
