@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto font = engine::BitmapFontData::parse(text, "fuzz.fnt");
         fuzz::check(std::isfinite(font.size) && font.size >= 0, "a font size that is negative or not finite");
-        fuzz::check(std::isfinite(font.lineHeight) && std::isfinite(font.base), "a line height that is not finite");
+        fuzz::check(std::isfinite(font.lineHeight) && std::isfinite(font.base),
+                    "a line height that is not finite");
         for (const auto& [id, glyph] : font.glyphs) {
             fuzz::check(id == glyph.id, "a glyph filed under another id");
             (void)font.kerning(id, id);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(c.kind == ScriptCommand::Kind::Nothing, "a refused line names a command");
             continue;
         }
-        for (const auto& n : c.numbers) fuzz::check(n.fromState || std::isfinite(n.value), "a number not finite");
+        for (const auto& n : c.numbers)
+            fuzz::check(n.fromState || std::isfinite(n.value), "a number not finite");
         fuzz::check(c.seconds >= 0 && c.seconds <= ScriptCommand::MAX_SECONDS, "a time out of bounds");
         if (c.kind == ScriptCommand::Kind::ExpectState || c.kind == ScriptCommand::Kind::WaitForState)
             (void)c.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -24,8 +24,9 @@ const char* LAST_GOOD = "{\n  \"currentLevel\": 3,\n  \"lastUnlockedLevel\": 4\n
 
 std::filesystem::path directory() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                         : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         return base / ("mundora-fuzz-store-" + std::to_string(::getpid()));
     }();
     return dir;
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid.is_object())
         fuzz::check(started == valid, "a valid record was not read as it is");
     else if (withCopy)
-        fuzz::check(started == nlohmann::json::parse(LAST_GOOD), "a damaged record did not start from its copy");
+        fuzz::check(started == nlohmann::json::parse(LAST_GOOD),
+                    "a damaged record did not start from its copy");
 
     // What the record started from was kept: the next start reads the same.
     engine::PersistentStore again(dir);

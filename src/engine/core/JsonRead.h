@@ -32,7 +32,8 @@ int jsonDepth(std::string_view text, int limit);
 /// A damaged JSON text made readable where the damage is local: every invalid UTF-8 byte becomes
 /// U+FFFD, a raw control character inside a string its \u escape, a number too large for a double
 /// `null`, and so does an array or object that would open deeper than `maxDepth` (with all it
-/// holds); a NUL byte between values is dropped. Everything else is kept byte for byte, so a text parseJson accepts is unchanged.
+/// holds); a NUL byte between values is dropped. Everything else is kept byte for byte, so a text
+/// parseJson accepts is unchanged.
 std::string tolerantJsonText(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
 
 }  // namespace engine

@@ -159,7 +159,9 @@ ScriptCommand ScriptCommand::parse(const std::string& raw) {
     if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
         const std::string usage = cmd + " ID X Y";
         if (!need(4) || !toInt(w[1], c.count) || !numbers(2, 2, usage)) return bad(usage);
-        return is(cmd == "touch-down" ? Kind::TouchDown : cmd == "touch-move" ? Kind::TouchMove : Kind::TouchUp);
+        return is(cmd == "touch-down"   ? Kind::TouchDown
+                  : cmd == "touch-move" ? Kind::TouchMove
+                                        : Kind::TouchUp);
     }
     if (cmd == "drag") {
         const std::string usage = "drag X1 Y1 X2 Y2 S (S from 0 to 86400)";
@@ -228,9 +230,11 @@ ScriptCommand ScriptCommand::parse(const std::string& raw) {
         return is(Kind::WaitForState);
     }
     if (cmd == "wait-for") {
-        if (w.size() < 3) return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
+        if (w.size() < 3)
+            return bad("wait-for screen ID | object NAME | log TEXT | state PATH VALUE [TIMEOUT]");
         const std::string& what = w[1];
-        if (what != "screen" && what != "object" && what != "log") return bad("wait-for screen|object|log|state");
+        if (what != "screen" && what != "object" && what != "log")
+            return bad("wait-for screen|object|log|state");
         std::string arg = tailAfter(line, 2);
         c.seconds = DEFAULT_TIMEOUT;
         // A trailing number is the time-out (a log text ending in a number can be quoted).
@@ -245,14 +249,18 @@ ScriptCommand ScriptCommand::parse(const std::string& raw) {
         }
         c.text = unquote(arg);
         if (c.text.empty()) return bad("wait-for needs a value");
-        return is(what == "screen" ? Kind::WaitForScreen : what == "object" ? Kind::WaitForObject : Kind::WaitForLog);
+        return is(what == "screen"   ? Kind::WaitForScreen
+                  : what == "object" ? Kind::WaitForObject
+                                     : Kind::WaitForLog);
     }
     if (cmd == "expect") {
         if (w.size() < 3) return bad("expect screen ID | object NAME | log TEXT | state PATH VALUE");
         const std::string& what = w[1];
         if (what == "screen" || what == "object" || what == "log") {
             c.text = unquote(tailAfter(line, 2));
-            return is(what == "screen" ? Kind::ExpectScreen : what == "object" ? Kind::ExpectObject : Kind::ExpectLog);
+            return is(what == "screen"   ? Kind::ExpectScreen
+                      : what == "object" ? Kind::ExpectObject
+                                         : Kind::ExpectLog);
         }
         if (what == "state") {
             if (w.size() < 4) return bad("expect state PATH VALUE");

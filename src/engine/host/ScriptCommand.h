@@ -54,14 +54,14 @@ struct ScriptCommand {
     };
 
     Kind kind = Kind::Nothing;
-    std::string line;                  ///< the line, trimmed
-    std::string name;                  ///< its first word
+    std::string line;                   ///< the line, trimmed
+    std::string name;                   ///< its first word
     std::vector<ScriptNumber> numbers;  ///< tap, touch, drag, pinch and wheel arguments in order
-    int count = 0;                     ///< frames N, the touch id, the window's width
-    int height = 0;                    ///< the window's height
-    double seconds = 0;                ///< wait S, or a wait-for's time-out
-    std::string text;                  ///< key name, object name, screen id, log text, state path, file
-    nlohmann::json value;              ///< the expected value of a state check
+    int count = 0;                      ///< frames N, the touch id, the window's width
+    int height = 0;                     ///< the window's height
+    double seconds = 0;                 ///< wait S, or a wait-for's time-out
+    std::string text;                   ///< key name, object name, screen id, log text, state path, file
+    nlohmann::json value;               ///< the expected value of a state check
     /// Why the line is no command (empty when it is one); the runner reports it as a bad command.
     std::string error;
     /// What the line should look like ("tap X Y"), after `error`.

@@ -195,9 +195,10 @@ int ScriptRunner::execute(const ScriptCommand& c) {
                 if (_host.time() >= deadline - 1e-9 || _host.quitRequested()) {
                     const nlohmann::json state = _host.state();
                     const nlohmann::json* got = ScriptCommand::lookup(state, c.text);
-                    return fail(FAILED, "wait-for state " + c.text + " " + c.value.dump() + ": timed out after " +
-                                            std::to_string(c.seconds) + " s (" +
-                                            (got ? "it is " + got->dump() : std::string("no such path")) + ")");
+                    return fail(FAILED, "wait-for state " + c.text + " " + c.value.dump() +
+                                            ": timed out after " + std::to_string(c.seconds) + " s (" +
+                                            (got ? "it is " + got->dump() : std::string("no such path")) +
+                                            ")");
                 }
                 _host.advanceFrame();
             }
@@ -230,7 +231,8 @@ int ScriptRunner::execute(const ScriptCommand& c) {
         }
         case Kind::ExpectScreen: {
             std::string got = _host.activeScreenID();
-            if (got != c.text) return fail(FAILED, "expect screen " + c.text + ": the screen is '" + got + "'");
+            if (got != c.text)
+                return fail(FAILED, "expect screen " + c.text + ": the screen is '" + got + "'");
             return OK;
         }
         case Kind::ExpectObject:
@@ -254,7 +256,8 @@ int ScriptRunner::execute(const ScriptCommand& c) {
             return OK;
         }
         case Kind::Screenshot:
-            if (!_host.screenshot(c.text)) return fail(FAILED, "screenshot " + c.text + ": could not be saved");
+            if (!_host.screenshot(c.text))
+                return fail(FAILED, "screenshot " + c.text + ": could not be saved");
             return OK;
         case Kind::DumpState:
             _out << _host.state().dump() << std::endl;

@@ -108,8 +108,8 @@ MapArtData::Pixels MapArtData::rasterize(int shape, float density) const {
         const double lastRow = out.height * SUBROWS - 1;
         const int rowFirst = static_cast<int>(
             std::clamp(std::floor((pb.y - s.bounds.y) * density * SUBROWS), 0.0, lastRow + 1));
-        const int rowLast =
-            static_cast<int>(std::clamp(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS), -1.0, lastRow));
+        const int rowLast = static_cast<int>(
+            std::clamp(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS), -1.0, lastRow));
         for (int sub = rowFirst; sub <= rowLast; ++sub) {
             const double y = s.bounds.y + (sub + 0.5) / SUBROWS / density;
             xs.clear();
