@@ -8,10 +8,11 @@
 # SECONDS per target (default 10), or N inputs each; J targets at a time (default: the cores).
 # The inputs that reach new code are kept in build-fuzz/corpus/TARGET for the next run; a crash, a
 # hang (-timeout), or an input that takes more than 2 GB leaves its input in
-# build-fuzz/artifacts/TARGET/ and makes the script fail.
+# build-fuzz/artifacts/TARGET/ and makes the script fail. MUNDORA_FUZZ_BUILD_DIR names another
+# build directory than build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$(pwd)"
+build="${MUNDORA_FUZZ_BUILD_DIR:-build-fuzz}"
 
 limit=(-max_total_time=10)
 what="10 s"
@@ -21,7 +22,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --runs) limit=(-runs="$2"); what="$2 runs"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     [0-9]*) limit=(-max_total_time="$1"); what="$1 s"; shift ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -48,9 +49,9 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh)"; exit 2; }
-cmake -S . -B build-fuzz -DMUNDORA_FUZZ=ON -DMUNDORA_WERROR=ON -DCMAKE_C_COMPILER=clang \
+cmake -S . -B "$build" -DMUNDORA_FUZZ=ON -DMUNDORA_WERROR=ON -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
 
 # The generated files come from a build of the game, the newest of those present.
 gen=""
@@ -77,7 +78,7 @@ seed_files() {
 
 run_target() {
   local name="$1" len="$2" dict="$3"
-  local seeds="build-fuzz/seeds/$name" corpus="build-fuzz/corpus/$name" artifacts="build-fuzz/artifacts/$name"
+  local seeds="$build/seeds/$name" corpus="$build/corpus/$name" artifacts="$build/artifacts/$name"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$artifacts"
   local i=0
@@ -92,11 +93,11 @@ run_target() {
   [ -d "fuzz/corpus/$name" ] && committed=("fuzz/corpus/$name")
   local dictarg=()
   [ "$dict" != none ] && dictarg=(-dict="fuzz/dict/$dict.dict")
-  local log="build-fuzz/logs/$name.log"
-  mkdir -p build-fuzz/logs
+  local log="$build/logs/$name.log"
+  mkdir -p "$build/logs"
   local start=$SECONDS rc=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build-fuzz/fuzz/fuzz-$name" "${limit[@]}" -max_len="$len" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz-$name" "${limit[@]}" -max_len="$len" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dictarg[@]}" -artifact_prefix="$artifacts/" \
     "$corpus" "$seeds" "${committed[@]}" >"$log" 2>&1 || rc=$?
   local execs
@@ -106,7 +107,7 @@ run_target() {
   local verdict="ok"
   if [ "$rc" -ne 0 ] || [ "$found" -gt 0 ]; then verdict="FOUND $found (exit $rc, see $log)"; fi
   printf '%-13s %12s inputs %6s s  %s\n' "$name" "${execs:-?}" "$((SECONDS - start))" "$verdict" \
-    >"build-fuzz/logs/$name.result"
+    >"$build/logs/$name.result"
   [ "$verdict" = ok ]
 }
 
@@ -129,8 +130,8 @@ while [ "$running" -gt 0 ]; do
   wait -n || failed=1
   running=$((running - 1))
 done
-for name in "${targets[@]}"; do cat "build-fuzz/logs/$name.result"; done
+for name in "${targets[@]}"; do cat "$build/logs/$name.result"; done
 if [ "$failed" -ne 0 ]; then
-  echo "fuzz.sh: findings above; each input is in build-fuzz/artifacts/ (run the target on it to see)"
+  echo "fuzz.sh: findings above; each input is in $build/artifacts/ (run the target on it to see)"
   exit 1
 fi
