@@ -14,6 +14,8 @@ cmake --build build-test -j"$(nproc)"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --output-on-failure -j"$(nproc)" --timeout 600
 )
+# A few seconds of every fuzz target, from the real files of the build above (fuzz/README.md).
+./scripts/fuzz.sh 4
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMUNDORA_WERROR=ON >/dev/null
 cmake --build build-release -j"$(nproc)"
 (

@@ -117,6 +117,9 @@ int jsonDepth(std::string_view text, int limit) {
 }
 
 nlohmann::json parseJson(std::string_view text, int maxDepth) {
+    // The parser takes a NUL byte for the end of the text and would accept what comes before it,
+    // dropping the rest unseen: no JSON text holds one.
+    if (text.find('\0') != std::string_view::npos) throw JsonError("a NUL byte in the text");
     if (jsonDepth(text, maxDepth) > maxDepth)
         throw JsonError("nested deeper than " + std::to_string(maxDepth) + " levels");
     try {
@@ -127,7 +130,8 @@ nlohmann::json parseJson(std::string_view text, int maxDepth) {
 }
 
 nlohmann::json parseJsonOrDiscard(std::string_view text, int maxDepth) {
-    if (jsonDepth(text, maxDepth) > maxDepth) return nlohmann::json(nlohmann::json::value_t::discarded);
+    if (text.find('\0') != std::string_view::npos || jsonDepth(text, maxDepth) > maxDepth)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text, nullptr, false);
 }
 
@@ -159,6 +163,10 @@ std::string tolerantJsonText(std::string_view text, int maxDepth) {
             ++depth;
         } else if (c == ']' || c == '}') {
             if (depth > 0) --depth;
+        } else if (c == '\0') {
+            // Between values a NUL byte is damage (a file padded with zeros): it goes.
+            ++i;
+            continue;
         } else if ((c >= '0' && c <= '9') || c == '-') {
             std::size_t end = i;
             while (end < text.size() && isNumberByte(text[end])) ++end;

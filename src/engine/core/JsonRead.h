@@ -19,7 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Parses `text`; throws JsonError with the parser's reason, or "nested deeper than N levels".
+/// Parses `text`; throws JsonError with the parser's reason, "nested deeper than N levels", or for
+/// a NUL byte anywhere in it.
 nlohmann::json parseJson(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
 /// The same without exceptions: a discarded value (`is_discarded()`) for a text parseJson refuses.
 nlohmann::json parseJsonOrDiscard(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
@@ -31,7 +32,8 @@ int jsonDepth(std::string_view text, int limit);
 /// A damaged JSON text made readable where the damage is local: every invalid UTF-8 byte becomes
 /// U+FFFD, a raw control character inside a string its \u escape, a number too large for a double
 /// `null`, and so does an array or object that would open deeper than `maxDepth` (with all it
-/// holds). Everything else is kept byte for byte, so a text parseJson accepts is unchanged.
+/// holds); a NUL byte between values is dropped. Everything else is kept byte for byte, so a text
+/// parseJson accepts is unchanged.
 std::string tolerantJsonText(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
 
 }  // namespace engine

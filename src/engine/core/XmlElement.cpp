@@ -69,8 +69,11 @@ private:
     // Decodes text up to (not including) a character of `stop`.
     std::string decoded(const char* stop) {
         std::string out;
-        while (_p < _s.size() && !std::strchr(stop, _s[_p])) {
+        while (_p < _s.size()) {
             char c = _s[_p];
+            // No XML text holds a NUL (and strchr would take it for the end of `stop`).
+            if (c == '\0') fail("a NUL character");
+            if (std::strchr(stop, c)) break;
             if (c != '&') {
                 out += c;
                 ++_p;

@@ -8,6 +8,7 @@
 namespace engine {
 
 class Host;
+struct ScriptCommand;
 
 /// The script language of the headless host (docs/automation.md), one command a line, run through a
 /// Host. Exit codes: 0 success, 1 failed expect or time-out, 2 bad command or argument, 3 an exception
@@ -32,7 +33,7 @@ public:
 
 private:
     int fail(int code, const std::string& message);
-    int command(const std::vector<std::string>& w, const std::string& rest);
+    int execute(const ScriptCommand& command);
     bool logSeen(const std::string& text);
 
     Host& _host;

@@ -71,6 +71,8 @@ struct Builder {
     }
     void common(const Getter& get, const std::string& ctx) {
         data.lineHeight = static_cast<float>(number(get, "lineHeight", ctx, 0, true));
+        // Lines are laid out lineHeight apart, and a font without a size is scaled by it.
+        if (!(data.lineHeight > 0)) throw std::runtime_error(ctx + ": lineHeight must be above 0");
         data.base = static_cast<float>(number(get, "base", ctx, 0, false));
         sawCommon = true;
     }

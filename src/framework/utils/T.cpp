@@ -1,13 +1,11 @@
 #include "framework/utils/T.h"
 
 #include "framework/utils/IDataSet.h"
+#include "framework/utils/TranslationTable.h"
 
-#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/display/DropShadowFilter.h"
 #include "engine/text/TextField.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -72,22 +70,11 @@ void T::loadTexts() {
     if (!_data) throw std::logic_error("T.loadTexts: no data set, call init first");
     std::string name = TABLE_PREFIX + _userLanguage;
     if (!_data->has(name)) name = std::string(TABLE_PREFIX) + DEFAULT_LANGUAGE;
-    const std::string text = _data->text(name);
-    nlohmann::json table;
-    try {
-        table = engine::parseJson(text);
-    } catch (const engine::JsonError& e) {
-        throw std::runtime_error("Translation table " + name + " is not valid JSON: " + e.what());
-    }
-    takeTable(table, name);
+    _table = parseTranslationTable(_data->text(name), name);
 }
 
 void T::takeTable(const nlohmann::json& table, const std::string& source) {
-    if (!table.is_object()) throw std::runtime_error("Translation table " + source + " is not a JSON object");
-    std::map<std::string, std::string> texts;
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (it.value().is_string()) texts[it.key()] = it.value().get<std::string>();
-    _table = std::move(texts);
+    _table = translationTexts(table, source);
 }
 
 void T::applyNativeDropShadow(engine::TextField& tf) {

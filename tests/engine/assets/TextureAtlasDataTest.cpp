@@ -47,6 +47,13 @@ TEST(XmlElementTest, MalformedInputIsAnErrorWithItsLine) {
             EXPECT_EQ(e.line(), line) << e.what();
         }
     }
+    // A NUL byte is refused where it lies, in text or in a value, instead of stopping the reading
+    // there for ever.
+    using namespace std::string_literals;
+    for (const std::string& text : {"<a>x\0y</a>"s, "<a>\0"s, "<a k=\"x\0\"/>"s, "<a>\n<b/>\0</a>"s}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(XmlElement::parse(text), XmlError);
+    }
     // Deep nesting is refused instead of exhausting the stack.
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<a>";

@@ -58,6 +58,13 @@ TEST(JsonRead, ParseErrorsAreJsonErrorsWithTheParsersReason) {
         EXPECT_THROW(engine::parseJson(text), JsonError);
         EXPECT_TRUE(engine::parseJsonOrDiscard(text).is_discarded());
     }
+    // The parser alone would stop at a NUL byte and accept what comes before it.
+    using namespace std::string_literals;
+    for (const std::string& text : {"{}\0{\"xp\": 3}"s, "[1]\0"s, "\0"s, "{\"a\": \"x\0\"}"s}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(engine::parseJson(text), JsonError);
+        EXPECT_TRUE(engine::parseJsonOrDiscard(text).is_discarded());
+    }
 }
 
 TEST(JsonRead, TheTolerantReadingRepairsLocalDamageOnly) {
@@ -80,6 +87,9 @@ TEST(JsonRead, TheTolerantReadingRepairsLocalDamageOnly) {
          "{\"xp\":" + std::string(127, '[') + "null" + std::string(127, ']') + ",\"n\":[\"]\"]}"},
         {"a deep value that never closes", "{\"n\":1,\"xp\":" + std::string(300, '{'), ""},
         {"truncated", "{\"xp\": 1, \"lev", ""},
+        {"padded with NUL bytes", std::string("{\"xp\": 1}\0\0\0", 12), "{\"xp\": 1}"},
+        {"a NUL byte in a string", std::string("{\"t\":\"a\0b\"}", 11), "{\"t\":\"a\\u0000b\"}"},
+        {"data behind a NUL byte", std::string("{}\0{\"xp\":3}", 11), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

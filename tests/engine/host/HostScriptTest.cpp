@@ -125,6 +125,8 @@ protected:
 
 TEST_F(HostScript, TapObjectWaitsAndExpectsWalkThroughScreens) {
     EXPECT_EQ(run("# a comment\n"
+                  "\v\n"  // white space of other kinds is a blank line too
+                  " \f \t\n"
                   "expect screen menu\n"
                   "expect object playButton\n"
                   "expect object label\n"

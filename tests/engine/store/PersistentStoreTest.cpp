@@ -227,6 +227,9 @@ TEST_F(PersistentStoreTest, ADamagedRecordIsSetAsideAndWhatCanBeReadIsKept) {
         {"60,000 nested brackets",
          replaced("\"xp\":1", "\"xp\":" + std::string(60000, '[') + std::string(60000, ']')), deepXp},
         {"cut short", good.substr(0, good.size() / 2), nlohmann::json::object()},
+        {"padded with NUL bytes", good + std::string(16, '\0'), lastSave},
+        // Read as "{}" by the parser alone, and written over at the next save.
+        {"hidden behind a NUL byte", std::string("{}\0", 3) + good, nlohmann::json::object()},
         {"larger than the cap", good + std::string(200000, ' '), nlohmann::json::object()},
     };
     for (bool withCopy : {false, true}) {

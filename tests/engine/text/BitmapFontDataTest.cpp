@@ -82,6 +82,11 @@ TEST(BitmapFontDataTest, BrokenDescriptorsNameTheFile) {
         {"<font><info face=\"a\"/>", "line 1"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nchar id=65 x=1e300\n",
          "out of range"},
+        // Without a size the font is scaled by its line height: neither may be 0 or negative.
+        {"info face=\"a\"\ncommon lineHeight=-1\npage id=0 file=\"a.png\"\n", "lineHeight must be above 0"},
+        {"<font><info face=\"a\"/><common lineHeight=\"0\"/><pages><page id=\"0\" "
+         "file=\"a.png\"/></pages></font>",
+         "lineHeight must be above 0"},
         {"info face=\"a\"\ncommon lineHeight=8\npage id=0 file=\"a.png\"\nkerning first=-1 second=2 "
          "amount=1\n",
          "negative"},

@@ -21,6 +21,8 @@ engine::Rectangle toRect(const geo::Box& b) {
 
 // Vertical samples per pixel row; horizontal coverage is exact.
 constexpr int SUBROWS = 4;
+// The largest side of a silhouette, in pixels.
+constexpr double MAX_SIDE = 8192;
 
 }  // namespace
 
@@ -90,19 +92,24 @@ std::vector<MapArtData::Disc> MapArtData::discs(int shape) const {
 MapArtData::Pixels MapArtData::rasterize(int shape, float density) const {
     const geo::CountryShape& s = _art->shapes().at(shape);
     Pixels out;
-    if (s.bounds.empty() || density <= 0) return out;
-    out.width = std::max(1, static_cast<int>(std::ceil(s.bounds.w * density)));
-    out.height = std::max(1, static_cast<int>(std::ceil(s.bounds.h * density)));
+    if (s.bounds.empty() || !(density > 0)) return out;
+    const double width = std::ceil(s.bounds.w * density), height = std::ceil(s.bounds.h * density);
+    // A silhouette larger than any texture is no picture the map can show (a damaged file).
+    if (!(width <= MAX_SIDE && height <= MAX_SIDE)) return out;
+    out.width = std::max(1, static_cast<int>(width));
+    out.height = std::max(1, static_cast<int>(height));
     std::vector<float> coverage(static_cast<size_t>(out.width) * out.height, 0.0f);
     std::vector<double> xs;
     for (const geo::Polygon& polygon : s.polygons) {
         if (polygon.rings.empty()) continue;
         const geo::Box& pb = polygon.bounds;
-        const int rowFirst =
-            std::max(0, static_cast<int>(std::floor((pb.y - s.bounds.y) * density * SUBROWS)));
-        const int rowLast =
-            std::min(out.height * SUBROWS - 1,
-                     static_cast<int>(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS)));
+        // The polygon's rows within the picture; a polygon the shape's bounds do not hold (a damaged
+        // file) is cut to them.
+        const double lastRow = out.height * SUBROWS - 1;
+        const int rowFirst = static_cast<int>(
+            std::clamp(std::floor((pb.y - s.bounds.y) * density * SUBROWS), 0.0, lastRow + 1));
+        const int rowLast = static_cast<int>(
+            std::clamp(std::ceil((pb.y + pb.h - s.bounds.y) * density * SUBROWS), -1.0, lastRow));
         for (int sub = rowFirst; sub <= rowLast; ++sub) {
             const double y = s.bounds.y + (sub + 0.5) / SUBROWS / density;
             xs.clear();

@@ -65,7 +65,9 @@ public:
         /// RGBA8, straight alpha: white with the coverage as alpha.
         std::vector<std::uint8_t> rgba;
     };
-    /// The shape's polygons over its bounds at `density` pixels per map-local unit, anti-aliased.
+    /// The shape's polygons over its bounds at `density` pixels per map-local unit, anti-aliased;
+    /// what lies outside the bounds is left out. Empty (no pixels) for a density that is not
+    /// positive or a picture of more than 8192 pixels a side.
     Pixels rasterize(int shape, float density) const;
 
 private:
