@@ -271,11 +271,13 @@ TEST_P(DamagedAppFilesTest, OneLineNamesTheFileAndTheGameStopsOrGoesOn) {
         script = "wait-for screen screenTitle 60\nwait 2\ntap-object playButton\n"
                  "wait-for screen screenWorldMap 60\nwait 2\ndump state\nquit\n";
 
-    const GameRun run = runGame(app / "mundora", arguments, script,
-                                {.unprivileged = row.unprivileged, .timeoutSeconds = 180});
+    const GameProcessOptions options{.unprivileged = row.unprivileged, .timeoutSeconds = 180};
+    const GameRun run = runGame(app / "mundora", arguments, script, options);
     const std::string& log = run.err;
     const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     ASSERT_TRUE(run.started);
+    if (run.exitCode == CANNOT_DROP_PRIVILEGES && runsAsAnotherUser(options))
+        GTEST_SKIP() << "this root process may not become nobody (no setuid here): the row needs another user";
     ASSERT_FALSE(run.hung) << "the game hung; its log ends:\n" << tail;
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;

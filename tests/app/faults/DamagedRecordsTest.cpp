@@ -162,6 +162,12 @@ std::vector<Row> rows() {
                  .said = "Could not write the progress record to disk: cannot write", .fresh = SAVED_PROGRESS,
                  .fileSizeLimit = 0, .setAside = false, .writesFail = true, .keepsFile = true,
                  .arguments = {"--level", "0"}});
+    // A disk that fills in the middle of a write: the first bytes go through, then no more.
+    r.push_back({.name = "ProgressDiskFillsDuringTheWrite",
+                 .damage = [](const std::string& s) { return s; },
+                 .said = "Could not write the progress record to disk: cannot write", .fresh = SAVED_PROGRESS,
+                 .fileSizeLimit = 64, .setAside = false, .writesFail = true, .keepsFile = true,
+                 .arguments = {"--level", "0"}});
     // ... and what is recovered of a damaged record cannot be written: the damaged file stays the record.
     r.push_back({.name = "ProgressFullDiskDamaged",
                  .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":1e400"); },
@@ -305,6 +311,8 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
     const GameRun run = runGame(fs::path(MUNDORA_BUILD_DIR) / "mundora", arguments, script, options);
     const std::string log = run.err;
     ASSERT_TRUE(run.started);
+    if (run.exitCode == CANNOT_DROP_PRIVILEGES && runsAsAnotherUser(options))
+        GTEST_SKIP() << "this root process may not become nobody (no setuid here): the row needs another user";
     ASSERT_FALSE(run.hung) << "the game hung; its log ends:\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_EQ(run.exitCode, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;

@@ -37,6 +37,8 @@ struct GameProcessOptions {
 };
 
 constexpr uid_t NOBODY = 65534;
+/// The child's exit code when it could not become nobody.
+constexpr int CANNOT_DROP_PRIVILEGES = 126;
 
 /// True when the child's user is not this process's and permissions can be made to bind it.
 inline bool runsAsAnotherUser(const GameProcessOptions& o) {
@@ -62,7 +64,8 @@ inline GameRun runGame(const std::filesystem::path& binary, const std::vector<st
         ::setpgid(0, 0);
         if (runsAsAnotherUser(options)) {
             const gid_t group = NOBODY;
-            if (::setgroups(1, &group) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(126);
+            if (::setgroups(1, &group) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+                ::_exit(CANNOT_DROP_PRIVILEGES);
             ::prctl(PR_SET_DUMPABLE, 1);
         }
         if (options.fileSizeLimit >= 0) {
