@@ -100,7 +100,8 @@ LevelManager::LevelManager()
             nlohmann::json checked = *copy;
             if (!_repair(checked, false) && checked != _data()) {
                 _repair(_data(), true);
-                engine::Log::warning("LevelManager: the progress record " + _store->fileFor(LEVELS_SHARED_OBJECT).string() +
+                engine::Log::warning("LevelManager: the progress record " +
+                                     _store->fileFor(LEVELS_SHARED_OBJECT).string() +
                                      " holds values the game cannot use; it starts from its last-good copy");
                 _data() = std::move(checked);
                 saveData();
@@ -109,7 +110,8 @@ LevelManager::LevelManager()
     }
     const bool repaired = _repair(_data(), true);
     if (repaired && !fresh)
-        engine::Log::warning("LevelManager: the progress record " + _store->fileFor(LEVELS_SHARED_OBJECT).string() +
+        engine::Log::warning("LevelManager: the progress record " +
+                             _store->fileFor(LEVELS_SHARED_OBJECT).string() +
                              " held values the game cannot use; they are reset");
     engine::Log::info(_data().dump(4));
     if (fresh || repaired) saveData();

@@ -82,20 +82,6 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
     const float scale = options.scale > 0 ? options.scale : 1.0f;
     // A descriptor that does not fit its picture is said once, naming it and the first regions.
     std::vector<std::string> outside;
-    struct SayOutside {
-        const std::vector<std::string>& names;
-        const TextureAtlasData& data;
-        int w, h;
-        ~SayOutside() {
-            if (names.empty()) return;
-            std::string list;
-            for (std::size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", \"" : "\"") + names[i] + "\"";
-            if (names.size() > 5) list += ", ...";
-            Log::warning("TextureAtlas: " + std::to_string(names.size()) + " region(s) of " +
-                         (data.fileName.empty() ? std::string("an atlas") : data.fileName) + " lie outside its " +
-                         std::to_string(w) + "x" + std::to_string(h) + " page and are skipped: " + list);
-        }
-    } sayOutside{outside, data, pageW, pageH};
     for (const auto& r : data.regions) {
         SDL_Rect px{static_cast<int>(r.region.x), static_cast<int>(r.region.y),
                     static_cast<int>(r.region.width), static_cast<int>(r.region.height)};
@@ -110,8 +96,8 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
         std::shared_ptr<Texture> texture;
         if (r.rotated) {
             if (!page) {
-                Log::warning("TextureAtlas: rotated region \"" + r.name +
-                             "\" needs the page pixels; skipped");
+                Log::warning("TextureAtlas: rotated region \"" + r.name + "\" of " + data.fileName +
+                             " needs the page pixels; skipped");
                 continue;
             }
             auto upright = uprightCopy(page, px, options);
@@ -127,6 +113,13 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
         // Without the page yet (create), a placeholder entry marks the region valid.
         _regions[r.name] = std::move(texture);
     }
+    if (outside.empty()) return;
+    std::string list;
+    for (std::size_t i = 0; i < outside.size() && i < 5; ++i) list += (i ? ", \"" : "\"") + outside[i] + "\"";
+    if (outside.size() > 5) list += ", ...";
+    Log::warning("TextureAtlas: " + std::to_string(outside.size()) + " region(s) of " +
+                 (data.fileName.empty() ? std::string("an atlas") : data.fileName) + " lie outside its " +
+                 std::to_string(pageW) + "x" + std::to_string(pageH) + " page and are skipped: " + list);
 }
 
 std::shared_ptr<Texture> TextureAtlas::getTexture(const std::string& name) const {

@@ -30,9 +30,9 @@ std::string readAll(const fs::path& p) {
 }
 
 enum class Outcome {
-    Stops,    ///< one line naming the file, exit code 2
-    GoesOn,   ///< one warning naming the file, the title and the world map (or the level) still show
-    Refuses   ///< the file reads, but what it holds is refused where it is used, with `said`
+    Stops,   ///< one line naming the file, exit code 2
+    GoesOn,  ///< one warning naming the file, the title and the world map (or the level) still show
+    Refuses  ///< the file reads, but what it holds is refused where it is used, with `said`
 };
 
 struct Row {
@@ -110,7 +110,8 @@ std::string negativeNumbers(const std::string& s) {
 // Regions far beyond the page: a descriptor that does not match its picture.
 std::string regionsOutside(const std::string& s) {
     std::string out = s;
-    for (std::size_t at = 0; (at = out.find(" x=\"", at)) != std::string::npos; at += 4) out.insert(at + 4, "9");
+    for (std::size_t at = 0; (at = out.find(" x=\"", at)) != std::string::npos; at += 4)
+        out.insert(at + 4, "9");
     return out;
 }
 // A PNG whose header claims 60000 x 60000 pixels (14 GB decoded), the rest of it cut.
@@ -155,7 +156,12 @@ std::vector<Row> rows() {
         {"AtlasTruncated", "textures/1x/title/title.xml", truncated, {}, O::GoesOn, ""},
         {"AtlasNestedElements", "textures/1x/title/title.xml", nestedXml, {}, O::GoesOn, "cannot load"},
         {"AtlasHugeNumbers", "textures/1x/title/title.xml", hugeNumbers, {}, O::GoesOn, "cannot load"},
-        {"AtlasNegativeNumbers", "textures/1x/title/title.xml", negativeNumbers, {}, O::GoesOn, "cannot load"},
+        {"AtlasNegativeNumbers",
+         "textures/1x/title/title.xml",
+         negativeNumbers,
+         {},
+         O::GoesOn,
+         "cannot load"},
         {"AtlasRegionsOutsideThePage", "textures/1x/title/title.xml", regionsOutside, {}, O::GoesOn, ""},
         {"AtlasDirectory", "textures/1x/title/title.xml", {}, directory, O::GoesOn, "cannot load"},
         {"AtlasUnreadable", "textures/1x/title/title.xml", {}, unreadable, O::GoesOn, "cannot load", true},
@@ -181,13 +187,37 @@ std::vector<Row> rows() {
         {"SoundUnreadable", "audio/title/title_music.ogg", {}, unreadable, O::GoesOn, "", true},
 
         // The map picture the levels draw.
-        {"MapPictureBinary", "textures/1x/game/mappemonde_0.jpg", binary, {}, O::GoesOn, "cannot load", false,
+        {"MapPictureBinary",
+         "textures/1x/game/mappemonde_0.jpg",
+         binary,
+         {},
+         O::GoesOn,
+         "cannot load",
+         false,
          {"--level", "0"}},
-        {"MapPictureTruncated", "textures/1x/game/mappemonde_1.jpg", truncated, {}, O::GoesOn, "", false,
+        {"MapPictureTruncated",
+         "textures/1x/game/mappemonde_1.jpg",
+         truncated,
+         {},
+         O::GoesOn,
+         "",
+         false,
          {"--level", "0"}},
-        {"MapPictureDirectory", "textures/1x/game/mappemonde_2.jpg", {}, directory, O::GoesOn, "", false,
+        {"MapPictureDirectory",
+         "textures/1x/game/mappemonde_2.jpg",
+         {},
+         directory,
+         O::GoesOn,
+         "",
+         false,
          {"--level", "0"}},
-        {"MapAtlasNestedElements", "textures/1x/game/game.xml", nestedXml, {}, O::GoesOn, "cannot load", false,
+        {"MapAtlasNestedElements",
+         "textures/1x/game/game.xml",
+         nestedXml,
+         {},
+         O::GoesOn,
+         "cannot load",
+         false,
          {"--level", "0"}},
     };
 }
@@ -231,8 +261,8 @@ protected:
             for (const auto& entry : fs::directory_iterator(from)) {
                 const auto name = entry.path().filename();
                 if (name == *part) continue;
-                if (from == build && name != "textures" && name != "audio" && name != "fonts" && name != "data" &&
-                    name != "licences" && name != "icons")
+                if (from == build && name != "textures" && name != "audio" && name != "fonts" &&
+                    name != "data" && name != "licences" && name != "icons")
                     continue;
                 fs::create_symlink(entry.path(), to / name);
             }
@@ -261,15 +291,18 @@ TEST_P(DamagedAppFilesTest, OneLineNamesTheFileAndTheGameStopsOrGoesOn) {
     if (row.outcome == Outcome::Stops)
         script = "wait-for screen screenTitle 60\nquit\n";
     else if (row.outcome == Outcome::Refuses)
-        script = "wait-for screen screenTitle 60\ntap-object playButton\nwait-for screen screenWorldMap 60\n"
-                 "wait 3\ntap-object levelButton0\nwait 2\ntap-object popupPlayButton\nwait 5\n"
-                 "expect screen screenWorldMap\ndump state\nquit\n";
+        script =
+            "wait-for screen screenTitle 60\ntap-object playButton\nwait-for screen screenWorldMap 60\n"
+            "wait 3\ntap-object levelButton0\nwait 2\ntap-object popupPlayButton\nwait 5\n"
+            "expect screen screenWorldMap\ndump state\nquit\n";
     else if (!row.arguments.empty())
-        script = "wait-for screen screenGame 60\nwait-for state level.phase \"playing\" 30\nwait 3\n"
-                 "tap 400 300\ndrag 500 700 300 300 0.3\nwait 1\ndump state\nquit\n";
+        script =
+            "wait-for screen screenGame 60\nwait-for state level.phase \"playing\" 30\nwait 3\n"
+            "tap 400 300\ndrag 500 700 300 300 0.3\nwait 1\ndump state\nquit\n";
     else
-        script = "wait-for screen screenTitle 60\nwait 2\ntap-object playButton\n"
-                 "wait-for screen screenWorldMap 60\nwait 2\ndump state\nquit\n";
+        script =
+            "wait-for screen screenTitle 60\nwait 2\ntap-object playButton\n"
+            "wait-for screen screenWorldMap 60\nwait 2\ndump state\nquit\n";
 
     const GameProcessOptions options{.unprivileged = row.unprivileged, .timeoutSeconds = 180};
     const GameRun run = runGame(app / "mundora", arguments, script, options);
@@ -277,7 +310,8 @@ TEST_P(DamagedAppFilesTest, OneLineNamesTheFileAndTheGameStopsOrGoesOn) {
     const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     ASSERT_TRUE(run.started);
     if (run.exitCode == CANNOT_DROP_PRIVILEGES && runsAsAnotherUser(options))
-        GTEST_SKIP() << "this root process may not become nobody (no setuid here): the row needs another user";
+        GTEST_SKIP()
+            << "this root process may not become nobody (no setuid here): the row needs another user";
     ASSERT_FALSE(run.hung) << "the game hung; its log ends:\n" << tail;
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
@@ -303,9 +337,12 @@ TEST_P(DamagedAppFilesTest, OneLineNamesTheFileAndTheGameStopsOrGoesOn) {
         EXPECT_EQ(run.exitCode, 0) << tail;
         EXPECT_EQ(naming, row.lines) << "one warning naming " << _damaged << ":\n" << tail;
         EXPECT_NE(namingLine.find(row.said), std::string::npos) << namingLine;
-        EXPECT_NE(run.out.find(row.arguments.empty() ? "\"screen\":\"screenWorldMap\"" : "\"screen\":\"screenGame\""),
+        EXPECT_NE(run.out.find(row.arguments.empty() ? "\"screen\":\"screenWorldMap\""
+                                                     : "\"screen\":\"screenGame\""),
                   std::string::npos)
-            << "the game did not go on:\n" << run.out.substr(0, 2000) << "\n" << tail;
+            << "the game did not go on:\n"
+            << run.out.substr(0, 2000) << "\n"
+            << tail;
     }
 }
 

@@ -70,9 +70,9 @@ struct Row {
     bool unprivileged = false;  ///< run as nobody, the data directory left to root
     bool readOnlyDir = false;   ///< nobody may not write in the data directory
     long long fileSizeLimit = -1;
-    bool setAside = true;      ///< the damaged bytes are kept beside the record under ".corrupt"
-    bool writesFail = false;   ///< no save can reach the disk: logged as an error, never as done
-    bool keepsFile = false;    ///< the record's file itself is left exactly as it was
+    bool setAside = true;     ///< the damaged bytes are kept beside the record under ".corrupt"
+    bool writesFail = false;  ///< no save can reach the disk: logged as an error, never as done
+    bool keepsFile = false;   ///< the record's file itself is left exactly as it was
     /// The next run, free of the row's limits, shows the same progress (false: it may read more, as
     /// its user can read what this run's could not).
     bool sameNextRun = true;
@@ -80,7 +80,8 @@ struct Row {
 };
 
 std::string nested(int depth) {
-    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
 }
 std::string binaryNoise(const std::string&) {
     std::string bytes;
@@ -103,39 +104,56 @@ std::vector<Row> rows() {
     replacedTuto["tutorials"] = {"Quizz\xEF\xBF\xBDLevelTuto"};
     std::vector<Row> r;
     // The progress record.
-    r.push_back({.name = "ProgressEmpty", .damage = [](const std::string&) { return std::string(); },
-                 .said = "is corrupt", .fresh = fresh});
+    r.push_back({.name = "ProgressEmpty",
+                 .damage = [](const std::string&) { return std::string(); },
+                 .said = "is corrupt",
+                 .fresh = fresh});
     r.push_back({.name = "ProgressBinary", .damage = binaryNoise, .said = "is corrupt", .fresh = fresh});
     r.push_back({.name = "ProgressTruncated",
                  .damage = [](const std::string& s) { return s.substr(0, s.size() / 2); },
-                 .said = "is corrupt", .fresh = fresh});
-    r.push_back({.name = "ProgressFiftyMegabytes", .damage = fiftyMegabytes, .said = "is corrupt", .fresh = fresh});
-    r.push_back({.name = "ProgressNestedBrackets",
-                 .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":" + nested(100000)); },
-                 .said = "is corrupt", .fresh = withoutXp});
+                 .said = "is corrupt",
+                 .fresh = fresh});
+    r.push_back(
+        {.name = "ProgressFiftyMegabytes", .damage = fiftyMegabytes, .said = "is corrupt", .fresh = fresh});
+    r.push_back(
+        {.name = "ProgressNestedBrackets",
+         .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":" + nested(100000)); },
+         .said = "is corrupt",
+         .fresh = withoutXp});
     r.push_back({.name = "ProgressWrongTypes",
                  .damage =
                      [](const std::string&) {
-                         return std::string(R"({"levels": "three", "currentLevel": "2", "lastUnlockedLevel": [2],)"
-                                            R"( "xp": {"v": 1}, "tutorials": 7})");
+                         return std::string(
+                             R"({"levels": "three", "currentLevel": "2", "lastUnlockedLevel": [2],)"
+                             R"( "xp": {"v": 1}, "tutorials": 7})");
                      },
-                 .said = "LevelManager: progress record: ", .fresh = fresh, .setAside = false});
+                 .said = "LevelManager: progress record: ",
+                 .fresh = fresh,
+                 .setAside = false});
     r.push_back({.name = "ProgressHugeAndNegativeNumbers",
                  .damage =
                      [](const std::string&) {
-                         return std::string(R"({"levels": [{"score": -1}, {"score": 1e300}], "currentLevel": -5,)"
-                                            R"( "lastUnlockedLevel": 99999999999999999999999, "xp": -2147483649})");
+                         return std::string(
+                             R"({"levels": [{"score": -1}, {"score": 1e300}], "currentLevel": -5,)"
+                             R"( "lastUnlockedLevel": 99999999999999999999999, "xp": -2147483649})");
                      },
-                 .said = "LevelManager: progress record: ", .fresh = fresh, .setAside = false});
+                 .said = "LevelManager: progress record: ",
+                 .fresh = fresh,
+                 .setAside = false});
     r.push_back({.name = "ProgressNumberOutOfRange",
                  .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":1e400"); },
-                 .said = "is corrupt", .fresh = withoutXp});
-    r.push_back({.name = "ProgressInvalidUtf8",
-                 .damage = [](const std::string& s) { return replaced(s, "QuizzLevelTuto", "Quizz\xFFLevelTuto"); },
-                 .said = "is corrupt", .fresh = replacedTuto});
+                 .said = "is corrupt",
+                 .fresh = withoutXp});
+    r.push_back(
+        {.name = "ProgressInvalidUtf8",
+         .damage = [](const std::string& s) { return replaced(s, "QuizzLevelTuto", "Quizz\xFFLevelTuto"); },
+         .said = "is corrupt",
+         .fresh = replacedTuto});
     r.push_back({.name = "ProgressDirectoryInItsPlace",
                  .place = [](const fs::path& f, const std::string&) { fs::create_directories(f / "inside"); },
-                 .said = "cannot be read (not a regular file)", .fresh = fresh, .setAside = false,
+                 .said = "cannot be read (not a regular file)",
+                 .fresh = fresh,
+                 .setAside = false,
                  .keepsFile = true});
     r.push_back({.name = "ProgressUnreadable",
                  .place =
@@ -143,45 +161,74 @@ std::vector<Row> rows() {
                          writeAll(f, saved);
                          fs::permissions(f, fs::perms::owner_write);
                      },
-                 .said = "cannot be read (Permission denied)", .fresh = fresh, .unprivileged = true,
-                 .setAside = false, .keepsFile = true, .sameNextRun = false});
+                 .said = "cannot be read (Permission denied)",
+                 .fresh = fresh,
+                 .unprivileged = true,
+                 .setAside = false,
+                 .keepsFile = true,
+                 .sameNextRun = false});
     // A read-only data directory: the records read well, entering a level saves, and that fails.
     r.push_back({.name = "ProgressReadOnlyDirectory",
                  .damage = [](const std::string& s) { return s; },
-                 .said = "Could not write the progress record to disk: cannot create", .fresh = SAVED_PROGRESS,
-                 .unprivileged = true, .readOnlyDir = true, .setAside = false, .writesFail = true,
-                 .keepsFile = true, .arguments = {"--level", "0"}});
+                 .said = "Could not write the progress record to disk: cannot create",
+                 .fresh = SAVED_PROGRESS,
+                 .unprivileged = true,
+                 .readOnlyDir = true,
+                 .setAside = false,
+                 .writesFail = true,
+                 .keepsFile = true,
+                 .arguments = {"--level", "0"}});
     // ... and a damaged record there cannot be set aside: it is read as far as it goes, never written over.
     r.push_back({.name = "ProgressDamagedInAReadOnlyDirectory",
                  .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":1e400"); },
-                 .said = "moved aside to nowhere", .fresh = withoutXp, .unprivileged = true,
-                 .readOnlyDir = true, .setAside = false, .writesFail = true, .keepsFile = true});
+                 .said = "moved aside to nowhere",
+                 .fresh = withoutXp,
+                 .unprivileged = true,
+                 .readOnlyDir = true,
+                 .setAside = false,
+                 .writesFail = true,
+                 .keepsFile = true});
     // A full disk: no write gets a byte through.
     r.push_back({.name = "ProgressFullDisk",
                  .damage = [](const std::string& s) { return s; },
-                 .said = "Could not write the progress record to disk: cannot write", .fresh = SAVED_PROGRESS,
-                 .fileSizeLimit = 0, .setAside = false, .writesFail = true, .keepsFile = true,
+                 .said = "Could not write the progress record to disk: cannot write",
+                 .fresh = SAVED_PROGRESS,
+                 .fileSizeLimit = 0,
+                 .setAside = false,
+                 .writesFail = true,
+                 .keepsFile = true,
                  .arguments = {"--level", "0"}});
     // A disk that fills in the middle of a write: the first bytes go through, then no more.
     r.push_back({.name = "ProgressDiskFillsDuringTheWrite",
                  .damage = [](const std::string& s) { return s; },
-                 .said = "Could not write the progress record to disk: cannot write", .fresh = SAVED_PROGRESS,
-                 .fileSizeLimit = 64, .setAside = false, .writesFail = true, .keepsFile = true,
+                 .said = "Could not write the progress record to disk: cannot write",
+                 .fresh = SAVED_PROGRESS,
+                 .fileSizeLimit = 64,
+                 .setAside = false,
+                 .writesFail = true,
+                 .keepsFile = true,
                  .arguments = {"--level", "0"}});
     // ... and what is recovered of a damaged record cannot be written: the damaged file stays the record.
     r.push_back({.name = "ProgressFullDiskDamaged",
                  .damage = [](const std::string& s) { return replaced(s, "\"xp\":1", "\"xp\":1e400"); },
-                 .said = "the damaged file is put back", .fresh = withoutXp, .fileSizeLimit = 0,
-                 .setAside = false, .writesFail = true, .keepsFile = true});
+                 .said = "the damaged file is put back",
+                 .fresh = withoutXp,
+                 .fileSizeLimit = 0,
+                 .setAside = false,
+                 .writesFail = true,
+                 .keepsFile = true});
 
     // The achievements record.
     const auto a = [&r](Row row) {
         row.achievements = true;
         r.push_back(std::move(row));
     };
-    a({.name = "AchievementsEmpty", .damage = [](const std::string&) { return std::string(); }, .said = "is corrupt"});
+    a({.name = "AchievementsEmpty",
+       .damage = [](const std::string&) { return std::string(); },
+       .said = "is corrupt"});
     a({.name = "AchievementsBinary", .damage = binaryNoise, .said = "is corrupt"});
-    a({.name = "AchievementsTruncated", .damage = [](const std::string& s) { return s.substr(0, s.size() - 3); },
+    a({.name = "AchievementsTruncated",
+       .damage = [](const std::string& s) { return s.substr(0, s.size() - 3); },
        .said = "is corrupt"});
     a({.name = "AchievementsFiftyMegabytes", .damage = fiftyMegabytes, .said = "is corrupt"});
     a({.name = "AchievementsNestedBrackets",
@@ -189,33 +236,62 @@ std::vector<Row> rows() {
        .said = "is corrupt"});
     a({.name = "AchievementsWrongTypes",
        .damage = [](const std::string&) { return std::string(R"({"unlockedAchievements": "all"})"); },
-       .said = "unlockedAchievements is not a list", .setAside = false});
+       .said = "unlockedAchievements is not a list",
+       .setAside = false});
     a({.name = "AchievementsHugeAndNegativeNumbers",
        .damage =
            [](const std::string&) {
                return std::string(R"({"unlockedAchievements": [1e300, -1, 99999999999999999999999]})");
            },
-       .said = "AchievementsManager", .setAside = false});
+       .said = "AchievementsManager",
+       .setAside = false});
     a({.name = "AchievementsInvalidUtf8",
-       .damage = [](const std::string& s) { return replaced(s, "baseball", "base\xC0" "ball"); },
+       .damage =
+           [](const std::string& s) {
+               return replaced(s, "baseball",
+                               "base\xC0"
+                               "ball");
+           },
        .said = "is corrupt"});
     a({.name = "AchievementsDirectoryInItsPlace",
        .place = [](const fs::path& f, const std::string&) { fs::create_directories(f / "inside"); },
-       .said = "cannot be read (not a regular file)", .setAside = false, .keepsFile = true});
+       .said = "cannot be read (not a regular file)",
+       .setAside = false,
+       .keepsFile = true});
     a({.name = "AchievementsUnreadable",
        .place =
            [](const fs::path& f, const std::string& saved) {
                writeAll(f, saved);
                fs::permissions(f, fs::perms::owner_write);
            },
-       .said = "cannot be read (Permission denied)", .unprivileged = true, .setAside = false, .keepsFile = true});
+       .said = "cannot be read (Permission denied)",
+       .unprivileged = true,
+       .setAside = false,
+       .keepsFile = true});
     a({.name = "AchievementsDamagedInAReadOnlyDirectory",
-       .damage = [](const std::string& s) { return replaced(s, "baseball", "base\xC0" "ball"); },
-       .said = "moved aside to nowhere", .unprivileged = true, .readOnlyDir = true, .setAside = false,
-       .writesFail = true, .keepsFile = true});
+       .damage =
+           [](const std::string& s) {
+               return replaced(s, "baseball",
+                               "base\xC0"
+                               "ball");
+           },
+       .said = "moved aside to nowhere",
+       .unprivileged = true,
+       .readOnlyDir = true,
+       .setAside = false,
+       .writesFail = true,
+       .keepsFile = true});
     a({.name = "AchievementsFullDiskDamaged",
-       .damage = [](const std::string& s) { return replaced(s, "baseball", "base\xC0" "ball"); },
-       .said = "the damaged file is put back", .fileSizeLimit = 0, .setAside = false, .writesFail = true,
+       .damage =
+           [](const std::string& s) {
+               return replaced(s, "baseball",
+                               "base\xC0"
+                               "ball");
+           },
+       .said = "the damaged file is put back",
+       .fileSizeLimit = 0,
+       .setAside = false,
+       .writesFail = true,
        .keepsFile = true});
     return r;
 }
@@ -243,7 +319,8 @@ class DamagedRecordsTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         _root = fs::path(::testing::TempDir()) /
-                ("mundora-faults-" + std::to_string(static_cast<long>(::getpid())) + "-" + caseName({GetParam(), 0}));
+                ("mundora-faults-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                 caseName({GetParam(), 0}));
         fs::remove_all(_root);
         fs::create_directories(_root / "data");
         fs::permissions(_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -312,8 +389,10 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
     const std::string log = run.err;
     ASSERT_TRUE(run.started);
     if (run.exitCode == CANNOT_DROP_PRIVILEGES && runsAsAnotherUser(options))
-        GTEST_SKIP() << "this root process may not become nobody (no setuid here): the row needs another user";
-    ASSERT_FALSE(run.hung) << "the game hung; its log ends:\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        GTEST_SKIP()
+            << "this root process may not become nobody (no setuid here): the row needs another user";
+    ASSERT_FALSE(run.hung) << "the game hung; its log ends:\n"
+                           << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_EQ(run.exitCode, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
@@ -370,7 +449,8 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
         json now = parsed(file);
         ASSERT_TRUE(now.is_object()) << readAll(file);
         if (!row.achievements) {
-            for (const auto& [key, value] : expected.items()) EXPECT_EQ(now[key], value) << "record key " << key;
+            for (const auto& [key, value] : expected.items())
+                EXPECT_EQ(now[key], value) << "record key " << key;
         } else if (withCopy) {
             EXPECT_EQ(now, SAVED_ACHIEVEMENTS);
         }
@@ -395,8 +475,8 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
         if (!line.empty() && line[0] == '{') nextState = json::parse(line, nullptr, false);
     ASSERT_TRUE(nextState.is_object()) << next.out;
     for (const auto& [key, value] : expected.items())
-        EXPECT_EQ(nextState["progress"][key], value) << "the next run's progress." << key << " in "
-                                                      << nextState["progress"].dump();
+        EXPECT_EQ(nextState["progress"][key], value)
+            << "the next run's progress." << key << " in " << nextState["progress"].dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedRecordsTest, ::testing::ValuesIn(cases()), caseName);

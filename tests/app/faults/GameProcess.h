@@ -20,8 +20,8 @@
 #include <vector>
 
 struct GameRun {
-    int exitCode = -1;    ///< the exit code, or 128 + the signal that ended it
-    bool hung = false;    ///< killed by the watchdog
+    int exitCode = -1;  ///< the exit code, or 128 + the signal that ended it
+    bool hung = false;  ///< killed by the watchdog
     bool started = false;
     std::string out, err;
 };
@@ -94,13 +94,14 @@ inline GameRun runGame(const std::filesystem::path& binary, const std::vector<st
     }
     ::close(in[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeoutSeconds);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
     while (open > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.hung = true;
             ::kill(-pid, SIGKILL);

@@ -408,17 +408,22 @@ TEST_F(LevelManagerTest, DamagedRecordsKeepWhatIsValidAndLogWhatIsDropped) {
 }
 
 TEST_F(LevelManagerTest, ARecordWithValuesTheGameCannotUseStartsFromAWholeLastGoodCopy) {
-    const json saved = {{"levels", {{{"score", 3}}, {{"score", 1}}}}, {"currentLevel", 2}, {"lastUnlockedLevel", 2},
-                        {"xp", 1}, {"tutorials", {"QuizzLevelTuto"}}};
-    const auto copyFile = [this] { return engine::PersistentStore(dir).lastGoodFileFor(LevelManager::LEVELS_SHARED_OBJECT); };
+    const json saved = {{"levels", {{{"score", 3}}, {{"score", 1}}}},
+                        {"currentLevel", 2},
+                        {"lastUnlockedLevel", 2},
+                        {"xp", 1},
+                        {"tutorials", {"QuizzLevelTuto"}}};
+    const auto copyFile = [this] {
+        return engine::PersistentStore(dir).lastGoodFileFor(LevelManager::LEVELS_SHARED_OBJECT);
+    };
     const struct {
         const char* what;
         std::string copy;  // the last-good copy beside the record
         bool used;
     } cases[] = {
         {"a whole copy", saved.dump(), true},
-        {"a copy that fails the checks too", R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": "x", "xp": 0})",
-         false},
+        {"a copy that fails the checks too",
+         R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": "x", "xp": 0})", false},
         {"a damaged copy", "{\"levels\"", false},
     };
     for (const auto& c : cases) {

@@ -341,7 +341,8 @@ TEST_F(PersistentStoreTest, TheLastGoodCopyIsThereForARecordItsOwnerCannotUse) {
     writeFile(store.lastGoodFileFor("progress"), "[1");
     engine::Log::clear();
     EXPECT_EQ(store.lastGoodCopy("progress"), nullptr);
-    EXPECT_TRUE(engine::Log::contains(store.lastGoodFileFor("progress").string() + " of record \"progress\" cannot be used"));
+    EXPECT_TRUE(engine::Log::contains(store.lastGoodFileFor("progress").string() +
+                                      " of record \"progress\" cannot be used"));
 }
 
 TEST_F(PersistentStoreTest, EveryWriteRefreshesTheLastGoodCopy) {

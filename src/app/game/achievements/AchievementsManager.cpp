@@ -107,8 +107,9 @@ void AchievementsManager::_openRecord() {
     }
     // The record holds something else than a list of names: the copy of the last save, when whole,
     // keeps every achievement the player has.
-    engine::Log::warning("AchievementsManager: in " + _store->fileFor(ACHIEVEMENTS_SHARED_OBJECT).string() +
-                         ", unlockedAchievements is not a list of names: " + data["unlockedAchievements"].dump());
+    engine::Log::warning(
+        "AchievementsManager: in " + _store->fileFor(ACHIEVEMENTS_SHARED_OBJECT).string() +
+        ", unlockedAchievements is not a list of names: " + data["unlockedAchievements"].dump());
     if (auto copy = _store->lastGoodCopy(ACHIEVEMENTS_SHARED_OBJECT); copy && usable(*copy)) {
         engine::Log::warning("AchievementsManager: the achievements record starts from its last-good copy");
         data = std::move(*copy);
