@@ -234,6 +234,8 @@ void AssetStore::_worker() {
         try {
             if (job->kind == "texture") {
                 const std::string bytes = readFile(job->path);
+                if (const std::string huge = oversizedPictureReason(bytes); !huge.empty())
+                    throw std::runtime_error(huge);
                 result->warning = incompleteFileReason(lowerExtension(job->path), bytes);
                 SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
                 SDL_Surface* image = rw ? IMG_Load_RW(rw, 1) : nullptr;

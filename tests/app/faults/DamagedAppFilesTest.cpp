@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,21 @@ std::string hugePng(const std::string& s) {
     }
     return out + s.substr(33, 4096);
 }
+// A JPEG whose frame header claims 65000 x 65000 pixels.
+std::string hugeJpeg(const std::string& s) {
+    std::string out = s;
+    for (std::size_t at = 2; at + 9 < out.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(out[at + 1]);
+        if (static_cast<unsigned char>(out[at]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            for (std::size_t i : {at + 5, at + 7}) {
+                out[i] = static_cast<char>(0xFD);
+                out[i + 1] = static_cast<char>(0xE8);
+            }
+            break;
+        }
+    }
+    return out;
+}
 std::string wrongTypes(const std::string&) {
     return R"({"levels": [1, "two", null, {"gameplay": 5, "nbQuestions": "ten"}, []]})";
 }
@@ -177,7 +193,18 @@ std::vector<Row> rows() {
         {"PictureEmpty", "textures/1x/title/title_background.jpg", empty, {}, O::GoesOn, "cannot load"},
         {"PictureBinary", "textures/1x/title/title.png", binary, {}, O::GoesOn, "cannot load"},
         {"PictureTruncated", "textures/1x/title/title.png", truncated, {}, O::GoesOn, ""},
-        {"PictureClaimsHugeSize", "textures/1x/title/title.png", hugePng, {}, O::GoesOn, ""},
+        {"PictureClaimsHugeSize",
+         "textures/1x/title/title.png",
+         hugePng,
+         {},
+         O::GoesOn,
+         "more than 8192 on a side"},
+        {"JpegClaimsHugeSize",
+         "textures/1x/title/title_background.jpg",
+         hugeJpeg,
+         {},
+         O::GoesOn,
+         "65000 x 65000 pixels, more than 8192 on a side"},
         {"PictureDirectory", "textures/1x/title/title_background.jpg", {}, directory, O::GoesOn, ""},
         {"PictureUnreadable", "textures/1x/title/title_background.jpg", {}, unreadable, O::GoesOn, "", true},
 
@@ -325,6 +352,7 @@ TEST_P(DamagedAppFilesTest, OneLineNamesTheFileAndTheGameStopsOrGoesOn) {
             namingLine = line;
         }
     }
+    std::cout << "[ SAID     ] " << namingLine << "\n";
     if (row.outcome == Outcome::Stops) {
         EXPECT_EQ(run.exitCode, 2) << tail;
         EXPECT_GE(naming, 1) << "no line names " << _damaged << ":\n" << tail;
