@@ -74,7 +74,8 @@ bool jpegSize(std::string_view b, std::uint32_t& w, std::uint32_t& h) {
             continue;
         }
         const std::uint32_t length = be16(b, at + 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > b.size()) return false;
             h = be16(b, at + 5);
@@ -105,8 +106,8 @@ std::string oversizedPictureReason(std::string_view b) {
         return {};
     }
     if (w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE) return {};
-    return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
-           " on a side";
+    return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+           std::to_string(MAX_PICTURE_SIDE) + " on a side";
 }
 
 std::string incompleteFileReason(std::string_view extension, std::string_view bytes) {
