@@ -374,6 +374,10 @@ def run_screen(name, options, seed, work):
             game.send(monkey.events(batch))
             result["events"] += batch
             state, _ = game.state(options.watchdog)
+            # A part of the state that threw reads "error: ...": a fault of the screen.
+            for key, value in state.items():
+                if isinstance(value, str) and value.startswith("error: "):
+                    result["problems"].append({"log": run_log, "state": f"{key}: {value}"})
             if not on_screen(name, state):
                 where = state.get("screen") or "none"
                 if (state.get("pauseMenu") or {}).get("open"):
