@@ -92,6 +92,10 @@ std::string binaryNoise(const std::string&) {
     }
     return bytes;
 }
+// An achievement's name with a byte that is no UTF-8.
+std::string invalidUtf8InAName(const std::string& saved) {
+    return replaced(saved, "baseball", std::string("base\xC0") + "ball");
+}
 std::string fiftyMegabytes(const std::string& saved) {
     return replaced(saved, "{", "{" + std::string(std::size_t{50} << 20, ' '));
 }
@@ -245,14 +249,7 @@ std::vector<Row> rows() {
            },
        .said = "AchievementsManager",
        .setAside = false});
-    a({.name = "AchievementsInvalidUtf8",
-       .damage =
-           [](const std::string& s) {
-               return replaced(s, "baseball",
-                               "base\xC0"
-                               "ball");
-           },
-       .said = "is corrupt"});
+    a({.name = "AchievementsInvalidUtf8", .damage = invalidUtf8InAName, .said = "is corrupt"});
     a({.name = "AchievementsDirectoryInItsPlace",
        .place = [](const fs::path& f, const std::string&) { fs::create_directories(f / "inside"); },
        .said = "cannot be read (not a regular file)",
@@ -269,12 +266,7 @@ std::vector<Row> rows() {
        .setAside = false,
        .keepsFile = true});
     a({.name = "AchievementsDamagedInAReadOnlyDirectory",
-       .damage =
-           [](const std::string& s) {
-               return replaced(s, "baseball",
-                               "base\xC0"
-                               "ball");
-           },
+       .damage = invalidUtf8InAName,
        .said = "moved aside to nowhere",
        .unprivileged = true,
        .readOnlyDir = true,
@@ -282,12 +274,7 @@ std::vector<Row> rows() {
        .writesFail = true,
        .keepsFile = true});
     a({.name = "AchievementsFullDiskDamaged",
-       .damage =
-           [](const std::string& s) {
-               return replaced(s, "baseball",
-                               "base\xC0"
-                               "ball");
-           },
+       .damage = invalidUtf8InAName,
        .said = "the damaged file is put back",
        .fileSizeLimit = 0,
        .setAside = false,
