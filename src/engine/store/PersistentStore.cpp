@@ -236,8 +236,15 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
     if (ec) return {FlushStatus::Error, "cannot create " + _dataDirectory.string() + ": " + ec.message()};
 
     // Invalid UTF-8 in a string would make dump() throw; it is written replaced instead.
-    const std::string bytes =
-        record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string bytes = record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Never a file the next run would refuse as too large: without indentation, else not at all (the
+    // record on disk stays as it was).
+    if (bytes.size() > _options.maxRecordBytes)
+        bytes = record._data->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (bytes.size() > _options.maxRecordBytes)
+        return {FlushStatus::Error, "record \"" + record._name + "\" would be " + std::to_string(bytes.size()) +
+                                        " bytes, more than the " + std::to_string(_options.maxRecordBytes) +
+                                        " a record may hold; " + fileFor(record._name).string() + " is left as it was"};
     // The record first, then its copy: a damaged record then falls back to the same data (or, after
     // a crash between the two, to the save before).
     if (!record._fileHeld) {

@@ -76,6 +76,7 @@ struct Row {
     /// The next run, free of the row's limits, shows the same progress (false: it may read more, as
     /// its user can read what this run's could not).
     bool sameNextRun = true;
+    bool namesFile = true;  ///< a line names the record's file (a whole record is not spoken of)
     std::vector<std::string> arguments = {};
 };
 
@@ -211,6 +212,19 @@ std::vector<Row> rows() {
                  .setAside = false,
                  .writesFail = true,
                  .keepsFile = true,
+                 .arguments = {"--level", "0"}});
+    // A record just under the size cap, whole: the game's own save of it must stay readable.
+    r.push_back({.name = "ProgressJustUnderTheSizeCap",
+                 .damage =
+                     [](const std::string& s) {
+                         std::string padding = "[null";
+                         for (int i = 0; i < 790000; ++i) padding += ",null";
+                         return replaced(s, "{", "{\"padding\":" + padding + "],");
+                     },
+                 .said = "Value flushed to disk.",
+                 .fresh = SAVED_PROGRESS,
+                 .setAside = false,
+                 .namesFile = false,
                  .arguments = {"--level", "0"}});
     // ... and what is recovered of a damaged record cannot be written: the damaged file stays the record.
     r.push_back({.name = "ProgressFullDiskDamaged",
@@ -384,7 +398,7 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
     EXPECT_NE(log.find(row.said), std::string::npos) << "no line says \"" << row.said << "\":\n" << log;
-    if (!row.place) {
+    if (!row.place && row.namesFile) {
         EXPECT_NE(log.find(file.string()), std::string::npos) << "no line names " << file;
     }
     if (row.writesFail) {
@@ -437,7 +451,9 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
         ASSERT_TRUE(now.is_object()) << readAll(file);
         if (!row.achievements) {
             for (const auto& [key, value] : expected.items())
-                EXPECT_EQ(now[key], value) << "record key " << key;
+                if (!(levelRun && key == "currentLevel")) {
+                    EXPECT_EQ(now[key], value) << "record key " << key;
+                }
         } else if (withCopy) {
             EXPECT_EQ(now, SAVED_ACHIEVEMENTS);
         }
@@ -462,8 +478,10 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
         if (!line.empty() && line[0] == '{') nextState = json::parse(line, nullptr, false);
     ASSERT_TRUE(nextState.is_object()) << next.out;
     for (const auto& [key, value] : expected.items())
-        EXPECT_EQ(nextState["progress"][key], value)
-            << "the next run's progress." << key << " in " << nextState["progress"].dump();
+        if (!(levelRun && !row.writesFail && key == "currentLevel")) {
+            EXPECT_EQ(nextState["progress"][key], value)
+                << "the next run's progress." << key << " in " << nextState["progress"].dump();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedRecordsTest, ::testing::ValuesIn(cases()), caseName);

@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 using engine::FlushStatus;
 using engine::PersistentStore;
+using engine::PersistentStoreOptions;
 
 namespace {
 
@@ -328,6 +329,33 @@ TEST_F(PersistentStoreTest, WhatIsRecoveredButCannotBeWrittenLeavesTheDamagedFil
         EXPECT_EQ(next.getLocal("progress").data()["currentLevel"], withCopy ? 3 : 2);
         EXPECT_EQ(nlohmann::json::parse(read(file))["currentLevel"], withCopy ? 3 : 2);
     }
+}
+
+TEST_F(PersistentStoreTest, AWriteNeverMakesAFileTheNextReadRefuses) {
+    const PersistentStoreOptions small{.maxRecordBytes = 4000};
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; i < 500; ++i) levels.push_back(nullptr);  // 2.5 kB compact, 5 kB indented
+    {
+        PersistentStore store(_dir, small);
+        auto& rec = store.getLocal("progress");
+        rec.data()["levels"] = levels;
+        ASSERT_EQ(rec.flush().status, FlushStatus::Written);
+    }
+    engine::Log::clear();
+    {
+        PersistentStore store(_dir, small);
+        auto& rec = store.getLocal("progress");
+        EXPECT_EQ(rec.data()["levels"], levels) << "the record written could not be read back";
+        EXPECT_FALSE(engine::Log::contains("is corrupt"));
+        // Too large even without indentation: an error, and the record on disk is the last one.
+        rec.data()["levels"] = nlohmann::json::array();
+        for (int i = 0; i < 1000; ++i) rec.data()["levels"].push_back(nullptr);
+        const auto result = rec.flush();
+        EXPECT_EQ(result.status, FlushStatus::Error);
+        EXPECT_NE(result.error.find("more than the 4000"), std::string::npos) << result.error;
+    }
+    PersistentStore reread(_dir, small);
+    EXPECT_EQ(reread.getLocal("progress").data()["levels"], levels);
 }
 
 TEST_F(PersistentStoreTest, TheLastGoodCopyIsThereForARecordItsOwnerCannotUse) {
