@@ -378,7 +378,11 @@ def run_screen(name, options, seed, work):
             for key, value in state.items():
                 if isinstance(value, str) and value.startswith("error: "):
                     result["problems"].append({"log": run_log, "state": f"{key}: {value}"})
-            if not on_screen(name, state):
+            if options.roam:
+                # One long run across whatever screens the input leads to: only where it is is noted.
+                where = state.get("screen") or "none"
+                result["departures"][where] = result["departures"].get(where, 0) + 1
+            elif not on_screen(name, state):
                 where = state.get("screen") or "none"
                 if (state.get("pauseMenu") or {}).get("open"):
                     where += "+pause"
@@ -426,6 +430,9 @@ def main():
     p.add_argument("--watchdog", type=float, default=120, help="real seconds a batch may take")
     p.add_argument("--work", help="directory for logs and data (default: a temporary one, removed when clean)")
     p.add_argument("--report", help="write the figures as JSON here")
+    p.add_argument("--roam", action="store_true",
+                   help="never enter the screen again: one long run wherever the input leads (the "
+                        "departures then count the batches that ended on each screen)")
     options = p.parse_args()
     options.width, options.height = (int(v) for v in options.screen_size.split("x"))
     names = ALL_SCREENS if options.screens == "all" else options.screens.split(",")
