@@ -487,3 +487,30 @@ TEST_P(DamagedRecordsTest, TheGameSaysWhatItFoundAndStartsFreshOrRepaired) {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedRecordsTest, ::testing::ValuesIn(cases()), caseName);
 
 }  // namespace
+
+namespace {
+
+// The data directory itself out of reach: a file in its place, or a place under a file. The game
+// starts fresh, says why each save fails, and goes on.
+TEST(DataDirectoryTest, AFileInTheDataDirectorysPlaceGivesAFreshStartAndLoggedSaves) {
+    const fs::path root = fs::path(::testing::TempDir()) /
+                          ("mundora-faults-datadir-" + std::to_string(static_cast<long>(::getpid())));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    writeAll(root / "file", "not a directory");
+    for (const fs::path& dir : {root / "file", root / "file" / "under"}) {
+        SCOPED_TRACE(dir.string());
+        const GameRun run = runGame(fs::path(MUNDORA_BUILD_DIR) / "mundora", {"--data-dir", dir.string()},
+                                    "wait-for screen screenTitle 60\ntap-object playButton\n"
+                                    "wait-for screen screenWorldMap 60\ndump state\nquit\n");
+        ASSERT_FALSE(run.hung);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find("Could not write the progress record to disk"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Value flushed to disk."), std::string::npos);
+        EXPECT_NE(run.out.find("\"lastUnlockedLevel\":0"), std::string::npos) << run.out;
+        EXPECT_EQ(readAll(root / "file"), "not a directory");
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
