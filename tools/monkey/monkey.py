@@ -345,8 +345,8 @@ def run_screen(name, options, seed, work):
         if "record" in spec:
             write_record(data_dir, spec["record"])
         run_log = os.path.join(log_dir, f"run-{result['runs']}.log")
-        g = Game(options.binary, ["--screen", f"{options.width}x{options.height}"] + spec["args"], data_dir,
-                 rng.randint(1, 1 << 30), run_log, env)
+        args = ["--screen", f"{options.width}x{options.height}", "--lang", options.lang] + spec["args"]
+        g = Game(options.binary, args, data_dir, rng.randint(1, 1 << 30), run_log, env)
         g.send(spec["enter"])
         try:
             state, _ = g.state(options.watchdog * 4)
@@ -427,6 +427,7 @@ def main():
     p.add_argument("--batch", type=int, default=25, help="events between two state checks")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--screen-size", default="1024x768")
+    p.add_argument("--lang", default="en", help="the game's language (en, es, fr, pt, zh)")
     p.add_argument("--watchdog", type=float, default=120, help="real seconds a batch may take")
     p.add_argument("--work", help="directory for logs and data (default: a temporary one, removed when clean)")
     p.add_argument("--report", help="write the figures as JSON here")
