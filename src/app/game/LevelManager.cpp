@@ -30,9 +30,17 @@ Prepared& prepared() {
     return p;
 }
 
-void dropped(const std::string& what) {
-    engine::Log::warning("LevelManager: progress record: " + what);
-}
+// Logs one value of the progress record the game cannot use.
+class Dropper {
+public:
+    explicit Dropper(bool report) : _report(report) {}
+    void operator()(const std::string& what) const {
+        if (_report) engine::Log::warning("LevelManager: progress record: " + what);
+    }
+
+private:
+    bool _report;
+};
 
 bool isInt(const nlohmann::json& j) {
     return j.is_number_integer() || j.is_number_unsigned();
@@ -84,7 +92,27 @@ LevelManager::LevelManager()
         _data() = {
             {"levels", nlohmann::json::array()}, {"currentLevel", 0}, {"lastUnlockedLevel", 0}, {"xp", 0}};
     }
-    const bool repaired = _repair();
+    // A record the game cannot read as it stands: the copy of the last save beside it, when that one
+    // is whole, holds the player's progress better than the record's repair would.
+    nlohmann::json probe = _data();
+    if (!fresh && _repair(probe, false)) {
+        if (auto copy = _store->lastGoodCopy(LEVELS_SHARED_OBJECT)) {
+            nlohmann::json checked = *copy;
+            if (!_repair(checked, false) && checked != _data()) {
+                _repair(_data(), true);
+                engine::Log::warning("LevelManager: the progress record " +
+                                     _store->fileFor(LEVELS_SHARED_OBJECT).string() +
+                                     " holds values the game cannot use; it starts from its last-good copy");
+                _data() = std::move(checked);
+                saveData();
+            }
+        }
+    }
+    const bool repaired = _repair(_data(), true);
+    if (repaired && !fresh)
+        engine::Log::warning("LevelManager: the progress record " +
+                             _store->fileFor(LEVELS_SHARED_OBJECT).string() +
+                             " held values the game cannot use; they are reset");
     engine::Log::info(_data().dump(4));
     if (fresh || repaired) saveData();
 }
@@ -98,8 +126,8 @@ const nlohmann::json& LevelManager::_data() const {
     return _record->data();
 }
 
-bool LevelManager::_repair() {
-    nlohmann::json& d = _data();
+bool LevelManager::_repair(nlohmann::json& d, bool report) const {
+    const Dropper dropped(report);
     bool changed = false;
     const int n = numLevels();
     // Bounds from the catalogue only when there is one: an absent catalogue must

@@ -124,8 +124,9 @@ private:
     nlohmann::json& _data();
     const nlohmann::json& _data() const;
     bool _inCatalogue(int level) const;
-    /// Makes the record the shape the game reads; true when it changed anything.
-    bool _repair();
+    /// Makes `d` the shape the game reads; true when it changed anything (each change logged when
+    /// `report`).
+    bool _repair(nlohmann::json& d, bool report) const;
 };
 
 }  // namespace app

@@ -108,7 +108,8 @@ void AssetStore::_log(const std::string& line) const {
 
 void AssetStore::enqueue(const std::string& path, AssetOptions options) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    // A directory named as an asset file stands in a file's place: loaded as one, it fails, named.
+    if (fs::is_directory(path, ec) && kindOf(path).empty()) {
         std::vector<std::string> files;
         for (auto it = fs::recursive_directory_iterator(path, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -117,7 +118,12 @@ void AssetStore::enqueue(const std::string& path, AssetOptions options) {
                 if (it->is_directory()) it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file()) files.push_back(it->path().string());
+            if (it->is_regular_file()) {
+                files.push_back(it->path().string());
+            } else if (it->is_directory() && !kindOf(name).empty()) {
+                it.disable_recursion_pending();
+                files.push_back(it->path().string());
+            }
         }
         std::sort(files.begin(), files.end());
         for (const auto& f : files) enqueue(f, options);
@@ -228,6 +234,8 @@ void AssetStore::_worker() {
         try {
             if (job->kind == "texture") {
                 const std::string bytes = readFile(job->path);
+                if (const std::string huge = oversizedPictureReason(bytes); !huge.empty())
+                    throw std::runtime_error(huge);
                 result->warning = incompleteFileReason(lowerExtension(job->path), bytes);
                 SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
                 SDL_Surface* image = rw ? IMG_Load_RW(rw, 1) : nullptr;

@@ -1,6 +1,7 @@
 #include "engine/assets/FileCompleteness.h"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -51,6 +52,42 @@ std::string oggReason(std::string_view b) {
     return {};
 }
 
+std::uint32_t be16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1]));
+}
+
+// The frame header of a JPEG file (any start-of-frame marker) gives its height and width.
+bool jpegSize(std::string_view b, std::uint32_t& w, std::uint32_t& h) {
+    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
+        return false;
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+        const auto marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::uint32_t length = be16(b, at + 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > b.size()) return false;
+            h = be16(b, at + 5);
+            w = be16(b, at + 7);
+            return true;
+        }
+        if (marker == 0xDA || length < 2) return false;  // image data before any frame header
+        at += 2 + length;
+    }
+    return false;
+}
+
 std::string wavReason(std::string_view b) {
     if (b.size() < 12 || b.substr(0, 4) != "RIFF") return {};
     if (static_cast<std::uint64_t>(le32(b, 4)) + 8 > b.size()) return "shorter than its header says";
@@ -58,6 +95,20 @@ std::string wavReason(std::string_view b) {
 }
 
 }  // namespace
+
+std::string oversizedPictureReason(std::string_view b) {
+    std::uint32_t w = 0, h = 0;
+    static constexpr std::string_view PNG = "\x89PNG\r\n\x1a\n";
+    if (b.size() >= 24 && b.substr(0, 8) == PNG && b.substr(12, 4) == "IHDR") {
+        w = be16(b, 16) << 16 | be16(b, 18);
+        h = be16(b, 20) << 16 | be16(b, 22);
+    } else if (!jpegSize(b, w, h)) {
+        return {};
+    }
+    if (w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE) return {};
+    return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+           std::to_string(MAX_PICTURE_SIDE) + " on a side";
+}
 
 std::string incompleteFileReason(std::string_view extension, std::string_view bytes) {
     if (extension == ".jpg" || extension == ".jpeg") return jpegReason(bytes);

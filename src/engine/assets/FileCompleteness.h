@@ -11,4 +11,14 @@ namespace engine {
 /// or a kind it does not check, else why it is incomplete ("cut before its end marker").
 std::string incompleteFileReason(std::string_view extension, std::string_view bytes);
 
+/// The largest width and height of a picture the game decodes: its pages are 2048 pixels at most, and
+/// a hostile header (a small file that claims 60000 x 60000 pixels) must not make the decoder ask
+/// for gigabytes.
+constexpr unsigned MAX_PICTURE_SIDE = 8192;
+
+/// Why a PNG or JPEG picture must not be decoded: its header gives a side above MAX_PICTURE_SIDE
+/// ("60000 x 60000 pixels, more than 8192 on a side"). "" when it may be, or for a header it does not
+/// read (the decoder then says what is wrong).
+std::string oversizedPictureReason(std::string_view bytes);
+
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/assets/TextureAtlasData.h"
 #include "engine/core/Log.h"
@@ -78,12 +80,13 @@ TextureAtlas::TextureAtlas(std::shared_ptr<Texture> page, const TextureAtlasData
 void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, const TextureOptions& options,
                               int pageW, int pageH) {
     const float scale = options.scale > 0 ? options.scale : 1.0f;
+    // A descriptor that does not fit its picture is said once, naming it and the first regions.
+    std::vector<std::string> outside;
     for (const auto& r : data.regions) {
         SDL_Rect px{static_cast<int>(r.region.x), static_cast<int>(r.region.y),
                     static_cast<int>(r.region.width), static_cast<int>(r.region.height)};
         if (px.x + px.w > pageW || px.y + px.h > pageH) {
-            Log::warning("TextureAtlas: region \"" + r.name + "\" lies outside its " + std::to_string(pageW) +
-                         "x" + std::to_string(pageH) + " page; skipped");
+            outside.push_back(r.name);
             continue;
         }
         std::optional<Rectangle> frame;
@@ -93,8 +96,8 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
         std::shared_ptr<Texture> texture;
         if (r.rotated) {
             if (!page) {
-                Log::warning("TextureAtlas: rotated region \"" + r.name +
-                             "\" needs the page pixels; skipped");
+                Log::warning("TextureAtlas: rotated region \"" + r.name + "\" of " + data.fileName +
+                             " needs the page pixels; skipped");
                 continue;
             }
             auto upright = uprightCopy(page, px, options);
@@ -110,6 +113,13 @@ void TextureAtlas::addRegions(const TextureAtlasData& data, SDL_Surface* page, c
         // Without the page yet (create), a placeholder entry marks the region valid.
         _regions[r.name] = std::move(texture);
     }
+    if (outside.empty()) return;
+    std::string list;
+    for (std::size_t i = 0; i < outside.size() && i < 5; ++i) list += (i ? ", \"" : "\"") + outside[i] + "\"";
+    if (outside.size() > 5) list += ", ...";
+    Log::warning("TextureAtlas: " + std::to_string(outside.size()) + " region(s) of " +
+                 (data.fileName.empty() ? std::string("an atlas") : data.fileName) + " lie outside its " +
+                 std::to_string(pageW) + "x" + std::to_string(pageH) + " page and are skipped: " + list);
 }
 
 std::shared_ptr<Texture> TextureAtlas::getTexture(const std::string& name) const {

@@ -18,6 +18,7 @@ TextureAtlasData TextureAtlasData::parse(const std::string& xml, const std::stri
     if (root.name != "TextureAtlas")
         throw std::runtime_error(fileName + ": the root element is not <TextureAtlas>");
     TextureAtlasData data;
+    data.fileName = fileName;
     if (auto* path = root.attribute("imagePath")) data.imagePath = *path;
     for (const auto& sub : root.children) {
         if (sub.name != "SubTexture") continue;

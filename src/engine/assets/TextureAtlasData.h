@@ -19,6 +19,8 @@ struct AtlasRegion {
 
 /// A parsed TextureAtlas XML descriptor.
 struct TextureAtlasData {
+    /// The descriptor's file, as given to parse (it names the atlas in warnings).
+    std::string fileName;
     std::string imagePath;
     std::vector<AtlasRegion> regions;
 

@@ -119,7 +119,7 @@ void PersistentStore::_load(PersistentRecord& record) {
     if (file.status == FileReadStatus::NotRegular || file.status == FileReadStatus::Unreadable) {
         // It may hold the player's progress: never written over, never moved.
         record._fileHeld = true;
-        auto copy = _readLastGood(record);
+        auto copy = _readLastGood(record._name);
         if (copy) *record._data = std::move(*copy);
         Log::warning(what + " cannot be read (" + file.error + "); it is left as it is, this run " +
                      (copy ? "starts from its last-good copy" : "starts empty") + " and saves to " +
@@ -157,7 +157,7 @@ void PersistentStore::_load(PersistentRecord& record) {
     if (ec) record._fileHeld = true;
 
     std::string start = "it starts empty";
-    if (auto copy = _readLastGood(record)) {
+    if (auto copy = _readLastGood(record._name)) {
         *record._data = std::move(*copy);
         start = "it starts from its last-good copy";
     } else if (file.ok()) {
@@ -174,12 +174,26 @@ void PersistentStore::_load(PersistentRecord& record) {
     // next change does not find the record missing and start from nothing.
     if (!record._data->empty()) {
         const FlushResult result = _flush(record);
-        if (result.status == FlushStatus::Error) Log::warning("PersistentStore: " + result.error);
+        if (result.status == FlushStatus::Error) {
+            Log::warning("PersistentStore: " + result.error);
+            // Without the record on disk the next run would start empty: the damaged file goes back
+            // in its place, never written over, so the next run recovers the same again.
+            if (!record._fileHeld && ::rename(aside.c_str(), path.c_str()) == 0) {
+                record._fileHeld = true;
+                Log::warning("PersistentStore: what was recovered of record \"" + record._name +
+                             "\" cannot be written; the damaged file is put back at " + path.string() +
+                             " and this run saves to " + lastGoodFileFor(record._name).string());
+            }
+        }
     }
 }
 
-std::unique_ptr<nlohmann::json> PersistentStore::_readLastGood(const PersistentRecord& record) {
-    const auto path = lastGoodFileFor(record._name);
+std::unique_ptr<nlohmann::json> PersistentStore::lastGoodCopy(const std::string& name) {
+    return _readLastGood(name);
+}
+
+std::unique_ptr<nlohmann::json> PersistentStore::_readLastGood(const std::string& name) {
+    const auto path = lastGoodFileFor(name);
     FileReadResult file = readRegularFile(path, _options.maxRecordBytes);
     if (file.status == FileReadStatus::Missing) return nullptr;
     std::string why = file.error;
@@ -188,7 +202,7 @@ std::unique_ptr<nlohmann::json> PersistentStore::_readLastGood(const PersistentR
         if (parsed.is_object()) return std::make_unique<nlohmann::json>(std::move(parsed));
         why = "damaged";
     }
-    Log::warning("PersistentStore: the last-good copy " + path.string() + " of record \"" + record._name +
+    Log::warning("PersistentStore: the last-good copy " + path.string() + " of record \"" + name +
                  "\" cannot be used (" + why + ")");
     return nullptr;
 }
@@ -222,8 +236,15 @@ FlushResult PersistentStore::_write(PersistentRecord& record) {
     if (ec) return {FlushStatus::Error, "cannot create " + _dataDirectory.string() + ": " + ec.message()};
 
     // Invalid UTF-8 in a string would make dump() throw; it is written replaced instead.
-    const std::string bytes =
-        record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string bytes = record._data->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Never a file the next run would refuse as too large: without indentation, else not at all (the
+    // record on disk stays as it was).
+    if (bytes.size() > _options.maxRecordBytes)
+        bytes = record._data->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (bytes.size() > _options.maxRecordBytes)
+        return {FlushStatus::Error, "record \"" + record._name + "\" would be " + std::to_string(bytes.size()) +
+                                        " bytes, more than the " + std::to_string(_options.maxRecordBytes) +
+                                        " a record may hold; " + fileFor(record._name).string() + " is left as it was"};
     // The record first, then its copy: a damaged record then falls back to the same data (or, after
     // a crash between the two, to the save before).
     if (!record._fileHeld) {

@@ -47,6 +47,10 @@ public:
     /// Throws std::invalid_argument for an empty name.
     PersistentRecord& getLocal(const std::string& name);
 
+    /// The object in the last-good copy of record `name`, or null when there is none or it is no good
+    /// (logged). For an owner whose record reads as JSON but fails its own checks.
+    std::unique_ptr<nlohmann::json> lastGoodCopy(const std::string& name);
+
     /// Resolves every pending flush: writes them when granted; each record's status listener then
     /// hears whether its data reached the disk.
     void answerPermission(bool granted);
@@ -70,7 +74,7 @@ private:
     FlushResult _writeFile(const std::filesystem::path& path, const std::string& bytes, bool isRecord);
     void _load(PersistentRecord& record);
     /// The last-good copy's object, or null (logged when the copy exists but is no good).
-    std::unique_ptr<nlohmann::json> _readLastGood(const PersistentRecord& record);
+    std::unique_ptr<nlohmann::json> _readLastGood(const std::string& name);
 
     std::filesystem::path _dataDirectory;
     PersistentStoreOptions _options;

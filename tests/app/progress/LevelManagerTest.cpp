@@ -407,6 +407,46 @@ TEST_F(LevelManagerTest, DamagedRecordsKeepWhatIsValidAndLogWhatIsDropped) {
     }
 }
 
+TEST_F(LevelManagerTest, ARecordWithValuesTheGameCannotUseStartsFromAWholeLastGoodCopy) {
+    const json saved = {{"levels", {{{"score", 3}}, {{"score", 1}}}},
+                        {"currentLevel", 2},
+                        {"lastUnlockedLevel", 2},
+                        {"xp", 1},
+                        {"tutorials", {"QuizzLevelTuto"}}};
+    const auto copyFile = [this] {
+        return engine::PersistentStore(dir).lastGoodFileFor(LevelManager::LEVELS_SHARED_OBJECT);
+    };
+    const struct {
+        const char* what;
+        std::string copy;  // the last-good copy beside the record
+        bool used;
+    } cases[] = {
+        {"a whole copy", saved.dump(), true},
+        {"a copy that fails the checks too",
+         R"({"levels": [], "currentLevel": 0, "lastUnlockedLevel": "x", "xp": 0})", false},
+        {"a damaged copy", "{\"levels\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelManager::destroyInstance();
+        std::filesystem::remove_all(dir);
+        engine::Log::clear();
+        writeRecord(R"({"levels": "three", "currentLevel": "2", "lastUnlockedLevel": [2], "xp": 1})");
+        std::ofstream(copyFile()) << c.copy;
+        auto& lm = open();
+        if (c.used) {
+            EXPECT_EQ(lm.progress(), saved);
+            EXPECT_TRUE(engine::Log::contains("it starts from its last-good copy"));
+        } else {
+            EXPECT_EQ(lm.lastUnlockedLevel(), 0);
+            EXPECT_EQ(lm.playerXP(), 1);  // the valid value of the record is kept
+            EXPECT_TRUE(engine::Log::contains("they are reset"));
+        }
+        EXPECT_TRUE(engine::Log::contains(recordFile().string())) << "no line names the record";
+        EXPECT_EQ(onDisk(), lm.progress());
+    }
+}
+
 TEST_F(LevelManagerTest, AnUnreadableRecordIsSetAsideAndTheGameStarts) {
     writeRecord("{\"levels\": [ {\"score\": 3");
     auto& lm = open();

@@ -175,7 +175,9 @@ TEST_F(DamagedFilesTest, EveryShippedPictureAndSoundIsWhole) {
             std::string ext = entry.path().extension().string();
             if (ext != ".png" && ext != ".jpg" && ext != ".ogg") continue;
             ++checked;
-            EXPECT_EQ(engine::incompleteFileReason(ext, readAll(entry.path())), "") << entry.path();
+            const std::string bytes = readAll(entry.path());
+            EXPECT_EQ(engine::incompleteFileReason(ext, bytes), "") << entry.path();
+            EXPECT_EQ(engine::oversizedPictureReason(bytes), "") << entry.path();
         }
     }
     EXPECT_GT(checked, 50);

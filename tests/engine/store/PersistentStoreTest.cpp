@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 namespace fs = std::filesystem;
 using engine::FlushStatus;
 using engine::PersistentStore;
+using engine::PersistentStoreOptions;
 
 namespace {
 
@@ -277,6 +280,100 @@ TEST_F(PersistentStoreTest, ADamagedRecordThatCannotBeSetAsideIsNeverWrittenOver
     rec.flush();
     fs::permissions(_dir, fs::perms::owner_all);
     EXPECT_EQ(read(probe.fileFor("progress")), damaged);
+}
+
+// Writes fail as on a full disk while it lives: the file size limit at 0, SIGXFSZ ignored.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &_was);
+        _signal = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, _was.rlim_max};
+        _ok = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &_was);
+        ::signal(SIGXFSZ, _signal);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool ok() const { return _ok; }
+
+private:
+    rlimit _was{};
+    sighandler_t _signal = SIG_DFL;
+    bool _ok = false;
+};
+
+TEST_F(PersistentStoreTest, WhatIsRecoveredButCannotBeWrittenLeavesTheDamagedFileInPlace) {
+    const std::string damaged = "{\"xp\": 1e400, \"currentLevel\": 2}";
+    const nlohmann::json copy = {{"xp", 1}, {"currentLevel", 3}};
+    for (bool withCopy : {false, true}) {
+        SCOPED_TRACE(withCopy ? "with a last-good copy" : "without a copy");
+        fs::remove_all(_dir);
+        PersistentStore probe(_dir);
+        const auto file = probe.fileFor("progress");
+        writeFile(file, damaged);
+        if (withCopy) writeFile(probe.lastGoodFileFor("progress"), copy.dump());
+        engine::Log::clear();
+        {
+            FullDisk full;
+            ASSERT_TRUE(full.ok());
+            PersistentStore store(_dir);
+            auto& rec = store.getLocal("progress");
+            EXPECT_EQ(rec.data()["currentLevel"], withCopy ? 3 : 2);
+            EXPECT_TRUE(rec.fileHeld());
+            EXPECT_TRUE(engine::Log::contains("the damaged file is put back at " + file.string()));
+            EXPECT_EQ(rec.flush().status, FlushStatus::Error);
+        }
+        EXPECT_EQ(read(file), damaged) << "the record went missing: the next run would start empty";
+        // With room again, the next run recovers the same and writes it.
+        PersistentStore next(_dir);
+        EXPECT_EQ(next.getLocal("progress").data()["currentLevel"], withCopy ? 3 : 2);
+        EXPECT_EQ(nlohmann::json::parse(read(file))["currentLevel"], withCopy ? 3 : 2);
+    }
+}
+
+TEST_F(PersistentStoreTest, AWriteNeverMakesAFileTheNextReadRefuses) {
+    const PersistentStoreOptions small{.maxRecordBytes = 4000};
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; i < 500; ++i) levels.push_back(nullptr);  // 2.5 kB compact, 5 kB indented
+    {
+        PersistentStore store(_dir, small);
+        auto& rec = store.getLocal("progress");
+        rec.data()["levels"] = levels;
+        ASSERT_EQ(rec.flush().status, FlushStatus::Written);
+    }
+    engine::Log::clear();
+    {
+        PersistentStore store(_dir, small);
+        auto& rec = store.getLocal("progress");
+        EXPECT_EQ(rec.data()["levels"], levels) << "the record written could not be read back";
+        EXPECT_FALSE(engine::Log::contains("is corrupt"));
+        // Too large even without indentation: an error, and the record on disk is the last one.
+        rec.data()["levels"] = nlohmann::json::array();
+        for (int i = 0; i < 1000; ++i) rec.data()["levels"].push_back(nullptr);
+        const auto result = rec.flush();
+        EXPECT_EQ(result.status, FlushStatus::Error);
+        EXPECT_NE(result.error.find("more than the 4000"), std::string::npos) << result.error;
+    }
+    PersistentStore reread(_dir, small);
+    EXPECT_EQ(reread.getLocal("progress").data()["levels"], levels);
+}
+
+TEST_F(PersistentStoreTest, TheLastGoodCopyIsThereForARecordItsOwnerCannotUse) {
+    PersistentStore store(_dir);
+    EXPECT_EQ(store.lastGoodCopy("progress"), nullptr);
+    auto& rec = store.getLocal("progress");
+    rec.data()["xp"] = 2;
+    ASSERT_EQ(rec.flush().status, FlushStatus::Written);
+    ASSERT_NE(store.lastGoodCopy("progress"), nullptr);
+    EXPECT_EQ((*store.lastGoodCopy("progress"))["xp"], 2);
+    writeFile(store.lastGoodFileFor("progress"), "[1");
+    engine::Log::clear();
+    EXPECT_EQ(store.lastGoodCopy("progress"), nullptr);
+    EXPECT_TRUE(engine::Log::contains(store.lastGoodFileFor("progress").string() +
+                                      " of record \"progress\" cannot be used"));
 }
 
 TEST_F(PersistentStoreTest, EveryWriteRefreshesTheLastGoodCopy) {

@@ -95,12 +95,32 @@ void AchievementsManager::_openRecord() {
     preparedStore().reset();
     _record = &openGameRecord(_store, ACHIEVEMENTS_SHARED_OBJECT);
     auto& data = _record->data();
-    if (!data.contains("unlockedAchievements") || !data["unlockedAchievements"].is_array()) {
-        if (data.contains("unlockedAchievements"))
-            engine::Log::warning("AchievementsManager: unlockedAchievements is not a list: " +
-                                 data["unlockedAchievements"].dump());
+    const auto usable = [](const nlohmann::json& d) {
+        auto it = d.find("unlockedAchievements");
+        return it != d.end() && it->is_array() &&
+               std::all_of(it->begin(), it->end(), [](const nlohmann::json& n) { return n.is_string(); });
+    };
+    if (usable(data)) return;
+    if (!data.contains("unlockedAchievements")) {
         data["unlockedAchievements"] = nlohmann::json::array();
+        return;
     }
+    // The record holds something else than a list of names: the copy of the last save, when whole,
+    // keeps every achievement the player has.
+    engine::Log::warning(
+        "AchievementsManager: in " + _store->fileFor(ACHIEVEMENTS_SHARED_OBJECT).string() +
+        ", unlockedAchievements is not a list of names: " + data["unlockedAchievements"].dump());
+    if (auto copy = _store->lastGoodCopy(ACHIEVEMENTS_SHARED_OBJECT); copy && usable(*copy)) {
+        engine::Log::warning("AchievementsManager: the achievements record starts from its last-good copy");
+        data = std::move(*copy);
+        flushGameRecord(*_record, "the achievements record");
+        return;
+    }
+    nlohmann::json kept = nlohmann::json::array();
+    if (data["unlockedAchievements"].is_array())
+        for (const auto& n : data["unlockedAchievements"])
+            if (n.is_string()) kept.push_back(n);
+    data["unlockedAchievements"] = std::move(kept);
 }
 
 void AchievementsManager::load(const EmbeddedData& data, const nlohmann::json* achievements) {
