@@ -110,10 +110,10 @@ def check_after_kill(data_dir, history, achievements_seen):
     return "newer"
 
 
-def one_run(binary, data_dir, history, achievements, rng, seed, mode, timeout, log):
+def one_run(binary, data_dir, history, achievements, rng, seed, mode, timeout, log, arm_max):
     kind = rng.choice(KINDS)
     before = tmp_files(data_dir)
-    arm_after = rng.randint(1, 1500)  # polls of 0.1 s of game time
+    arm_after = rng.randint(1, arm_max)  # polls of 0.1 s of game time
     g = playbot.Game(binary, data_dir, seed, timeout=timeout)
     bot = playbot.Bot(g, data_dir, mode, seed, census=False)
     bot.history = history
@@ -175,6 +175,8 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--mode", choices=sorted(playbot.MODES), default="average")
     ap.add_argument("--timeout", type=int, default=120)
+    ap.add_argument("--arm-max", type=int, default=1500,
+                    help="the killer is armed after 1 to this many polls (0.1 s of game time each)")
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("-v", "--verbose", action="store_true")
     a = ap.parse_args(argv)
@@ -193,7 +195,7 @@ def main(argv=None):
             history, achievements = [], []
         try:
             kind, outcome, inside, won, achievements = one_run(
-                a.binary, data_dir, history, achievements, rng, a.seed + run, a.mode, a.timeout, log)
+                a.binary, data_dir, history, achievements, rng, a.seed + run, a.mode, a.timeout, log, a.arm_max)
             figures["runs"] += 1
             figures[kind] += 1
             figures["insideSave"] += inside

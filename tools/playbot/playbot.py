@@ -428,9 +428,7 @@ class Bot:
 
     def run(self, until=None):
         """Plays until the win screen (or `until(bot)` says stop); returns the figures."""
-        lm = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "levels",
-                          "levels.json")
-        self.catalogue = json.load(open(lm))["levels"]
+        self.catalogue = load_catalogue(self.g.args[0])
         game_limit = 4 * 3600 * FPS  # a campaign never takes four hours of game time
         level_frames = None
         last_level_key = None
@@ -737,6 +735,17 @@ def check_successor(before, after):
     tb, ta = before.get("tutorials", []), after.get("tutorials", [])
     if not set(tb) <= set(ta):
         raise BotError("progress lost: tutorials %s -> %s" % (tb, ta))
+
+
+def load_catalogue(binary):
+    """The level catalogue the game reads: beside the binary, else the source's."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    for path in (os.path.join(os.path.dirname(os.path.abspath(binary)), "data", "game", "levels", "levels.json"),
+                 os.path.join(here, "..", "..", "assets", "levels", "levels.json")):
+        if os.path.exists(path):
+            with open(path) as f:
+                return json.load(f)["levels"]
+    raise BotError("no level catalogue beside %s" % binary)
 
 
 def default_binary():
