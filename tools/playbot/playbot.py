@@ -236,7 +236,7 @@ class Bot:
         self.visits = 0
         self.rss_first = None
         self.rss_last = None
-        self.counts = dict(levels=0, plays=0, losses=0, popupRetries=0, minigames=0, minigameDefeats=0,
+        self.counts = dict(popups=0, plays=0, losses=0, popupRetries=0, minigames=0, minigameDefeats=0,
                            pauses=0, backgrounds=0, records=0)
         self._acted = {}
         self._paused_until = None
@@ -481,7 +481,7 @@ class Bot:
     def worldmap(self):
         s = self.s
         wm, p = s["worldMap"], s["progress"]
-        idle = (not wm["walking"] and wm["popupLevel"] is None and wm["mascotLevel"] is not None
+        idle = (not wm["walking"] and not wm.get("evolving") and wm["popupLevel"] is None and wm["mascotLevel"] is not None
                 and s.get("finishedLevel") is None and not s["loader"]["loading"])
         if not idle:
             self._on_worldmap_since = None
@@ -541,6 +541,10 @@ class Bot:
         lvl = s["level"]
         phase = lvl["phase"]
         index = lvl["index"]
+        done = self.s["progress"].get("tutorials", [])
+        tuto = lvl.get("tutorial")
+        if tuto is not None and tuto in done:
+            raise BotError("level %d runs the tutorial %s, which the record holds as done %s" % (index, tuto, done))
         if phase in ("fadingIn", "intro"):
             self._level_play = None
             return
@@ -636,7 +640,11 @@ class Bot:
             stored = p["levels"][index]["score"] if index < len(p["levels"]) and p["levels"][index] else None
             if stored is None or stored < stars:
                 raise BotError("popup shows %s stars, the record holds %s" % (stars, stored))
-            self.counts["levels"] += 1
+            self.counts["popups"] += 1
+            # A play that reached its popup did the thing its tutorial shows at least once.
+            tuto = lvl["gameplay"] + "LevelTuto"
+            if tuto not in p.get("tutorials", []):
+                raise BotError("level %d ended, the record lacks its tutorial %s: %s" % (index, tuto, canonical(p)))
         # Its buttons count once it is armed; a tap after that is too late (they fade away).
         if popup.get("phase") != "armed" or not self.once(key + ("tap",), 1.5):
             return
