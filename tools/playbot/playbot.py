@@ -214,13 +214,16 @@ def path_get(state, path):
 class Bot:
     """Plays from whatever the data directory holds (fresh or half a campaign) until the win screen."""
 
-    def __init__(self, game, data_dir, mode, seed, levels=None, log=None, census=True, interruptions=True):
+    def __init__(self, game, data_dir, mode, seed, levels=None, log=None, census=True, interruptions=True,
+                 soak=None):
         self.g = game
         self.data_dir = data_dir
         self.mode = mode
         self.m = MODES[mode]
         self.rng = random.Random(seed)
         self.max_levels = levels
+        self.soak = soak
+        self.soak_plays = 0
         self.log = log or (lambda msg: None)
         self.check_census = census
         self.interruptions = interruptions
@@ -236,6 +239,7 @@ class Bot:
         self.visits = 0
         self.rss_first = None
         self.rss_last = None
+        self.rss_by_visit = []
         self.counts = dict(popups=0, plays=0, losses=0, popupRetries=0, minigames=0, minigameDefeats=0,
                            pauses=0, backgrounds=0, records=0)
         self._acted = {}
@@ -504,19 +508,25 @@ class Bot:
         if self.rss_first is None:
             self.rss_first = rss
         self.rss_last = rss
+        self.rss_by_visit.append(rss)
         self.log("world map visit %d: level %d, stars %s, census %s objects, %s texture bytes, rss %s KiB" %
                  (self.visits, current, sum(wm["stars"]), s["census"]["displayObjects"],
                   s["census"]["textureBytes"], rss))
         if self.max_levels is not None and current >= self.max_levels:
             self.finished = True
             return True
-        self.tap_object("levelButton%d" % current)
+        level = current
+        if self.soak and current == self.soak[0] + 1 and self.soak_plays < self.soak[1]:
+            # The level before, once more: what a play leaves behind adds up visit after visit.
+            level = self.soak[0]
+            self.soak_plays += 1
+        self.tap_object("levelButton%d" % level)
         for _ in range(100):
             self.poll(6)
-            if (self.s.get("worldMap") or {}).get("popupLevel") == current:
+            if (self.s.get("worldMap") or {}).get("popupLevel") == level:
                 break
         else:
-            raise BotError("world map: the popup of level %d did not open" % current)
+            raise BotError("world map: the popup of level %d did not open" % level)
         self.wait(self.rng.uniform(0.5, 1.5))
         self.tap_object("popupPlayButton")
         return False
@@ -766,13 +776,14 @@ def default_binary():
 
 
 def play_campaign(binary, mode, seed, levels=None, screen=None, verbose=False, keep=False, timeout=120,
-                  census=True, interruptions=True):
+                  census=True, interruptions=True, soak=None):
     """One campaign from a fresh data directory; returns the figures (raises BotError)."""
     data_dir = tempfile.mkdtemp(prefix="mundora-playbot-%d-" % os.getpid())
     log = (lambda msg: print("playbot: " + msg, flush=True)) if verbose else None
     started = time.monotonic()
     g = Game(binary, data_dir, seed, screen=screen, timeout=timeout)
-    bot = Bot(g, data_dir, mode, seed, levels=levels, log=log, census=census, interruptions=interruptions)
+    bot = Bot(g, data_dir, mode, seed, levels=levels, log=log, census=census, interruptions=interruptions,
+              soak=soak)
     try:
         try:
             bot.run()
@@ -798,7 +809,9 @@ def play_campaign(binary, mode, seed, levels=None, screen=None, verbose=False, k
         return dict(mode=mode, seed=seed, finished=bot.finished, gameSeconds=frames / FPS,
                     realSeconds=time.monotonic() - started, peakRssMiB=peak / 1024.0,
                     rssFirstLevelMiB=(bot.rss_first or 0) / 1024.0, rssLastLevelMiB=(bot.rss_last or 0) / 1024.0,
-                    worldMapVisits=bot.visits, **bot.counts)
+                    worldMapVisits=bot.visits, logLines=len(g.stderr_lines),
+                    logBytes=sum(len(l) + 1 for l in g.stderr_lines), rssByVisitKiB=bot.rss_by_visit,
+                    censusSettledLate=bot.census_late, **bot.counts)
     finally:
         if not keep:
             shutil.rmtree(data_dir, ignore_errors=True)
@@ -817,13 +830,15 @@ def main(argv=None):
     ap.add_argument("--timeout", type=int, default=120, help="seconds of real time an answer may take (watchdog)")
     ap.add_argument("--no-interruptions", action="store_true", help="no pauses and backgrounds")
     ap.add_argument("--no-census", action="store_true", help="do not compare the census between visits")
+    ap.add_argument("--soak", type=int, nargs=2, metavar=("LEVEL", "PLAYS"), default=None,
+                    help="play LEVEL (from 0) PLAYS times more, from the world map after it, before going on")
     ap.add_argument("--keep", action="store_true", help="keep the data directory")
     ap.add_argument("-v", "--verbose", action="store_true")
     a = ap.parse_args(argv)
     try:
         r = play_campaign(a.binary, a.mode, a.seed, levels=a.levels, screen=a.screen, verbose=a.verbose,
                           keep=a.keep, timeout=a.timeout, census=not a.no_census,
-                          interruptions=not a.no_interruptions)
+                          interruptions=not a.no_interruptions, soak=a.soak)
     except BotError as e:
         print("playbot: FAILED: %s" % e, file=sys.stderr, flush=True)
         return 1
