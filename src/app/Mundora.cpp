@@ -1,5 +1,6 @@
 #include "app/Mundora.h"
 
+#include "app/CensusServices.h"
 #include "app/Game.h"
 #include "app/LevelShortcut.h"
 #include "app/MinigameShortcut.h"
@@ -200,6 +201,7 @@ std::shared_ptr<engine::DisplayObject> mundora::createRoot() {
     installPauseMenu(_host, *_game);
     installLevelServices();
     installMinigameServices();
+    installCensusState(_host);
     if (const auto level = _host.options().level)
         _levelShortcut = std::make_unique<LevelShortcut>(_host, *_game, *level);
     if (const auto& minigame = _host.options().minigame)

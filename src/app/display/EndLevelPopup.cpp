@@ -183,7 +183,10 @@ void EndLevelPopup::_onButton(const char* event) {
 }
 
 nlohmann::json EndLevelPopup::state() const {
-    return nlohmann::json{{"stars", _stars}};
+    // The phase tells a script when a tap on a button can count ("armed") and when it is too late.
+    static constexpr const char* PHASES[] = {"folded", "unfolding", "unfolded", "showingSummary",
+                                             "armed",  "fadingOut", "closed"};
+    return nlohmann::json{{"stars", _stars}, {"phase", PHASES[static_cast<int>(_phase)]}};
 }
 
 EndLevelPopup* EndLevelPopup::current() {

@@ -163,7 +163,7 @@ TEST_F(EndLevelPopupTest, EveryStarCountUnfoldsAndTheMeterStopsAtItsStars) {
         auto popup = showPopup(c.given);
         auto heard = listen(*popup, EndLevelPopup::FADE_IN_COMPLETE);
         EXPECT_EQ(popup->stars(), c.stars);
-        EXPECT_EQ(host->state()["popup"], (nlohmann::json{{"stars", c.stars}}));
+        EXPECT_EQ(host->state()["popup"]["stars"], c.stars);
         host->advanceTime(4);
         EXPECT_EQ(heard->count, 1);
         EXPECT_FLOAT_EQ(popup->banner()->scaleX(), 1);
@@ -198,6 +198,7 @@ TEST_F(EndLevelPopupTest, ButtonsWaitForTheSummaryThenTheFirstReleaseWins) {
             std::make_shared<SamplePanel>(std::vector<SamplePanel::Line>{{"Questions", "8 / 10"}}, true);
         popup->displayLevelScoring(panel);
         EXPECT_EQ(popup->phase(), Phase::ShowingSummary);
+        EXPECT_EQ(host->state()["popup"]["phase"], "showingSummary") << "a script waits for \"armed\"";
         host->advanceTime(1);
         EXPECT_EQ(panel->linesShown(), 1);
         tapAt(nextAt);
@@ -211,6 +212,7 @@ TEST_F(EndLevelPopupTest, ButtonsWaitForTheSummaryThenTheFirstReleaseWins) {
 
         panel->finish();
         EXPECT_TRUE(popup->armed());
+        EXPECT_EQ(host->state()["popup"]["phase"], "armed");
         const engine::Point first = c.nextFirst ? nextAt : retryAt, second = c.nextFirst ? retryAt : nextAt;
         if (c.sameFrame) {
             host->touchDown(1, first.x, first.y);
@@ -224,6 +226,7 @@ TEST_F(EndLevelPopupTest, ButtonsWaitForTheSummaryThenTheFirstReleaseWins) {
             tapAt(second);
         }
         EXPECT_EQ(popup->phase(), Phase::FadingOut);
+        EXPECT_EQ(host->state()["popup"]["phase"], "fadingOut") << "too late for another tap";
         EXPECT_FALSE(popup->touchable());
         const auto tags = sound().playingTags();
         EXPECT_EQ(std::count(tags.begin(), tags.end(), std::string("clic")), 1);

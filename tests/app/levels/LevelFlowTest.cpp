@@ -110,7 +110,7 @@ TEST_F(LevelFlowTest, APlayGoesThroughItsPhasesAndDumpStateFollowsIt) {
     EXPECT_FALSE(timebar().enabled());
     EXPECT_EQ(app::ScoreManager::instance().currentScore(), 0);
     EXPECT_EQ(app::LevelManager::instance().getLevelScore(0), 2);
-    EXPECT_EQ(state()["popup"], (nlohmann::json{{"stars", 2}}));
+    EXPECT_EQ(state()["popup"]["stars"], 2);
     EXPECT_EQ(screenObject().getChildAt(1), gameScreen()->popup()) << "the popup lies right above the map";
     EXPECT_EQ(gameScreen()->popup()->x(), 512);
     EXPECT_EQ(gameScreen()->popup()->y(), 384);

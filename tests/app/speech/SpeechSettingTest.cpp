@@ -51,8 +51,11 @@ protected:
     std::filesystem::path file() const {
         return engine::PersistentStore(dir).fileFor(LevelManager::LEVELS_SHARED_OBJECT);
     }
+    /// A record as an older game wrote it: no last-good copy beside it (a copy would be preferred to a
+    /// record that needs repairing).
     void write(const std::string& text) const {
         std::filesystem::create_directories(dir);
+        std::filesystem::remove(file().string() + ".last-good");
         std::ofstream(file()) << text;
     }
     json onDisk() const {

@@ -155,6 +155,7 @@ TEST_F(WorldMapFlowTest, AnEvolutionLevelGrowsTheMascotIntoItsNextFormAtTheCentr
     host->advanceTime(ScreenWorldMap::WALK_DURATION);
     expectMascotAt(place(2), 0.5f);
     EXPECT_TRUE(map().evolving());
+    EXPECT_EQ(mapState()["evolving"], true) << "a script waits for the evolution's end";
     EXPECT_EQ(button(2).type(), ScreenWorldMapButton::ACTIVE);
 
     // To the point under the stage's centre, at full size.
@@ -179,6 +180,7 @@ TEST_F(WorldMapFlowTest, AnEvolutionLevelGrowsTheMascotIntoItsNextFormAtTheCentr
     host->advanceTime(0.5 + ScreenWorldMap::EVOLVE_MOVE_DURATION);
     expectMascotAt(place(2), 0.5f);
     EXPECT_FALSE(map().evolving());
+    EXPECT_EQ(mapState()["evolving"], false);
     EXPECT_EQ(host->state()["finishedLevel"], nullptr);
 
     // Shown again, the mascot keeps its new form.

@@ -506,7 +506,8 @@ nlohmann::json ScreenWorldMap::state() const {
             {"unlocked", unlocked},
             {"stars", stars},
             {"popupLevel", orNull(_popupLevel)},
-            {"walking", _walking}};
+            {"walking", _walking},
+            {"evolving", _evolving}};
 }
 
 void ScreenWorldMap::_destroy() {
