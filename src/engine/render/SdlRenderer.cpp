@@ -40,6 +40,10 @@ SdlRenderer::SdlRenderer(SDL_Window* window, bool software, bool vsync) {
         _renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!_renderer) throw std::runtime_error(std::string("Cannot create a renderer: ") + SDL_GetError());
+    // A GPU driver (or GL drawn by the CPU) prepares each new kind of texture on its first draw: warm
+    // loaded textures up. SDL's own software renderer has nothing to prepare.
+    SDL_RendererInfo info;
+    setWarmUp(SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -80,6 +84,7 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
         native = static_cast<SDL_Texture*>(t->nativeHandle());
         if (!native) return;
         SDL_SetTextureBlendMode(native, toSdl(mode));
+        if (!_target) noteTexturedDraw(mode);
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, toSdl(mode));
     }
@@ -87,6 +92,10 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
                        numIndices);
     stats().drawCalls++;
     stats().triangles += numIndices / 3;
+}
+
+void SdlRenderer::flush() {
+    SDL_RenderFlush(_renderer);
 }
 
 void SdlRenderer::present() {

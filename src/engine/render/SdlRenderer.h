@@ -36,6 +36,7 @@ public:
 
 protected:
     void applyClipRect(const std::optional<Rectangle>& pixels) override;
+    void flush() override;
 
 private:
     SDL_Renderer* _renderer = nullptr;
