@@ -117,7 +117,8 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
         SDL_SetTextureBlendMode(native, toSdl(mode));
         if (!_target) noteTexturedDraw(mode);
         int nativeWidth = 0, nativeHeight = 0;
-        if (!t->isRenderTarget() && SDL_QueryTexture(native, nullptr, nullptr, &nativeWidth, &nativeHeight) == 0 &&
+        if (!t->isRenderTarget() &&
+            SDL_QueryTexture(native, nullptr, nullptr, &nativeWidth, &nativeHeight) == 0 &&
             (nativeWidth != t->pixelWidth() || nativeHeight != t->pixelHeight()) && nativeWidth > 0 &&
             nativeHeight > 0) {
             // A padded texture: the coordinates of the picture map onto its own pixels only.
