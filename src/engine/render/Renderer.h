@@ -75,7 +75,7 @@ public:
     /// each blend mode textures have been drawn with on the output so far (Normal at least), under an
     /// empty clip, so nothing shows. Drivers do their first-use work for a kind of texture when it is
     /// first drawn (software GL compiles the drawing code for each new combination of texture shape,
-    /// filtering and blend mode, several milliseconds each): a warm-up moves that work into the frames
+    /// filtering and blend mode, tens of milliseconds each): a warm-up moves that work into the frames
     /// of the load, one draw a step, instead of the first frame of the screen that shows it.
     /// 0 while warm-ups are off (backends without such first-use work).
     int warmUpDraws() const;
