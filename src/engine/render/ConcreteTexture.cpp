@@ -59,6 +59,7 @@ void ConcreteTexture::setPixels(SurfacePtr pixels) {
     if (_owner && _native) _owner->release(*this);
     _uploadPending = false;
     _uploadedRows = 0;
+    _warmUps = _warmUpsDone = 0;
     _pixels = std::move(pixels);
     _pixelWidth = _pixels ? _pixels->w : 0;
     _pixelHeight = _pixels ? _pixels->h : 0;
@@ -74,7 +75,12 @@ void ConcreteTexture::count() {
 }
 
 bool ConcreteTexture::uploadStep(std::size_t maxBytes) {
-    if (!_uploadPending) return true;
+    if (!_uploadPending) {
+        if (_warmUpsDone >= _warmUps) return true;
+        // The rows are up: one warm-up draw a step, each in its own share of the caller's budget.
+        if (Renderer* r = Renderer::current(); r && r == _owner) r->warmUp(*this, _warmUpsDone);
+        return ++_warmUpsDone >= _warmUps;
+    }
     Renderer* r = Renderer::current();
     if (!r || !_pixels) {
         // Nothing to send it to: it uploads on its first draw, as any texture.
@@ -92,10 +98,17 @@ bool ConcreteTexture::uploadStep(std::size_t maxBytes) {
         // The renderer could not take rows: the whole texture goes up at once.
         _uploadPending = false;
         r->upload(*this);
-        return true;
+        return startWarmUps(*r);
     }
-    if (last) Redraw::request();
-    return last;
+    if (!last) return false;
+    Redraw::request();
+    return startWarmUps(*r);
+}
+
+bool ConcreteTexture::startWarmUps(Renderer& renderer) {
+    _warmUpsDone = 0;
+    _warmUps = _native && _owner == &renderer ? renderer.warmUpDraws() : 0;
+    return _warmUps == 0;
 }
 
 void ConcreteTexture::uploaded() {

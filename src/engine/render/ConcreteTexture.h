@@ -45,11 +45,16 @@ public:
     /// Rows of the pixels already sent by uploadStep.
     int uploadedRows() const { return _uploadedRows; }
     /// Sends the next rows of a deferred upload to the current renderer, about `maxBytes` of them
-    /// (at least one row); returns true once the whole texture is up (or when there is nothing to
-    /// upload).
+    /// (at least one row); once all are up, each further step makes one of the renderer's warm-up
+    /// draws (Renderer::warmUpDraws). Returns true once the whole texture is up and warmed (or when
+    /// there is nothing to upload).
     bool uploadStep(std::size_t maxBytes);
+    /// Warm-up draws still to make after a finished stepped upload.
+    int warmUpsLeft() const { return _warmUps - _warmUpsDone; }
 
 private:
+    /// Sets up the warm-up draws after the last rows; true when there are none to make.
+    bool startWarmUps(Renderer& renderer);
     /// Keeps the process's texture bytes (ResourceCounters) up to date with this texture's size.
     void count();
 
@@ -65,6 +70,8 @@ private:
     long long _countedBytes = 0;
     bool _uploadPending = false;
     int _uploadedRows = 0;
+    int _warmUps = 0;
+    int _warmUpsDone = 0;
 };
 
 }  // namespace engine

@@ -71,6 +71,21 @@ public:
         (void)last;
         return false;
     }
+    /// Warm-up draws of a texture whose stepped upload has just finished: the texture drawn once for
+    /// each blend mode textures have been drawn with on the output so far (Normal at least), under an
+    /// empty clip, so nothing shows. Drivers do their first-use work for a kind of texture when it is
+    /// first drawn (software GL compiles the drawing code for each new combination of texture shape,
+    /// filtering and blend mode, tens of milliseconds each): a warm-up moves that work into the frames
+    /// of the load, one draw a step, instead of the first frame of the screen that shows it.
+    /// 0 while warm-ups are off (backends without such first-use work).
+    int warmUpDraws() const;
+    /// Makes warm-up draw `index` (0 .. warmUpDraws() - 1) of a texture of this renderer and hands it
+    /// to the driver at once, so that its cost falls in the caller's step. Leaves the target, the clip
+    /// and the frame's statistics as they were; does nothing while a render target is current.
+    void warmUp(ConcreteTexture& texture, int index);
+    bool warmsUp() const { return _warmUp; }
+    void setWarmUp(bool on) { _warmUp = on; }
+
     /// Releases the native texture (called by the texture's destructor or when the renderer goes).
     virtual void release(ConcreteTexture& texture) = 0;
     /// Creates a native render-target texture for `texture` (pixel size already set on it).
@@ -89,6 +104,11 @@ public:
     static void setCurrent(Renderer* renderer);
 
 protected:
+    /// Notes the blend mode of a draw, for the warm-ups (backends call it for textured draws on the
+    /// output).
+    void noteTexturedDraw(BlendMode mode);
+    /// Hands the drawing queued so far to the driver (backends that batch commands).
+    virtual void flush() {}
     /// Forgets every texture's native handle; called by backends before they destroy their device.
     void releaseAllTextures();
     /// Makes the backend clip to `pixels` (see setClipRect).
@@ -97,6 +117,9 @@ protected:
 private:
     RenderStats _stats;
     std::optional<Rectangle> _clip;
+    bool _warmUp = false;
+    /// Blend modes textured draws used on the output, one bit per BlendMode.
+    unsigned _drawnBlendModes = 0;
 };
 
 }  // namespace engine

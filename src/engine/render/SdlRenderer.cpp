@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -17,6 +18,29 @@ static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Extra pixels that make a power-of-two side one that is not (1 -> 3, 2 -> 3, 1024 -> 1025).
+int padFor(int side) {
+    return powerOfTwo(side + 1) ? 2 : 1;
+}
+
+// Whether the GL of the renderer draws on the CPU (llvmpipe, softpipe, swrast).
+bool softwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : nullptr;
+    if (!name) return false;
+    for (const char* kind : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(name, kind)) return true;
+    return false;
+}
+
 SDL_BlendMode toSdl(BlendMode m) {
     switch (m) {
         case BlendMode::Add:
@@ -40,6 +64,17 @@ SdlRenderer::SdlRenderer(SDL_Window* window, bool software, bool vsync) {
         _renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!_renderer) throw std::runtime_error(std::string("Cannot create a renderer: ") + SDL_GetError());
+    // A GPU driver (or GL drawn by the CPU) prepares each new kind of texture on its first draw: warm
+    // loaded textures up. SDL's own software renderer has nothing to prepare.
+    SDL_RendererInfo info;
+    setWarmUp(SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0);
+    _padShapes = softwareGl(_renderer);
+}
+
+SdlRenderer::Padding SdlRenderer::paddingOf(int width, int height) const {
+    if (!_padShapes || width <= 0 || height <= 0 || powerOfTwo(width) == powerOfTwo(height)) return {};
+    if (powerOfTwo(width)) return {padFor(width), 0};
+    return {0, padFor(height)};
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -80,6 +115,22 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
         native = static_cast<SDL_Texture*>(t->nativeHandle());
         if (!native) return;
         SDL_SetTextureBlendMode(native, toSdl(mode));
+        if (!_target) noteTexturedDraw(mode);
+        int nativeWidth = 0, nativeHeight = 0;
+        if (!t->isRenderTarget() &&
+            SDL_QueryTexture(native, nullptr, nullptr, &nativeWidth, &nativeHeight) == 0 &&
+            (nativeWidth != t->pixelWidth() || nativeHeight != t->pixelHeight()) && nativeWidth > 0 &&
+            nativeHeight > 0) {
+            // A padded texture: the coordinates of the picture map onto its own pixels only.
+            const float su = static_cast<float>(t->pixelWidth()) / static_cast<float>(nativeWidth);
+            const float sv = static_cast<float>(t->pixelHeight()) / static_cast<float>(nativeHeight);
+            _mapped.assign(vertices, vertices + numVertices);
+            for (Vertex& v : _mapped) {
+                v.u *= su;
+                v.v *= sv;
+            }
+            vertices = _mapped.data();
+        }
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, toSdl(mode));
     }
@@ -87,6 +138,10 @@ void SdlRenderer::drawTriangles(const ConcreteTexture* texture, const Vertex* ve
                        numIndices);
     stats().drawCalls++;
     stats().triangles += numIndices / 3;
+}
+
+void SdlRenderer::flush() {
+    SDL_RenderFlush(_renderer);
 }
 
 void SdlRenderer::present() {
@@ -143,6 +198,8 @@ void SdlRenderer::upload(ConcreteTexture& texture) {
     }
     SDL_Surface* pixels = texture.pixels();
     if (!pixels) return;  // pixels already dropped: uploaded to a renderer that is gone
+    const Padding pad = paddingOf(pixels->w, pixels->h);
+    if ((pad.columns || pad.rows) && uploadRows(texture, 0, pixels->h, true)) return;
     if (texture.nativeHandle() && texture.nativeOwner() && texture.nativeOwner() != this) {
         texture.nativeOwner()->release(texture);
     }
@@ -163,8 +220,9 @@ bool SdlRenderer::uploadRows(ConcreteTexture& texture, int firstRow, int rows, b
         if (firstRow != 0) return false;  // the first rows went elsewhere: start again whole
         if (texture.nativeHandle() && texture.nativeOwner()) texture.nativeOwner()->release(texture);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, texture.smoothing() ? "linear" : "nearest");
+        const Padding pad = paddingOf(pixels->w, pixels->h);
         SDL_Texture* native = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                pixels->w, pixels->h);
+                                                pixels->w + pad.columns, pixels->h + pad.rows);
         if (!native) return false;
         SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
         texture.setNative(native, this);
@@ -177,7 +235,42 @@ bool SdlRenderer::uploadRows(ConcreteTexture& texture, int firstRow, int rows, b
         release(texture);
         return false;
     }
+    int nativeWidth = 0, nativeHeight = 0;
+    SDL_QueryTexture(static_cast<SDL_Texture*>(texture.nativeHandle()), nullptr, nullptr, &nativeWidth,
+                     &nativeHeight);
+    const Padding pad{nativeWidth - pixels->w, nativeHeight - pixels->h};
+    if ((pad.columns > 0 || pad.rows > 0) && !uploadPadding(texture, firstRow, rows, last, pad)) {
+        release(texture);
+        return false;
+    }
     if (last) texture.uploaded();
+    return true;
+}
+
+bool SdlRenderer::uploadPadding(ConcreteTexture& texture, int firstRow, int rows, bool last, Padding pad) {
+    SDL_Surface* pixels = texture.pixels();
+    auto* native = static_cast<SDL_Texture*>(texture.nativeHandle());
+    const auto* base = static_cast<const Uint8*>(pixels->pixels);
+    const std::size_t pitch = static_cast<std::size_t>(pixels->pitch);
+    if (pad.columns > 0) {
+        // The rows' last pixel, repeated in each pad column.
+        std::vector<Uint32> edge(static_cast<std::size_t>(rows) * pad.columns);
+        for (int y = 0; y < rows; ++y) {
+            Uint32 p;
+            std::memcpy(&p, base + (firstRow + y) * pitch + (pixels->w - 1) * 4u, 4);
+            for (int c = 0; c < pad.columns; ++c) edge[static_cast<std::size_t>(y) * pad.columns + c] = p;
+        }
+        const SDL_Rect r{pixels->w, firstRow, pad.columns, rows};
+        if (SDL_UpdateTexture(native, &r, edge.data(), pad.columns * 4) != 0) return false;
+    }
+    if (pad.rows > 0 && last) {
+        // The last row, repeated in each pad row (the pad columns' corner included).
+        const Uint8* lastRow = base + (pixels->h - 1) * pitch;
+        for (int k = 0; k < pad.rows; ++k) {
+            const SDL_Rect r{0, pixels->h + k, pixels->w, 1};
+            if (SDL_UpdateTexture(native, &r, lastRow, pixels->pitch) != 0) return false;
+        }
+    }
     return true;
 }
 
