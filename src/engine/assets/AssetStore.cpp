@@ -39,8 +39,27 @@ struct AssetStore::Job {
     int index = 0;  ///< position in its load's queue
 };
 
+class AssetStore::PictureSlot {
+public:
+    explicit PictureSlot(AssetStore& store) : _store(store) {}
+    PictureSlot(const PictureSlot&) = delete;
+    PictureSlot& operator=(const PictureSlot&) = delete;
+    /// Never destroyed with _mutex held: the place is given back under it.
+    ~PictureSlot() {
+        {
+            std::lock_guard lock(_store._mutex);
+            --_store._picturesAhead;
+        }
+        _store._wake.notify_all();
+    }
+
+private:
+    AssetStore& _store;
+};
+
 struct AssetStore::Result {
     std::shared_ptr<Job> job;
+    std::unique_ptr<PictureSlot> slot;  ///< a picture's place, until its pixels are gone
     SurfacePtr surface;
     std::unique_ptr<TextureAtlasData> atlas;
     std::unique_ptr<BitmapFontData> font;
@@ -86,6 +105,14 @@ AssetStore::AssetStore(float scaleFactor, bool verbose) : _scaleFactor(scaleFact
 AssetStore::~AssetStore() {
     _lifetime.end();
     _stopWorkers();
+    // Their places are given back under _mutex, which must outlive them.
+    _uploads.clear();
+    _inOrder.clear();
+}
+
+int AssetStore::picturesAhead() const {
+    std::lock_guard lock(_mutex);
+    return _picturesAhead;
 }
 
 std::string AssetStore::kindOf(const std::string& path) {
@@ -157,6 +184,7 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     _loading = true;
     _finishing = false;
     _uploads.clear();
+    std::map<int, std::unique_ptr<Result>> stale;  // given back after the lock
     {
         Runtime* runtime = Runtime::current();
         _deferUploads = !_waitForDecoding && !(runtime && runtime->virtualTime());
@@ -165,12 +193,13 @@ void AssetStore::loadQueue(std::function<void(double)> onProgress) {
     _total = static_cast<int>(queue.size());
     _done = 0;
     _lastRatio = -1;
-    ++_generation;
     _atlasNames.clear();
     {
         std::lock_guard lock(_mutex);
-        _inOrder.clear();
+        ++_generation;  // under the lock: the workers drop what they decoded for an earlier load
+        stale.swap(_inOrder);
     }
+    stale.clear();
     bool sounds = false;
     int index = 0;
     for (const auto& job : queue) {
@@ -215,6 +244,14 @@ void AssetStore::_stopWorkers() {
     _results.clear();
 }
 
+std::deque<std::shared_ptr<AssetStore::Job>>::iterator AssetStore::_nextJob() {
+    const bool placeFree = _picturesAhead < MAX_PICTURES_AHEAD;
+    // Pictures are taken in queue order, so the places are held by the earliest pictures not yet
+    // handled: a load in queue order (virtual time) always finds its next file decoded or decoding.
+    return std::find_if(_jobs.begin(), _jobs.end(),
+                        [&](const std::shared_ptr<Job>& job) { return placeFree || job->kind != "texture"; });
+}
+
 void AssetStore::_worker() {
     // SDL keeps per-thread data (its error text) that only its own threads free by themselves.
     struct TlsCleanup {
@@ -222,14 +259,17 @@ void AssetStore::_worker() {
     } cleanup;
     for (;;) {
         std::shared_ptr<Job> job;
+        auto result = std::make_unique<Result>();
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || !_jobs.empty(); });
+            _wake.wait(lock, [&] { return _stopping || _nextJob() != _jobs.end(); });
             if (_stopping) return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+            const auto next = _nextJob();
+            job = std::move(*next);
+            _jobs.erase(next);
+            if (job->kind == "texture") ++_picturesAhead;
         }
-        auto result = std::make_unique<Result>();
+        if (job->kind == "texture") result->slot = std::make_unique<PictureSlot>(*this);
         result->job = job;
         try {
             if (job->kind == "texture") {
@@ -269,7 +309,8 @@ void AssetStore::_worker() {
         }
         {
             std::lock_guard lock(_mutex);
-            if (!_stopping) _results.push_back(std::move(result));
+            // A result of a purged load is dropped here, after the lock, its place given back.
+            if (!_stopping && job->generation == _generation) _results.push_back(std::move(result));
         }
         _resultReady.notify_all();
     }
@@ -288,7 +329,7 @@ void AssetStore::update() {
     };
     // Textures already decoded and handled go up first, a step at a time within the budget.
     while (!_uploads.empty() && spent() < FRAME_BUDGET_SECONDS) {
-        if (_uploads.front()->uploadStep(UPLOAD_STEP_BYTES)) _uploads.pop_front();
+        if (_uploads.front().texture->uploadStep(UPLOAD_STEP_BYTES)) _uploads.pop_front();
     }
     if (_finishing) {
         if (_uploads.empty()) _complete();
@@ -322,11 +363,16 @@ void AssetStore::_updateInOrder() {
     // Virtual time: one file a frame, in queue order, however fast the machine decodes, so headless
     // runs see the same frames every time (and a load still spans frames, as on a device).
     std::unique_ptr<Result> next;
+    std::vector<std::unique_ptr<Result>> stale;  // from a purged load, given back after the lock
     {
         std::unique_lock lock(_mutex);
         _resultReady.wait(lock, [&] {
-            for (auto& r : _results)
-                if (r->job->generation == _generation) _inOrder[r->job->index] = std::move(r);
+            for (auto& r : _results) {
+                if (r->job->generation == _generation)
+                    _inOrder[r->job->index] = std::move(r);
+                else
+                    stale.push_back(std::move(r));
+            }
             _results.clear();
             return _stopping || _inOrder.count(_done) > 0;
         });
@@ -365,7 +411,7 @@ void AssetStore::_handle(Result& r) {
             return;
         }
         _log("adding texture atlas '" + job.name + "'");
-        _queueUpload(atlas->texture());
+        _queueUpload(atlas->texture(), std::move(image.slot));
         _atlases[job.name] = std::move(atlas);
     };
     if (job.kind == "texture") {
@@ -385,7 +431,7 @@ void AssetStore::_handle(Result& r) {
         }
         _log("adding texture '" + job.name + "'");
         auto texture = std::make_shared<ConcreteTexture>(std::move(r.surface), _textureOptions(job));
-        _queueUpload(texture);
+        _queueUpload(texture, std::move(r.slot));
         _textures[job.name] = std::move(texture);
     } else if (job.kind == "atlasXml") {
         auto held = _heldImages.find(job.name);
@@ -473,9 +519,10 @@ TextureOptions AssetStore::_textureOptions(const Job& job) const {
     return TextureOptions{.scale = job.options.scale, .deferUpload = _deferUploads};
 }
 
-void AssetStore::_queueUpload(const std::shared_ptr<Texture>& texture) {
+void AssetStore::_queueUpload(const std::shared_ptr<Texture>& texture, std::unique_ptr<PictureSlot> slot) {
     auto concrete = std::dynamic_pointer_cast<ConcreteTexture>(texture);
-    if (concrete && concrete->uploadPending()) _uploads.push_back(std::move(concrete));
+    // Once up, the texture drops its pixels and the place goes to the next picture.
+    if (concrete && concrete->uploadPending()) _uploads.push_back({std::move(concrete), std::move(slot)});
 }
 
 void AssetStore::_complete() {
@@ -583,12 +630,17 @@ void AssetStore::removeBitmapFont(const std::string& name) {
 
 void AssetStore::purge() {
     {
-        std::lock_guard lock(_mutex);
-        _jobs.clear();
-        _results.clear();
-        _inOrder.clear();
+        // Decoded pictures give their places back after the lock.
+        std::deque<std::unique_ptr<Result>> results;
+        std::map<int, std::unique_ptr<Result>> inOrder;
+        {
+            std::lock_guard lock(_mutex);
+            ++_generation;
+            _jobs.clear();
+            results.swap(_results);
+            inOrder.swap(_inOrder);
+        }
     }
-    ++_generation;
     _queue.clear();
     _heldImages.clear();
     _heldDescriptors.clear();

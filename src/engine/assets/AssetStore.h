@@ -76,6 +76,12 @@ public:
     /// a load takes one frame per file whatever the machine. On by itself under a runtime with virtual
     /// time (headless runs), so they are deterministic.
     void setWaitForDecoding(bool wait) { _waitForDecoding = wait; }
+    /// Pictures the workers may hold decoded at once: being decoded, decoded and not yet handled, or
+    /// handled and still going to the GPU. Decoding waits for a free place, so decoded pixels never
+    /// pile up ahead of the uploads.
+    static constexpr int MAX_PICTURES_AHEAD = 2;
+    /// Pictures of the load holding such a place now (at most MAX_PICTURES_AHEAD).
+    int picturesAhead() const;
 
     /// A texture, or a region of any loaded atlas, by name; nullptr when absent.
     std::shared_ptr<Texture> getTexture(const std::string& name) const;
@@ -116,6 +122,9 @@ public:
 
     struct Job;
     struct Result;
+    /// A picture's place among the MAX_PICTURES_AHEAD: taken when a worker starts decoding it, given
+    /// back when its pixels are gone (uploaded, dropped, or kept aside for an atlas descriptor).
+    class PictureSlot;
 
 private:
     void _startWorkers();
@@ -128,8 +137,11 @@ private:
     /// Options of a texture this load creates: its upload deferred to the frame budget, except
     /// under virtual time (one file a frame, as ever).
     TextureOptions _textureOptions(const Job& job) const;
-    /// Keeps a texture whose upload goes in steps.
-    void _queueUpload(const std::shared_ptr<Texture>& texture);
+    /// Keeps a texture whose upload goes in steps, with the place its picture holds until it is up.
+    void _queueUpload(const std::shared_ptr<Texture>& texture, std::unique_ptr<PictureSlot> slot = nullptr);
+    /// The next job a worker may take (the first one, skipping pictures while every place is held),
+    /// or none. Called with _mutex held.
+    std::deque<std::shared_ptr<Job>>::iterator _nextJob();
     void _updateInOrder();
     void _fail(const std::string& path, const std::string& why);
     void _log(const std::string& line) const;
@@ -152,20 +164,24 @@ private:
     int _total = 0;
     int _done = 0;
     double _lastRatio = -1;
-    unsigned _generation = 0;
+    unsigned _generation = 0;  ///< written under _mutex: the workers read it there
     std::set<std::string> _atlasNames;  ///< descriptors of this load, by asset name
     std::map<std::string, std::unique_ptr<Result>> _heldImages;
     std::map<std::string, std::unique_ptr<Result>> _heldDescriptors;
     std::vector<std::unique_ptr<Result>> _fontDescriptors;
     /// Textures of this load still going to the GPU, a few rows a frame; the load completes after.
-    std::deque<std::shared_ptr<ConcreteTexture>> _uploads;
+    struct Upload {
+        std::shared_ptr<ConcreteTexture> texture;
+        std::unique_ptr<PictureSlot> slot;
+    };
+    std::deque<Upload> _uploads;
     bool _finishing = false;
     bool _deferUploads = false;
     int _frameTask = 0;
     Lifetime _lifetime;
 
     // Shared with the workers.
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _resultReady;
     std::deque<std::shared_ptr<Job>> _jobs;
@@ -173,6 +189,7 @@ private:
     std::map<int, std::unique_ptr<Result>> _inOrder;  ///< decoded ahead of their turn (virtual time)
     std::vector<std::thread> _workers;
     bool _stopping = false;
+    int _picturesAhead = 0;  ///< places held (PictureSlot)
 };
 
 }  // namespace engine

@@ -78,6 +78,12 @@ void Host::start() {
     // arena that keeps what it once held: tens of megabytes at the world map. Two arenas hold the
     // same data; MALLOC_ARENA_MAX in the environment still decides when set.
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    // Left to itself, the allocator raises its threshold for mapping a block on its own to the size of
+    // the largest one freed, so after the first decoded picture the others come from the arenas and
+    // stay resident once uploaded and freed: megabytes above what the game holds, through every load.
+    // A fixed threshold maps each block of a megabyte or more (pictures, sounds) on its own and gives
+    // it back to the system as soon as it is freed.
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     if (_options.headless) {
         // No display server and no sound device; tests and scripts run anywhere.

@@ -7,9 +7,11 @@
 #include <SDL_image.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -122,6 +124,102 @@ TEST(TextureUploadLoad, ALoadCompletesOnlyOnceItsTexturesAreUp) {
     EXPECT_EQ(texture->root()->pixels(), nullptr);
     EXPECT_NE(texture->root()->nativeHandle(), nullptr);
     EXPECT_GE(frames, 2) << "decoding and sending take frames of their own";
+    fs::remove_all(dir);
+}
+
+TEST(TextureUploadLoad, DecodedPicturesWaitingForTheGpuStayFewAndGoOnceUp) {
+    // Workers decode faster than the frames send rows: without a bound, every picture of a load
+    // would sit decoded at once. Here at most MAX_PICTURES_AHEAD hold pixels (being decoded, waiting,
+    // or going up), each drops them when its own upload ends, and the sounds and data files of the
+    // queue are not held back behind the pictures.
+    Log::setEcho(false);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Host host(HostOptions{.windowed = true, .screenWidth = 64, .screenHeight = 64});
+    ASSERT_TRUE(host.ok()) << host.error();
+    const fs::path dir = fs::temp_directory_path() / ("mundora-ahead-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // 900 x 800 pixels: 2.9 MB each, two upload steps.
+    constexpr int PICTURES = 8;
+    SurfacePtr big = gradient(900, 800);
+    for (int i = 0; i < PICTURES; ++i) {
+        const std::string path = (dir / ("p" + std::to_string(i) + ".png")).string();
+        ASSERT_EQ(IMG_SavePNG(big.get(), path.c_str()), 0) << IMG_GetError();
+    }
+    std::ofstream(dir / "z_last.json") << R"({"after": "the pictures"})";
+    AssetStore store(1, false);
+    store.enqueue(dir.string());
+    ASSERT_EQ(store.numQueuedAssets(), PICTURES + 1);
+    store.loadQueue([](double) {});
+    int frames = 0, mostAhead = 0, mostHolding = 0, objectFrame = -1, lastPictureFrame = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (store.isLoading() && std::chrono::steady_clock::now() < deadline) {
+        // A slow frame: time enough for the workers to decode every free picture.
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        mostAhead = std::max(mostAhead, store.picturesAhead());
+        int holding = 0;
+        for (int i = 0; i < PICTURES; ++i) {
+            auto t = store.getTexture("p" + std::to_string(i));
+            if (!t) continue;
+            if (t->root()->pixels()) ++holding;
+            if (!t->root()->uploadPending())
+                EXPECT_EQ(t->root()->pixels(), nullptr) << "p" << i << " is up and still holds its pixels";
+        }
+        mostHolding = std::max(mostHolding, holding);
+        store.update();
+        ++frames;
+        if (objectFrame < 0 && store.getObject("z_last")) objectFrame = frames;
+        if (lastPictureFrame < 0 && store.getTexture("p" + std::to_string(PICTURES - 1))) lastPictureFrame = frames;
+    }
+    ASSERT_FALSE(store.isLoading()) << "the load never ended";
+    EXPECT_LE(mostAhead, AssetStore::MAX_PICTURES_AHEAD);
+    EXPECT_GE(mostAhead, 1);
+    EXPECT_LE(mostHolding, AssetStore::MAX_PICTURES_AHEAD);
+    EXPECT_EQ(store.picturesAhead(), 0) << "every place is given back once the load is in";
+    EXPECT_LT(objectFrame, lastPictureFrame) << "the data file is not queued behind the pictures";
+    for (int i = 0; i < PICTURES; ++i) {
+        auto t = store.getTexture("p" + std::to_string(i));
+        ASSERT_TRUE(t) << i;
+        EXPECT_EQ(t->root()->pixels(), nullptr) << i;
+        EXPECT_NE(t->root()->nativeHandle(), nullptr) << i;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(TextureUploadLoad, APurgeDuringALoadGivesEveryPlaceBack) {
+    // Pictures decoded for a load abandoned half-way must not keep the next load from decoding.
+    Log::setEcho(false);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Host host(HostOptions{.windowed = true, .screenWidth = 64, .screenHeight = 64});
+    ASSERT_TRUE(host.ok()) << host.error();
+    const fs::path dir = fs::temp_directory_path() / ("mundora-purge-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SurfacePtr big = gradient(900, 800);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(IMG_SavePNG(big.get(), (dir / ("p" + std::to_string(i) + ".png")).string().c_str()), 0);
+    AssetStore store(1, false);
+    store.enqueue(dir.string());
+    store.loadQueue([](double) {});
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        store.update();
+    }
+    store.purge();
+    // The workers still decoding give their places back when they finish.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (store.picturesAhead() > 0 && std::chrono::steady_clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(store.picturesAhead(), 0);
+    store.enqueue(dir.string());
+    store.loadQueue([](double) {});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (store.isLoading() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        store.update();
+    }
+    EXPECT_FALSE(store.isLoading()) << "the second load never ended";
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(store.getTexture("p" + std::to_string(i))) << i;
     fs::remove_all(dir);
 }
 
