@@ -162,8 +162,9 @@ TEST(TextureUploadLoad, DecodedPicturesWaitingForTheGpuStayFewAndGoOnceUp) {
             auto t = store.getTexture("p" + std::to_string(i));
             if (!t) continue;
             if (t->root()->pixels()) ++holding;
-            if (!t->root()->uploadPending())
+            if (!t->root()->uploadPending()) {
                 EXPECT_EQ(t->root()->pixels(), nullptr) << "p" << i << " is up and still holds its pixels";
+            }
         }
         mostHolding = std::max(mostHolding, holding);
         store.update();
@@ -172,9 +173,11 @@ TEST(TextureUploadLoad, DecodedPicturesWaitingForTheGpuStayFewAndGoOnceUp) {
         if (lastPictureFrame < 0 && store.getTexture("p" + std::to_string(PICTURES - 1))) lastPictureFrame = frames;
     }
     ASSERT_FALSE(store.isLoading()) << "the load never ended";
+    // The bound itself is small: two pictures, one going up while the next one decodes.
+    EXPECT_LE(AssetStore::MAX_PICTURES_AHEAD, 2);
     EXPECT_LE(mostAhead, AssetStore::MAX_PICTURES_AHEAD);
     EXPECT_GE(mostAhead, 1);
-    EXPECT_LE(mostHolding, AssetStore::MAX_PICTURES_AHEAD);
+    EXPECT_LE(mostHolding, 2) << "decoded pictures piled up in the store waiting for the GPU";
     EXPECT_EQ(store.picturesAhead(), 0) << "every place is given back once the load is in";
     EXPECT_LT(objectFrame, lastPictureFrame) << "the data file is not queued behind the pictures";
     for (int i = 0; i < PICTURES; ++i) {
