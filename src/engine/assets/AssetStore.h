@@ -164,7 +164,7 @@ private:
     int _total = 0;
     int _done = 0;
     double _lastRatio = -1;
-    unsigned _generation = 0;  ///< written under _mutex: the workers read it there
+    unsigned _generation = 0;           ///< written under _mutex: the workers read it there
     std::set<std::string> _atlasNames;  ///< descriptors of this load, by asset name
     std::map<std::string, std::unique_ptr<Result>> _heldImages;
     std::map<std::string, std::unique_ptr<Result>> _heldDescriptors;

@@ -170,7 +170,8 @@ TEST(TextureUploadLoad, DecodedPicturesWaitingForTheGpuStayFewAndGoOnceUp) {
         store.update();
         ++frames;
         if (objectFrame < 0 && store.getObject("z_last")) objectFrame = frames;
-        if (lastPictureFrame < 0 && store.getTexture("p" + std::to_string(PICTURES - 1))) lastPictureFrame = frames;
+        if (lastPictureFrame < 0 && store.getTexture("p" + std::to_string(PICTURES - 1)))
+            lastPictureFrame = frames;
     }
     ASSERT_FALSE(store.isLoading()) << "the load never ended";
     // The bound itself is small: two pictures, one going up while the next one decodes.
