@@ -42,6 +42,11 @@ SpeakButton::~SpeakButton() {
 }
 
 void SpeakButton::setKeys(std::vector<std::string> keys) {
+    // The same name again goes on speaking.
+    if (keys == _keys) {
+        _refresh();
+        return;
+    }
     SpeechPlayback::stop(this);
     _keys = std::move(keys);
     _set = _keys.empty() ? nullptr : std::make_unique<SpeechSet>(_keys);

@@ -69,6 +69,7 @@ void land(SpeechSet::Recording& r, IGameAssets& assets) {
         r.state = SpeechSet::Recording::State::Failed;
         return;
     }
+    if (!framework::SoundEngine::hasInstance()) return;
     auto& engine = framework::SoundEngine::instance();
     if (!engine.hasSoundRegistered(r.tag)) engine.registerSound(r.tag, sound);
     r.state = SpeechSet::Recording::State::Ready;
@@ -157,7 +158,7 @@ SpeechSet::SpeechSet(const std::vector<std::string>& keys) {
         for (const auto& [tag, weak] : waiting) {
             if (auto r = weak.lock()) {
                 land(*r, *store);
-            } else if (!recordings()[tag].lock()) {
+            } else if (const auto it = recordings().find(tag); it == recordings().end() || !it->second.lock()) {
                 // Every set that wanted it went while it loaded: it leaves the store at once.
                 store->removeSound(tag);
             }

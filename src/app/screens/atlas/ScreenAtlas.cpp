@@ -280,6 +280,8 @@ void ScreenAtlas::closeCard() {
     if (!_card) return;
     _card->setVisible(false);
     _card->clear();
+    // The name stops with its card, and its recordings go.
+    if (auto* speaker = dynamic_cast<SpeakButton*>(_card->speaker())) speaker->setKeys({});
     _capitalLongLat.reset();
     _placeLongLat.reset();
     _place.reset();
@@ -340,7 +342,6 @@ nlohmann::json ScreenAtlas::state() const {
 
 void ScreenAtlas::_destroy() {
     if (g_current == this) g_current = nullptr;
-    removeEventListeners(engine::Event::ENTER_FRAME);
     _exploration.reset();
     _card.reset();
     _markers.reset();

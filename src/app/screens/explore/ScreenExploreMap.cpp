@@ -161,8 +161,6 @@ void ScreenExploreMap::showOutlinesState() {
     if (auto badge = _outlinesOn.lock()) badge->setVisible(MapCountries::instance().showOutlines());
 }
 
-void ScreenExploreMap::draw() {}
-
 void ScreenExploreMap::setLabel(const std::string& text) {
     if (auto* field = dynamic_cast<engine::TextField*>(_label.get())) field->setText(text);
 }
