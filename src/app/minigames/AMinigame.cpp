@@ -72,6 +72,7 @@ void AMinigame::_detach() {
 void AMinigame::_release() {
     if (_released) return;
     _released = true;
+    _onRelease();
     _detach();
     // Nothing of the play may run any more: its tweens and calls, its children, its listeners.
     _clock->purge();

@@ -83,6 +83,9 @@ protected:
     virtual void _init() = 0;
     /// The game's own fields of `state()`; none by default.
     virtual void _addState(nlohmann::json& state) const;
+    /// What a game runs outside its clock and its children (a wall-clock timer) stops here, once,
+    /// when the game leaves the stage or is disposed.
+    virtual void _onRelease() {}
     /// Raises END_LEVEL, once.
     void _dispatchEnd();
     /// The game's theme, which also becomes GlobalContent's current theme.

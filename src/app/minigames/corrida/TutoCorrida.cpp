@@ -45,6 +45,13 @@ TutoCorrida::TutoCorrida() {
         _pulse.token());
 }
 
+void TutoCorrida::dispose() {
+    // Its timed fade and its pulse end with it.
+    _pending.end();
+    _pulse.end();
+    engine::Sprite::dispose();
+}
+
 void TutoCorrida::forcedFadeOut() {
     _pending.end();
     _fadeOut();

@@ -26,6 +26,7 @@ public:
 
     /// Fades out now (once), cancelling the timed fade.
     void forcedFadeOut();
+    void dispose() override;
     bool fadingOut() const { return _fadingOut; }
     bool pulsing() const { return _pulsing; }
 

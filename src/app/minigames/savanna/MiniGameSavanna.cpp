@@ -276,9 +276,8 @@ void MiniGameSavanna::resume() {
         if (!animation->isCompleted()) animation->play();
 }
 
-void MiniGameSavanna::dispose() {
+void MiniGameSavanna::_onRelease() {
     _stopTimer();
-    AMinigame::dispose();
 }
 
 void MiniGameSavanna::_addState(nlohmann::json& state) const {

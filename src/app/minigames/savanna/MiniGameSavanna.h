@@ -62,7 +62,6 @@ public:
     /// The base's, and the turn timer and the mascot's animation stop too.
     void pause() override;
     void resume() override;
-    void dispose() override;
 
     /// Sets the sequence (values 0 red, 1 green, 2 blue), before `start()` (tests).
     void setSequence(const std::array<int, ROUNDS>& sequence);
@@ -87,6 +86,7 @@ public:
     static const char* drumName(int value);
 
 protected:
+    void _onRelease() override;
     void _init() override;
     void _addState(nlohmann::json& state) const override;
 
