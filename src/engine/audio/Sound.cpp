@@ -55,12 +55,19 @@ std::shared_ptr<Sound> Sound::loadFromMemory(const void* data, std::size_t size,
     if (isOgg(data, size)) {
         // A long Vorbis file in the mixer's own rate keeps its compressed bytes and streams.
         std::string bytes(static_cast<const char*>(data), size);
-        VorbisMemory vorbis(bytes);
-        const double seconds = vorbis.ok() ? vorbis.seconds() : 0;
-        if (seconds >= STREAM_MIN_SECONDS && engine.canStream(vorbis.frequency(), vorbis.channels())) {
-            const int frequency = vorbis.frequency(), channels = vorbis.channels();
-            return std::make_shared<Sound>(std::move(bytes), seconds, frequency, channels);
+        double seconds = 0;
+        int frequency = 0, channels = 0;
+        {
+            // The probe reads the bytes: it ends before they move into the sound.
+            VorbisMemory vorbis(bytes);
+            if (vorbis.ok()) {
+                seconds = vorbis.seconds();
+                frequency = vorbis.frequency();
+                channels = vorbis.channels();
+            }
         }
+        if (seconds >= STREAM_MIN_SECONDS && engine.canStream(frequency, channels))
+            return std::make_shared<Sound>(std::move(bytes), seconds, frequency, channels);
     }
     return decode(data, size, name, error);
 }
